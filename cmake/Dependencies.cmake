@@ -1,0 +1,16 @@
+# Third-party libraries, all from Debian's archive (scripts/bootstrap installs them).
+find_package(PkgConfig REQUIRED)
+find_package(glm CONFIG REQUIRED)
+find_package(fmt CONFIG REQUIRED)
+find_package(spdlog CONFIG REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(CLI11 CONFIG REQUIRED)
+find_package(nlohmann_json CONFIG REQUIRED)
+
+if(LONGSHOT_TESTS)
+  find_package(GTest CONFIG REQUIRED)
+  include(GoogleTest)
+endif()
+if(LONGSHOT_BENCH)
+  find_package(benchmark CONFIG REQUIRED)
+endif()

@@ -1,0 +1,1 @@
+// The scene builders land here.

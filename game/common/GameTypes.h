@@ -1,0 +1,51 @@
+// Types shared across the game's subsystems.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Animal kinds. Carried by the animal component, a level's kill targets,
+// spawn-point markers and the sound table. The numbers are stored in scene
+// data, so they never change.
+enum class AnimalName {
+  Horse1 = 0,
+  Gazelle = 1,
+  Gorilla = 2,
+  Cougar = 3,
+  Leopard = 4,
+  Buffalo = 5,
+  SingleHorseCart = 6,
+  Tiger = 7,
+  Giraffe = 8,
+  Zebra = 9,
+  Hyena = 10,
+  Elephant = 11,
+  Crocodile = 12,
+  Lion = 13,
+  Lioness = 14,
+  Spider = 15,
+  Rhino = 16,
+  Horse2 = 17,
+  Horse3 = 18,
+  Horse4 = 19,
+  Horse5 = 20,
+  RandomAnimal = 21,
+  dino = 22,
+  stegosaurus = 23,
+};
+inline constexpr int kAnimalNameCount = 24;
+
+// How an animal reacts to the hunter.
+enum class AnimalNature { Calmful = 0, Harmful = 1, Fearful = 2, PartnerParentFollower = 3 };
+
+// The body the player controls.
+enum class PlayerControl { FPS = 0, TPS = 1, Driving = 2 };
+
+// Control-switch callback: "fps" or "chrt".
+using Player_Info = std::function<void(const std::string&)>;
+
+// The enumerator's own name ("Gazelle"), or "" for a value outside the list.
+std::string_view to_string(AnimalName name);
+std::optional<AnimalName> animal_name_from_string(std::string_view text);
