@@ -19,7 +19,8 @@ void collect_tree(GameObject& root, std::vector<GameObject*>& out) {
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : random_(config.seed),
+    : app_(std::move(config.app)),
+      random_(config.seed),
       prefs_(config.data_dir ? PrefsStore::open(*config.data_dir) : PrefsStore::open_in_memory()),
       active_(std::make_unique<Scene>("", -1)),
       persistent_(std::make_unique<Scene>("(persistent)", -1)) {
@@ -37,7 +38,7 @@ Engine::~Engine() {
 
 void Engine::step(double real_dt) {
   time_.begin_frame(real_dt);
-  input_.begin_frame(time_.unscaled_time());
+  input_.begin_frame(time_.unscaled_delta_time());
   run_starts();
 
   for (int n = time_.take_physics_steps(); n > 0; --n) {

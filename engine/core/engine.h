@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/app_info.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -43,6 +44,7 @@ struct EngineConfig {
   uint64_t seed = 0x5eed;
   // Where the player's data lives; none keeps the preference store in memory.
   std::optional<std::filesystem::path> data_dir;
+  AppInfo app;
 };
 
 // A background scene load. Done on a later frame.
@@ -74,6 +76,7 @@ class Engine {
   Random& random() { return random_; }
   PrefsStore& prefs() { return *prefs_; }
   Input& input() { return input_; }
+  const AppInfo& app() const { return app_; }
 
   // One frame of `real_dt` seconds.
   void step(double real_dt);
@@ -173,6 +176,7 @@ class Engine {
     double due;
   };
 
+  AppInfo app_;
   Time time_;
   Scheduler scheduler_{time_};
   Random random_;

@@ -1,0 +1,18 @@
+#include "content/scenes/build_list.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+
+namespace content {
+
+void register_build_scenes(eng::Engine& engine) {
+  for (std::string_view name : kSceneNames) {
+    // Each screen starts as a bare root object; the screens' own builders
+    // replace these as they are made.
+    engine.register_scene(std::string(name),
+                          [name](eng::Scene& scene) { scene.create(std::string(name)); });
+  }
+}
+
+}  // namespace content

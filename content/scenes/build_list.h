@@ -1,0 +1,30 @@
+// The build's scene list. The order is the build index: the level
+// selection's "next" loads index 6 in the background, the main menu's
+// multiplayer button index 7.
+#pragma once
+
+#include <string_view>
+
+namespace eng {
+class Engine;
+}
+
+namespace content {
+
+inline constexpr std::string_view kSceneNames[] = {
+    "Splash",           // 0  start-up screen
+    "Home",             // 1  main menu
+    "MAinMenu",         // 2  main menu (older entry point)
+    "LevelSelection2",  // 3  level selection
+    "Levels",           // 4  showroom mode screen
+    "CarChooseScene",   // 5  showroom, weapon mode
+    "Garage",           // 6  showroom, vehicle mode
+    "Multiplayer",      // 7  multiplayer lobby (kit remnant)
+    "GamePlay",         // 8  the hunt
+    "LevelComplet",     // 9  results
+};
+
+// Registers every scene of the build with its builder.
+void register_build_scenes(eng::Engine& engine);
+
+}  // namespace content

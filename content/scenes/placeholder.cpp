@@ -1,1 +1,0 @@
-// The scene builders land here.
