@@ -55,21 +55,27 @@ class Log {
 };
 
 namespace log {
+// Formats only when someone will see the line.
+template <typename... Args>
+void write(LogLevel level, fmt::format_string<Args...> f, Args&&... args) {
+  Log& log = Log::instance();
+  if (level >= log.min_level()) log.write(level, fmt::format(f, std::forward<Args>(args)...));
+}
 template <typename... Args>
 void debug(fmt::format_string<Args...> f, Args&&... args) {
-  Log::instance().write(LogLevel::Debug, fmt::format(f, std::forward<Args>(args)...));
+  write(LogLevel::Debug, f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void info(fmt::format_string<Args...> f, Args&&... args) {
-  Log::instance().write(LogLevel::Info, fmt::format(f, std::forward<Args>(args)...));
+  write(LogLevel::Info, f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void warn(fmt::format_string<Args...> f, Args&&... args) {
-  Log::instance().write(LogLevel::Warning, fmt::format(f, std::forward<Args>(args)...));
+  write(LogLevel::Warning, f, std::forward<Args>(args)...);
 }
 template <typename... Args>
 void error(fmt::format_string<Args...> f, Args&&... args) {
-  Log::instance().write(LogLevel::Error, fmt::format(f, std::forward<Args>(args)...));
+  write(LogLevel::Error, f, std::forward<Args>(args)...);
 }
 }  // namespace log
 
