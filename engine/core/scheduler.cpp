@@ -202,9 +202,11 @@ void Scheduler::resume_list(WaitKind kind) {
     if (kind == WaitKind::GameTime) due = now >= s->until;
     if (kind == WaitKind::RealTime) due = real_now >= s->until;
     if (kind == WaitKind::Condition) {
-      auto& cond = slots_[h.index].condition;
+      // Moved out while it runs: it may start routines and so move the slots.
+      auto cond = std::move(slots_[h.index].condition);
       due = !cond || cond();
-      if (!slot(h)) continue;  // the condition stopped it
+      if (!slot(h) || slot(h)->stopping) continue;  // the condition stopped it
+      if (!due) slots_[h.index].condition = std::move(cond);
     }
     if (due) {
       resume(h.index);

@@ -167,6 +167,24 @@ TEST_F(Routines, WaitForAnotherStartedRoutine) {
   EXPECT_THAT(runner.journal, ElementsAre("reloaded", "after reload"));
 }
 
+TEST_F(Routines, WaitUntilAConditionThatStartsOtherRoutines) {
+  int checks = 0;
+  auto gate = [&](Runner& r) -> eng::Routine {
+    co_await eng::wait_until([&] {
+      // Starting routines from inside the check must be safe.
+      for (int i = 0; i < 50; ++i) r.start_routine(r.after_seconds(10));
+      return ++checks == 3;
+    });
+    r.journal.push_back("open");
+  };
+  runner.start_routine(gate(runner));
+  frames(2);
+  EXPECT_EQ(std::count(runner.journal.begin(), runner.journal.end(), "open"), 0);
+  frames(1);
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(std::count(runner.journal.begin(), runner.journal.end(), "open"), 1);
+}
+
 TEST_F(Routines, AThrowingRoutineEndsAndIsLogged) {
   eng::LogCapture log;
   runner.start_routine(runner.throws());
