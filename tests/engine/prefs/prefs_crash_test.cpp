@@ -118,6 +118,13 @@ TEST(PrefsCrashTest, KilledWriterLeavesExactlyOneFlushedGeneration) {
   std::string pattern = (fs::temp_directory_path() / "longshot-prefs-crash-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
+  struct RemoveOnExit {
+    fs::path dir;
+    ~RemoveOnExit() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{dir};
 
   std::mt19937 rng(kSeed);
   // Most kills land while generations are being written; some land early,
@@ -166,8 +173,6 @@ TEST(PrefsCrashTest, KilledWriterLeavesExactlyOneFlushedGeneration) {
       "%d rounds in %.1f s: reached generation %d, %d kills before the first report, "
       "%d kills between a flush and its report\n",
       kRounds, seconds, baseline, early_kills, ahead_of_report);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace
