@@ -263,11 +263,14 @@ void Engine::perform_load(int build_index) {
   if (entry.builder) entry.builder(*active_);
   --active_->building_;
   time_.mark_level_load();
-  // Wake everything in the order the builder created it.
-  for (size_t i = 0; i < active_->objects_.size(); ++i) {
-    GameObject& o = *active_->objects_[i];
-    if (o.destroyed()) continue;
-    for (size_t k = 0; k < o.components_.size(); ++k) sync(*o.components_[k]);
+  // Wake everything in the order the builder created it. From a snapshot:
+  // an awake may move its object out (to the persistent scene) or add more.
+  std::vector<GameObject*> built;
+  built.reserve(active_->objects_.size());
+  for (auto& o : active_->objects_) built.push_back(o.get());
+  for (GameObject* o : built) {
+    if (o->destroyed()) continue;
+    for (size_t k = 0; k < o->components_.size(); ++k) sync(*o->components_[k]);
   }
   log::info("scene loaded: {} (build index {})", entry.name, build_index);
   scene_loaded.raise(*active_);

@@ -100,4 +100,25 @@ TEST_F(Scenes, AKeptObjectSurvivesEveryLoadAndOthersAreDestroyed) {
   EXPECT_NE(engine.find_object_of_type<Survivor>(), nullptr);
 }
 
+// Keeps itself across loads from its awake, as a singleton manager does.
+struct KeepsItself : eng::Component {
+  void awake() override { engine().keep_across_loads(game_object()); }
+};
+struct Woken : eng::Component {
+  bool woke = false;
+  void awake() override { woke = true; }
+};
+
+TEST_F(Scenes, AnObjectLeavingTheSceneDuringTheLoadDoesNotHideTheNext) {
+  engine.register_scene("Boot", [](eng::Scene& s) {
+    s.create("admanager").add_component<KeepsItself>();
+    s.create("menu").add_component<Woken>();
+  });
+  engine.load_scene_now("Boot");
+  auto* menu = engine.find("menu");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->get_component<Woken>()->woke);
+  EXPECT_EQ(&engine.find("admanager")->scene(), &engine.persistent_scene());
+}
+
 }  // namespace
