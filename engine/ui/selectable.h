@@ -1,0 +1,18 @@
+// Base of the widgets the player can press.
+#pragma once
+
+#include "engine/core/component.h"
+
+namespace eng::ui {
+
+class Selectable : public Component {
+ public:
+  // False greys the widget out: it ignores presses but keeps its value.
+  bool interactable = true;
+
+  // Pressable now: in a running scene, its object active, the widget enabled
+  // and interactable.
+  bool clickable() const { return interactable && is_active_and_enabled(); }
+};
+
+}  // namespace eng::ui

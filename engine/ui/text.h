@@ -1,0 +1,35 @@
+// A line or block of text. No length limit: the credits and the hunting log
+// run to many thousands of characters.
+#pragma once
+
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/ui/color.h"
+
+namespace eng::ui {
+
+// clang-format off
+enum class TextAnchor {
+  UpperLeft, UpperCenter, UpperRight,
+  MiddleLeft, MiddleCenter, MiddleRight,
+  LowerLeft, LowerCenter, LowerRight,
+};
+// clang-format on
+
+class Text : public Component {
+ public:
+  const std::string& text() const { return text_; }
+  void set_text(std::string text) { text_ = std::move(text); }
+
+  Color color = Color::black;
+  int font_size = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
+  // Reads <b>, <i>, <color=...> and <size=...> tags instead of showing them.
+  bool rich_text = true;
+
+ private:
+  std::string text_;
+};
+
+}  // namespace eng::ui
