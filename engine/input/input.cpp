@@ -46,12 +46,6 @@ void Input::set_cursor_locked(bool locked) {
   if (source_) source_->request_cursor_lock(locked);
 }
 
-void Input::begin_frame(double real_time) {
-  double dt = real_time - last_real_time_;
-  last_real_time_ = real_time;
-  begin_frame(static_cast<float>(std::max(dt, 0.0)));
-}
-
 void Input::begin_frame(float real_dt) {
   if (!(real_dt > 0.0f)) real_dt = 0.0f;
 

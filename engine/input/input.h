@@ -46,10 +46,6 @@ class Input {
 
   // Reads the source for a frame that took `real_dt` seconds of real time.
   void begin_frame(float real_dt);
-  // Older form taking the real time since start-up; the frame time is the
-  // difference from the previous call. Note begin_frame(1.0 / 60) picks this
-  // one: pass a float for a frame time.
-  void begin_frame(double real_time);
 
   // None means no input at all: everything reads released.
   void set_source(std::unique_ptr<InputSource> source);
@@ -128,7 +124,6 @@ class Input {
   InputFrame previous_;
   std::vector<Touch> touches_;
   bool cursor_locked_ = false;
-  double last_real_time_ = 0.0;
   KeyAxis horizontal_{{Key::D, Key::Right}, {Key::A, Key::Left}, PadAxis::LeftX};
   KeyAxis vertical_{{Key::W, Key::Up}, {Key::S, Key::Down}, PadAxis::LeftY};
   mutable std::set<std::string, std::less<>> warned_axes_;

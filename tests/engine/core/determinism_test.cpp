@@ -1,8 +1,9 @@
-// The same seed with the same scripted play gives the same state.
+// The same seed with the same scripted input gives the same state.
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/state_hash.h"
+#include "engine/input/input.h"
 
 namespace {
 
@@ -33,6 +34,28 @@ struct Wanderer : eng::Component {
   }
 };
 
+// Walks by the scripted keys and turns by the mouse.
+struct Hunter : eng::Component {
+  void update() override {
+    auto& in = engine().input();
+    float dt = engine().time().delta_time();
+    transform().translate({in.axis("Horizontal") * dt, 0, in.axis("Vertical") * 4 * dt});
+    transform().rotate({0, 1, 0}, in.axis("Mouse X"));
+    if (in.key_down(eng::Key::Space)) transform().translate({0, 1, 0});
+  }
+};
+
+// The same script every run: walk, strafe, jump, look around.
+void script_frame(eng::Input& input, int frame) {
+  auto& s = input.script();
+  if (frame == 10) s.press(eng::Key::W);
+  if (frame == 200) s.release(eng::Key::W);
+  if (frame == 120) s.press(eng::Key::D);
+  if (frame == 300) s.release(eng::Key::D);
+  if (frame % 90 == 0) s.tap(eng::Key::Space);
+  if (frame % 7 == 0) s.move_mouse({static_cast<float>(frame % 13) - 6.0f, 0.0f});
+}
+
 uint64_t play(uint64_t seed, int frames) {
   eng::EngineConfig config;
   config.seed = seed;
@@ -43,9 +66,15 @@ uint64_t play(uint64_t seed, int frames) {
       o.transform().set_position({static_cast<float>(i), 0, 0});
       o.add_component<Wanderer>();
     }
+    s.create("Hunter").add_component<Hunter>();
   });
   engine.load_scene_now("Field");
-  engine.run_frames(frames, 1.0 / 60.0);
+  for (int f = 0; f < frames; ++f) {
+    script_frame(engine.input(), f);
+    engine.step(1.0 / 60.0);
+  }
+  // The script did drive the hunter (or the comparison proves little).
+  EXPECT_GT(engine.find("Hunter")->transform().position().y, 2.0f);
   return engine.state_hash();
 }
 
