@@ -198,57 +198,59 @@ std::string Engine::scene_name(int index) const {
   return registry_[static_cast<size_t>(index)].name;
 }
 
-bool Engine::load_scene(std::string_view name) {
+std::optional<int> Engine::checked_index(std::string_view name) const {
   int index = scene_index(name);
   if (index < 0) {
     log::error("load scene: no scene named '{}' in the build", name);
-    return false;
+    return std::nullopt;
   }
-  pending_load_ = index;
-  return true;
+  return index;
 }
 
-bool Engine::load_scene(int build_index) {
+std::optional<int> Engine::checked_index(int build_index) const {
   if (build_index < 0 || build_index >= scene_count()) {
     log::error("load scene: no scene at build index {} (the build has {})", build_index,
                scene_count());
-    return false;
+    return std::nullopt;
   }
-  pending_load_ = build_index;
-  return true;
+  return build_index;
+}
+
+bool Engine::load_scene(std::string_view name) {
+  auto index = checked_index(name);
+  if (index) pending_load_ = index;
+  return index.has_value();
+}
+
+bool Engine::load_scene(int build_index) {
+  auto index = checked_index(build_index);
+  if (index) pending_load_ = index;
+  return index.has_value();
 }
 
 std::shared_ptr<SceneLoad> Engine::load_scene_async(std::string_view name) {
+  return queue_async_load(checked_index(name));
+}
+
+std::shared_ptr<SceneLoad> Engine::load_scene_async(int build_index) {
+  return queue_async_load(checked_index(build_index));
+}
+
+std::shared_ptr<SceneLoad> Engine::queue_async_load(std::optional<int> index) {
   auto load = std::make_shared<SceneLoad>();
-  load->name_ = std::string(name);
-  if (scene_index(name) < 0) {
-    log::error("load scene: no scene named '{}' in the build", name);
-    load->done_ = true;
+  if (!index) {
+    load->done_ = true;  // nothing to wait for
     return load;
   }
+  load->name_ = scene_name(*index);
   async_loads_.push_back(load);
   return load;
 }
 
-std::shared_ptr<SceneLoad> Engine::load_scene_async(int build_index) {
-  if (build_index < 0 || build_index >= scene_count()) {
-    log::error("load scene: no scene at build index {} (the build has {})", build_index,
-               scene_count());
-    auto load = std::make_shared<SceneLoad>();
-    load->done_ = true;
-    return load;
-  }
-  return load_scene_async(scene_name(build_index));
-}
-
 bool Engine::load_scene_now(std::string_view name) {
-  int index = scene_index(name);
-  if (index < 0) {
-    log::error("load scene: no scene named '{}' in the build", name);
-    return false;
-  }
-  perform_load(index);
-  return true;
+  auto index = checked_index(name);
+  if (index) perform_load(*index);
+  return index.has_value();
 }
 
 void Engine::perform_load(int build_index) {

@@ -160,6 +160,9 @@ class Engine {
   void dispatch(uint8_t phase);
   void run_due_destroys();
   void end_frame();
+  std::optional<int> checked_index(std::string_view name) const;
+  std::optional<int> checked_index(int build_index) const;
+  std::shared_ptr<SceneLoad> queue_async_load(std::optional<int> index);
   void perform_load(int build_index);
   void unload(Scene& scene);
   void free_dead(Scene& scene);
