@@ -31,6 +31,11 @@ Engine::Engine(EngineConfig config)
 Engine::~Engine() {
   unload(*active_);
   unload(*persistent_);
+  active_.reset();
+  persistent_.reset();
+  physics_hooks_.clear();
+  frame_hooks_.clear();
+  while (!services_.empty()) services_.pop_back();
   // prefs_ flushes as it goes.
 }
 
@@ -44,7 +49,7 @@ void Engine::step(double real_dt) {
   for (int n = time_.take_physics_steps(); n > 0; --n) {
     time_.begin_physics_step();
     dispatch(kFixedUpdate);
-    if (physics_stepper_) physics_stepper_(time_.physics_step());
+    for (auto& hook : physics_hooks_) hook(time_.physics_step());
     scheduler_.resume_physics_step();
     time_.end_physics_step();
   }

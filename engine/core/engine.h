@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 #include "engine/core/app_info.h"
@@ -39,6 +40,14 @@
 namespace eng {
 
 class PrefsStore;
+
+// A subsystem an engine owns for its whole life (physics, navigation,
+// audio, rendering). Services outlive every scene object: they are torn
+// down after the scenes are unloaded, newest first.
+class Service {
+ public:
+  virtual ~Service() = default;
+};
 
 struct EngineConfig {
   uint64_t seed = 0x5eed;
@@ -134,10 +143,17 @@ class Engine {
   template <class T>
   std::vector<T*> find_objects_of_type(bool include_inactive = false) const;
 
-  // --- Hooks for the backends -------------------------------------------
-  // Called once per physics step, after fixed_update.
-  void set_physics_stepper(std::function<void(float step)> stepper) {
-    physics_stepper_ = std::move(stepper);
+  // --- Services and hooks for the backends ------------------------------
+  // The service of type T, or null when none was added.
+  template <class T>
+  T* find_service() const;
+  // Adds a service (one per type); a second add of a type returns the first.
+  template <class T, class... Args>
+  T& add_service(Args&&... args);
+
+  // Called once per physics step, after fixed_update, in the order added.
+  void add_physics_hook(std::function<void(float step)> hook) {
+    physics_hooks_.push_back(std::move(hook));
   }
   // Called every frame after late_update (the renderer draws here).
   void add_frame_hook(std::function<void()> hook) { frame_hooks_.push_back(std::move(hook)); }
@@ -197,7 +213,8 @@ class Engine {
   std::vector<DelayedDestroy> delayed_destroys_;
   bool has_dead_ = false;
 
-  std::function<void(float)> physics_stepper_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<Service>>> services_;
+  std::vector<std::function<void(float)>> physics_hooks_;
   std::vector<std::function<void()>> frame_hooks_;
 };
 
@@ -208,6 +225,23 @@ void Engine::for_each_live_object(Fn&& fn) const {
     for (auto& o : s->objects())
       if (!o->destroyed()) fn(*o);
   }
+}
+
+template <class T>
+T* Engine::find_service() const {
+  for (auto& [type, service] : services_)
+    if (type == std::type_index(typeid(T))) return static_cast<T*>(service.get());
+  return nullptr;
+}
+
+template <class T, class... Args>
+T& Engine::add_service(Args&&... args) {
+  static_assert(std::is_base_of_v<Service, T>);
+  if (T* existing = find_service<T>()) return *existing;
+  auto service = std::make_unique<T>(std::forward<Args>(args)...);
+  T& ref = *service;
+  services_.emplace_back(std::type_index(typeid(T)), std::move(service));
+  return ref;
 }
 
 template <class T>
