@@ -1,0 +1,159 @@
+// Colliders: the shapes physics sees. A collider with no rigid body on its
+// object or above it is static (it may still be moved by its object; it
+// follows). Non-trigger colliders under a rigid body form that body's shape.
+//
+// Sizes are in the object's frame and scale with its lossy scale. A shape
+// with no volume (a zero-size box, an empty mesh, a terrain of fewer than
+// 2 x 2 samples) is logged and left out of the world until it is fixed.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/mesh_data.h"
+
+class btCollisionShape;
+
+namespace eng {
+
+class Rigidbody;
+
+class Collider : public Component {
+ public:
+  Collider() = default;
+  Collider(const Collider& other)
+      : Component(other), is_trigger_(other.is_trigger_), center_(other.center_) {}
+
+  bool is_trigger() const { return is_trigger_; }
+  void set_is_trigger(bool on);
+  // Offset of the shape in the object's frame.
+  Vec3 center() const { return center_; }
+  void set_center(Vec3 c);
+
+  // World axis-aligned bounds (from the object's current pose).
+  Bounds bounds() const;
+  // The nearest rigid body on this object or above it.
+  Rigidbody* attached_rigidbody() const;
+  // Whether the world holds this collider now (enabled, active, valid shape).
+  bool in_world() const { return proxy_ != nullptr; }
+
+  // --- Backend side --------------------------------------------------------
+  // A new Bullet shape for the given lossy scale, centred on the shape's own
+  // origin (center() is applied by the world); null (logged) when degenerate.
+  virtual btCollisionShape* create_shape(Vec3 scale) const = 0;
+  // Where the shape's origin sits in the object's frame (unscaled).
+  virtual Vec3 shape_origin() const { return center_; }
+  virtual bool is_terrain() const { return false; }
+  detail::PhysicsProxy* proxy() const { return proxy_; }
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
+  // The collider's box in its own frame, for bounds().
+  virtual Bounds local_bounds() const = 0;
+  void changed();  // a shape setting changed: the world rebuilds it
+  void init_center(Vec3 c) { center_ = c; }
+
+ private:
+  friend class PhysicsWorld;
+  bool is_trigger_ = false;
+  Vec3 center_{0.0f};
+  detail::PhysicsProxy* proxy_ = nullptr;
+  bool warned_no_world_ = false;
+};
+
+class BoxCollider : public Collider {
+ public:
+  Vec3 size() const { return size_; }
+  void set_size(Vec3 s);
+  btCollisionShape* create_shape(Vec3 scale) const override;
+
+ protected:
+  Bounds local_bounds() const override;
+
+ private:
+  Vec3 size_{1.0f};
+};
+
+class SphereCollider : public Collider {
+ public:
+  float radius() const { return radius_; }
+  void set_radius(float r);
+  btCollisionShape* create_shape(Vec3 scale) const override;
+
+ protected:
+  Bounds local_bounds() const override;
+
+ private:
+  float radius_ = 0.5f;
+};
+
+// Upright (along +Y) capsule; height includes both caps.
+class CapsuleCollider : public Collider {
+ public:
+  float radius() const { return radius_; }
+  void set_radius(float r);
+  float height() const { return height_; }
+  void set_height(float h);
+  btCollisionShape* create_shape(Vec3 scale) const override;
+
+ protected:
+  Bounds local_bounds() const override;
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+};
+
+// A triangle mesh (static or kinematic: a dynamic body treats it as its
+// convex hull).
+class MeshCollider : public Collider {
+ public:
+  const MeshData& mesh() const { return mesh_; }
+  void set_mesh(MeshData mesh);
+  btCollisionShape* create_shape(Vec3 scale) const override;
+  Vec3 shape_origin() const override { return {0, 0, 0}; }
+
+ protected:
+  Bounds local_bounds() const override;
+
+ private:
+  MeshData mesh_;
+};
+
+// A heightfield whose corner sits at the object's position: samples_x by
+// samples_z heights in metres (row by row along +X, rows along +Z) spread
+// over size_x by size_z metres. Terrains are not rotated or scaled.
+class TerrainCollider : public Collider {
+ public:
+  // False (logged, nothing changed) on a bad grid: fewer than 2 samples a
+  // side, a count that does not match, non-positive sizes. Non-finite
+  // heights are read as 0.
+  bool set_heights(int samples_x, int samples_z, std::vector<float> heights, float size_x,
+                   float size_z);
+  int samples_x() const { return nx_; }
+  int samples_z() const { return nz_; }
+  Vec2 size() const { return {size_x_, size_z_}; }
+  // Height of the surface (as physics sees it) above the terrain's own
+  // origin at local (x, z); clamped to the edges.
+  float height_at_local(float x, float z) const;
+  // World height at world (x, z).
+  float height_at(float x, float z) const;
+
+  btCollisionShape* create_shape(Vec3 scale) const override;
+  Vec3 shape_origin() const override;
+  bool is_terrain() const override { return true; }
+
+ protected:
+  Bounds local_bounds() const override;
+
+ private:
+  float sample(int x, int z) const { return heights_[static_cast<size_t>(z) * nx_ + x]; }
+  int nx_ = 0, nz_ = 0;
+  float size_x_ = 0, size_z_ = 0, min_h_ = 0, max_h_ = 0;
+  std::vector<float> heights_;
+};
+
+}  // namespace eng

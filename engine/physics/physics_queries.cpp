@@ -1,0 +1,240 @@
+// Ray, sphere and overlap queries.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/physics/bullet_world.h"
+
+namespace eng {
+
+using detail::PhysicsProxy;
+
+namespace {
+
+struct QueryFilter {
+  uint32_t mask;
+  bool triggers;
+  const btCollisionObject* skip = nullptr;
+  bool accept(const btCollisionObject* o) const {
+    if (o == skip) return false;
+    const PhysicsProxy* p = detail::proxy_of(o);
+    if (!p) return false;
+    if (!((mask >> p->layer) & 1u)) return false;
+    return triggers || !p->trigger;
+  }
+};
+
+Collider* hit_collider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
+  const PhysicsProxy* p = detail::proxy_of(o);
+  if (!p) return nullptr;
+  return p->collider_at(info ? info->m_triangleIndex : 0);
+}
+
+RaycastHit make_hit(Collider* c, Vec3 point, Vec3 normal, float distance) {
+  RaycastHit h;
+  h.collider = c;
+  h.game_object = &c->game_object();
+  h.root = &c->game_object().root();
+  h.rigidbody = c->attached_rigidbody();
+  if (h.rigidbody && !h.rigidbody->proxy()) h.rigidbody = nullptr;
+  h.point = point;
+  float len = glm::length(normal);
+  h.normal = len > 0.0f ? normal / len : Vec3(0, 1, 0);
+  h.distance = distance;
+  return h;
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+  QueryFilter filter;
+  Collider* collider = nullptr;
+  btVector3 normal;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    collider = hit_collider(r.m_collisionObject, r.m_localShapeInfo);
+    normal = normal_in_world ? r.m_hitNormalLocal
+                             : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    return r.m_hitFraction;
+  }
+};
+
+struct AllRays : btCollisionWorld::RayResultCallback {
+  QueryFilter filter;
+  struct Best {
+    float fraction;
+    btVector3 normal;
+  };
+  std::map<Collider*, Best> best;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+    m_collisionObject = r.m_collisionObject;
+    Collider* c = hit_collider(r.m_collisionObject, r.m_localShapeInfo);
+    if (!c) return m_closestHitFraction;
+    btVector3 n = normal_in_world
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    auto it = best.find(c);
+    if (it == best.end() || r.m_hitFraction < it->second.fraction) best[c] = {r.m_hitFraction, n};
+    return m_closestHitFraction;  // keep going: every hit
+  }
+};
+
+struct ClosestSweep : btCollisionWorld::ClosestConvexResultCallback {
+  QueryFilter filter;
+  Collider* collider = nullptr;
+  ClosestSweep() : ClosestConvexResultCallback(btVector3(0, 0, 0), btVector3(0, 0, 0)) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    btScalar f = ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+    collider = hit_collider(r.m_hitCollisionObject, r.m_localShapeInfo);
+    return f;
+  }
+};
+
+struct Overlaps : btCollisionWorld::ContactResultCallback {
+  QueryFilter filter;
+  const btCollisionObject* self = nullptr;
+  std::vector<Collider*> found;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                           const btCollisionObjectWrapper* w1, int, int index1) override {
+    if (cp.getDistance() > 0.0f) return 0;
+    bool first_is_self = w0->getCollisionObject() == self;
+    const btCollisionObject* other = first_is_self ? w1->getCollisionObject() : w0->getCollisionObject();
+    int index = first_is_self ? index1 : index0;
+    const PhysicsProxy* p = detail::proxy_of(other);
+    if (!p) return 0;
+    Collider* c = p->collider_at(index);
+    if (c && std::find(found.begin(), found.end(), c) == found.end()) found.push_back(c);
+    return 0;
+  }
+};
+
+// Checks a query's ray; false (logged) when it cannot be cast.
+bool ray_ok(const char* what, Vec3 origin, Vec3 direction, float& max_distance, Vec3& unit) {
+  if (!finite(origin) || !finite(direction)) {
+    log::warn("physics: {} with a non-finite origin or direction hits nothing", what);
+    return false;
+  }
+  float len = glm::length(direction);
+  if (!(len > 1e-12f)) {
+    log::warn("physics: {} with a zero-length direction hits nothing", what);
+    return false;
+  }
+  if (std::isnan(max_distance) || max_distance < 0.0f) {
+    log::warn("physics: {} with a negative or NaN length hits nothing", what);
+    return false;
+  }
+  unit = direction / len;
+  max_distance = std::min(max_distance, kMaxRayLength);
+  return true;
+}
+
+}  // namespace
+
+std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
+                                                uint32_t layer_mask, QueryTriggers triggers) const {
+  Vec3 dir;
+  if (!ray_ok("a ray cast", origin, direction, max_distance, dir)) return std::nullopt;
+  if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
+  if (max_distance <= 0.0f) return std::nullopt;
+  ClosestRay cb;
+  cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
+  btVector3 from = to_bt(origin), to = to_bt(origin + dir * max_distance);
+  impl_->world.rayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.collider) return std::nullopt;
+  float d = cb.m_closestHitFraction * max_distance;
+  return make_hit(cb.collider, origin + dir * d, to_vec(cb.normal), d);
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance,
+                                                  uint32_t layer_mask,
+                                                  QueryTriggers triggers) const {
+  std::vector<RaycastHit> out;
+  Vec3 dir;
+  if (!ray_ok("a ray cast", origin, direction, max_distance, dir)) return out;
+  if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
+  if (max_distance <= 0.0f) return out;
+  AllRays cb;
+  cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
+  impl_->world.rayTest(to_bt(origin), to_bt(origin + dir * max_distance), cb);
+  for (auto& [c, b] : cb.best) {
+    float d = b.fraction * max_distance;
+    out.push_back(make_hit(c, origin + dir * d, to_vec(b.normal), d));
+  }
+  std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.collider->instance_id() < b.collider->instance_id();
+  });
+  return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::linecast(Vec3 from, Vec3 to, uint32_t layer_mask,
+                                                 QueryTriggers triggers) const {
+  if (!finite(from) || !finite(to)) {
+    log::warn("physics: a line cast with a non-finite end hits nothing");
+    return std::nullopt;
+  }
+  float len = glm::length(to - from);
+  if (len <= 0.0f) return std::nullopt;
+  return raycast(from, to - from, len, layer_mask, triggers);
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, Vec3 direction,
+                                                    float max_distance, uint32_t layer_mask,
+                                                    QueryTriggers triggers) const {
+  Vec3 dir;
+  if (!ray_ok("a sphere cast", origin, direction, max_distance, dir)) return std::nullopt;
+  if (!std::isfinite(radius) || radius < 0.0f) {
+    log::warn("physics: a sphere cast of radius {} hits nothing", radius);
+    return std::nullopt;
+  }
+  if (radius == 0.0f) return raycast(origin, dir, max_distance, layer_mask, triggers);
+  if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
+  if (max_distance <= 0.0f) return std::nullopt;
+  btSphereShape sphere(radius);
+  ClosestSweep cb;
+  cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
+  btTransform from(btQuaternion::getIdentity(), to_bt(origin));
+  btTransform to(btQuaternion::getIdentity(), to_bt(origin + dir * max_distance));
+  impl_->world.convexSweepTest(&sphere, from, to, cb);
+  if (!cb.hasHit() || !cb.collider) return std::nullopt;
+  float d = cb.m_closestHitFraction * max_distance;
+  return make_hit(cb.collider, to_vec(cb.m_hitPointWorld), to_vec(cb.m_hitNormalWorld), d);
+}
+
+std::vector<Collider*> PhysicsWorld::overlap_sphere(Vec3 center, float radius, uint32_t layer_mask,
+                                                    QueryTriggers triggers) const {
+  if (!finite(center) || !std::isfinite(radius) || radius < 0.0f) {
+    log::warn("physics: an overlap sphere needs a finite centre and a radius >= 0; found nothing");
+    return {};
+  }
+  if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
+  btSphereShape sphere(std::max(radius, 1e-4f));
+  btCollisionObject probe;
+  probe.setCollisionShape(&sphere);
+  probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(center)));
+  Overlaps cb;
+  cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
+  cb.self = &probe;
+  impl_->world.contactTest(&probe, cb);
+  std::vector<std::pair<float, Collider*>> sorted;
+  for (Collider* c : cb.found) sorted.emplace_back(glm::length(c->bounds().center() - center), c);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<Collider*> out;
+  for (auto& [d, c] : sorted) out.push_back(c);
+  return out;
+}
+
+}  // namespace eng

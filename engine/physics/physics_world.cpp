@@ -1,0 +1,590 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/core/log.h"
+#include "engine/physics/bullet_world.h"
+#include "engine/physics/character_controller.h"
+
+namespace eng {
+
+using detail::PhysicsProxy;
+using Kind = detail::PhysicsProxy::Kind;
+
+namespace {
+
+// Contact points closer than this count as touching.
+constexpr float kTouchDistance = 0.01f;
+
+std::pair<uint64_t, uint64_t> pair_key(const Collider& a, const Collider& b) {
+  uint64_t x = a.instance_id(), y = b.instance_id();
+  return x < y ? std::make_pair(x, y) : std::make_pair(y, x);
+}
+
+// Sends a callback to every live component of `target` (and of the body's
+// object when it is another), if that object is still active.
+template <class Fn>
+void send_to(Collider& side, Fn&& fn) {
+  GameObject* targets[2] = {&side.game_object(), nullptr};
+  if (Rigidbody* rb = side.attached_rigidbody(); rb && &rb->game_object() != targets[0])
+    targets[1] = &rb->game_object();
+  for (GameObject* t : targets) {
+    if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
+    std::vector<Ref<Component>> comps;
+    comps.reserve(t->components().size());
+    for (auto& c : t->components()) comps.emplace_back(c.get());
+    for (auto& c : comps)
+      if (c) fn(*c);
+  }
+}
+
+Collision make_collision(Collider& other, Collider& self, const std::vector<ContactPoint>& pts,
+                         bool flip) {
+  Collision col;
+  col.collider = &other;
+  col.rigidbody = other.attached_rigidbody();
+  col.game_object = &other.game_object();
+  col.contacts = pts;
+  if (flip)
+    for (auto& p : col.contacts) p.normal = -p.normal;
+  Vec3 vo = col.rigidbody && col.rigidbody->proxy() ? col.rigidbody->velocity() : Vec3(0.0f);
+  Rigidbody* srb = self.attached_rigidbody();
+  Vec3 vs = srb && srb->proxy() ? srb->velocity() : Vec3(0.0f);
+  col.relative_velocity = vo - vs;
+  return col;
+}
+
+}  // namespace
+
+// --- Impl -------------------------------------------------------------------
+
+bool PhysicsWorld::Impl::Filter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                         btBroadphaseProxy* p1) const {
+  auto* a = detail::proxy_of(static_cast<btCollisionObject*>(p0->m_clientObject));
+  auto* b = detail::proxy_of(static_cast<btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return false;
+  return world->impl().pair_allowed(*a, *b);
+}
+
+PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
+  filter.world = &w;
+  world.getPairCache()->setOverlapFilterCallback(&filter);
+  world.setForceUpdateAllAabbs(false);
+}
+
+PhysicsWorld::Impl::~Impl() {
+  for (auto& p : proxies)
+    if (p->object) world.removeRigidBody(p->object.get());
+}
+
+bool PhysicsWorld::Impl::pair_allowed(const PhysicsProxy& a, const PhysicsProxy& b) const {
+  if (&a == &b) return false;
+  bool a_dyn = a.kind == Kind::Dynamic, b_dyn = b.kind == Kind::Dynamic;
+  if (!a_dyn && !b_dyn) {
+    if (!(a.trigger || b.trigger)) return false;
+    if (a.kind == Kind::Static && b.kind == Kind::Static) return false;
+  }
+  if (a.rigidbody() && a.rigidbody() == b.rigidbody()) return false;
+  if (!owner.layers_collide(a.layer, b.layer)) return false;
+  if (a.colliders.size() == 1 && b.colliders.size() == 1 &&
+      owner.is_ignoring(*a.colliders[0], *b.colliders[0]))
+    return false;
+  return true;
+}
+
+bool PhysicsWorld::Impl::place(PhysicsProxy& p, bool) {
+  Transform& t = p.owner->transform();
+  Vec3 pos = t.position();
+  Quat rot = t.rotation();
+  if (!finite(pos) || !finite(rot)) {
+    if (!p.bad_pose_logged)
+      log::warn("physics: '{}' has a non-finite pose; its collider keeps its last one",
+                p.owner->name());
+    p.bad_pose_logged = true;
+    return false;
+  }
+  p.bad_pose_logged = false;
+  p.last_position = pos;
+  p.last_rotation = rot;
+  btTransform tr(to_bt(rot), to_bt(pos + rot * p.offset));
+  p.object->setWorldTransform(tr);
+  if (p.kind != Kind::Kinematic) p.object->setInterpolationWorldTransform(tr);
+  return true;
+}
+
+void PhysicsWorld::Impl::add_object(PhysicsProxy& p) {
+  world.addRigidBody(p.object.get(), btBroadphaseProxy::DefaultFilter,
+                     btBroadphaseProxy::AllFilter);
+}
+
+void PhysicsWorld::Impl::remove_object(PhysicsProxy& p) {
+  if (p.object && p.object->getBroadphaseHandle()) world.removeRigidBody(p.object.get());
+}
+
+void PhysicsWorld::Impl::readd_all() {
+  for (auto& p : proxies) {
+    if (!p->object) continue;
+    remove_object(*p);
+    add_object(*p);
+  }
+}
+
+PhysicsProxy& PhysicsWorld::Impl::new_proxy() {
+  proxies.push_back(std::make_unique<PhysicsProxy>());
+  return *proxies.back();
+}
+
+void PhysicsWorld::Impl::delete_proxy(PhysicsProxy* p) {
+  remove_object(*p);
+  auto it = std::find_if(proxies.begin(), proxies.end(), [&](auto& u) { return u.get() == p; });
+  if (it != proxies.end()) proxies.erase(it);
+}
+
+// --- World ------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>(*this)) {
+  layer_masks_.fill(kAllLayers);
+  impl_->world.setGravity(to_bt(gravity_));
+  engine.add_physics_hook([this](float dt) { step(dt); });
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  // Scenes are gone by now; forget whatever still points here.
+  for (auto& p : impl_->proxies) {
+    for (Collider* c : p->colliders) c->proxy_ = nullptr;
+    if (p->body) p->body->proxy_ = nullptr;
+  }
+}
+
+void PhysicsWorld::set_gravity(Vec3 g) {
+  if (!finite(g)) {
+    log::warn("physics: gravity must be finite; kept ({}, {}, {})", gravity_.x, gravity_.y,
+              gravity_.z);
+    return;
+  }
+  gravity_ = g;
+  impl_->world.setGravity(to_bt(g));
+  for (auto& p : impl_->proxies)
+    if (p->body && p->body->use_gravity() && p->kind == Kind::Dynamic) {
+      p->object->setGravity(to_bt(g));
+      p->object->activate(true);
+    }
+}
+
+void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    log::warn("physics: layers {} and {} must be within 0..31", a, b);
+    return;
+  }
+  if (collide) {
+    layer_masks_[a] |= 1u << b;
+    layer_masks_[b] |= 1u << a;
+  } else {
+    layer_masks_[a] &= ~(1u << b);
+    layer_masks_[b] &= ~(1u << a);
+  }
+  impl_->readd_all();
+}
+
+bool PhysicsWorld::layers_collide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (layer_masks_[a] >> b) & 1u;
+}
+
+void PhysicsWorld::ignore_collision(const Collider& a, const Collider& b, bool ignore) {
+  auto key = pair_key(a, b);
+  if (ignore ? ignored_.insert(key).second : ignored_.erase(key) > 0) {
+    for (const Collider* c : {&a, &b}) {
+      if (PhysicsProxy* p = c->proxy_; p && p->object) {
+        impl_->remove_object(*p);
+        impl_->add_object(*p);
+      }
+    }
+  }
+}
+
+bool PhysicsWorld::is_ignoring(const Collider& a, const Collider& b) const {
+  return !ignored_.empty() && ignored_.count(pair_key(a, b)) > 0;
+}
+
+// --- Attaching --------------------------------------------------------------
+
+void PhysicsWorld::attach(Collider& c) {
+  if (c.proxy_) return;
+  Rigidbody* rb = c.attached_rigidbody();
+  auto* controller = dynamic_cast<CharacterController*>(&c);
+  if (!c.is_trigger() && !controller && rb && rb->proxy_) {
+    impl_->rebuild_body(*rb);
+    return;
+  }
+  Vec3 scale = c.is_terrain() ? Vec3(1.0f) : c.transform().lossy_scale();
+  btCollisionShape* shape = c.create_shape(scale);
+  if (!shape) return;
+  PhysicsProxy& p = impl_->new_proxy();
+  p.shape.reset(shape);
+  p.colliders = {&c};
+  p.owner = &c.game_object();
+  p.trigger = c.is_trigger();
+  p.controller = controller != nullptr;
+  p.layer = c.game_object().layer();
+  p.owner_body = rb && rb->proxy_ ? rb : nullptr;
+  p.kind = (p.controller || p.owner_body) ? Kind::Kinematic : Kind::Static;
+  p.offset = c.shape_origin() * scale;
+  p.last_scale = scale;
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, shape);
+  p.object = std::make_unique<btRigidBody>(info);
+  p.object->setUserPointer(&p);
+  int flags = p.object->getCollisionFlags();
+  if (p.kind == Kind::Kinematic) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    p.object->setActivationState(DISABLE_DEACTIVATION);
+  } else {
+    flags |= btCollisionObject::CF_STATIC_OBJECT;
+  }
+  if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  p.object->setCollisionFlags(flags);
+  p.object->setFriction(0.6f);
+  impl_->place(p);
+  p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
+  c.proxy_ = &p;
+  impl_->add_object(p);
+}
+
+void PhysicsWorld::detach(Collider& c) {
+  PhysicsProxy* p = c.proxy_;
+  if (!p) return;
+  if (p->body) {
+    end_contacts(*p, &c);
+    c.proxy_ = nullptr;
+    impl_->rebuild_body(*p->body);
+    return;
+  }
+  end_contacts(*p);
+  c.proxy_ = nullptr;
+  impl_->delete_proxy(p);
+}
+
+void PhysicsWorld::rebuild(Collider& c) {
+  if (!c.is_active_and_enabled()) return;
+  detach(c);
+  attach(c);
+}
+
+void PhysicsWorld::attach(Rigidbody& rb) {
+  if (rb.proxy_) return;
+  PhysicsProxy& p = impl_->new_proxy();
+  p.body = &rb;
+  p.owner = &rb.game_object();
+  p.layer = p.owner->layer();
+  p.kind = rb.is_kinematic() ? Kind::Kinematic : Kind::Dynamic;
+  p.shape = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(rb.mass(), nullptr, p.shape.get());
+  p.object = std::make_unique<btRigidBody>(info);
+  p.object->setUserPointer(&p);
+  p.object->setDamping(0.0f, 0.0f);
+  p.object->setFriction(0.6f);
+  p.object->setSleepingThresholds(0.05f, 0.05f);
+  rb.proxy_ = &p;
+  impl_->rebuild_body(rb);  // gathers the colliders and adds it to the world
+  p.object->setLinearVelocity(to_bt(rb.velocity_));
+  p.object->setAngularVelocity(to_bt(rb.angular_velocity_));
+  // Triggers riding on the body now follow it as kinematic.
+  for (Collider* c : rb.game_object().get_components_in_children<Collider>()) {
+    if (c->proxy_ && !c->proxy_->body && c->attached_rigidbody() == &rb &&
+        c->proxy_->kind == Kind::Static) {
+      detach(*c);
+      attach(*c);
+    }
+  }
+}
+
+void PhysicsWorld::detach(Rigidbody& rb) {
+  PhysicsProxy* p = rb.proxy_;
+  if (!p) return;
+  rb.velocity_ = to_vec(p->object->getLinearVelocity());
+  rb.angular_velocity_ = to_vec(p->object->getAngularVelocity());
+  end_contacts(*p);
+  std::vector<Collider*> orphans = p->colliders;
+  for (Collider* c : orphans) c->proxy_ = nullptr;
+  rb.proxy_ = nullptr;
+  impl_->delete_proxy(p);
+  for (Collider* c : orphans)
+    if (c->is_active_and_enabled()) attach(*c);
+  // Kinematic riders become static.
+  for (Collider* c : rb.game_object().get_components_in_children<Collider>(true)) {
+    if (c->proxy_ && c->proxy_->owner_body == &rb) {
+      detach(*c);
+      if (c->is_active_and_enabled()) attach(*c);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::rebuild_body(Rigidbody& rb) {
+  PhysicsProxy& p = *rb.proxy_;
+  bool in_world = p.object->getBroadphaseHandle() != nullptr;
+  btVector3 v = p.object->getLinearVelocity(), w = p.object->getAngularVelocity();
+  if (in_world) remove_object(p);
+
+  // Colliders that belong to this body: non-triggers on its object and on
+  // children without a body of their own.
+  std::vector<Collider*> mine;
+  for (Collider* c : rb.game_object().get_components_in_children<Collider>()) {
+    if (!c->is_active_and_enabled() || c->is_trigger() || c->attached_rigidbody() != &rb) continue;
+    if (dynamic_cast<CharacterController*>(c)) continue;
+    if (c->proxy_ && c->proxy_ != &p) owner.detach(*c);
+    mine.push_back(c);
+  }
+  for (Collider* c : p.colliders)
+    if (std::find(mine.begin(), mine.end(), c) == mine.end()) c->proxy_ = nullptr;
+
+  auto compound = std::make_unique<btCompoundShape>(true, static_cast<int>(mine.size()));
+  std::vector<std::unique_ptr<btCollisionShape>> children;
+  std::vector<Collider*> used;
+  Transform& bt = rb.transform();
+  Quat inv_rot = glm::inverse(bt.rotation());
+  Vec3 body_pos = bt.position();
+  for (Collider* c : mine) {
+    Vec3 scale = c->transform().lossy_scale();
+    btCollisionShape* s = c->create_shape(scale);
+    if (!s) {
+      c->proxy_ = nullptr;
+      continue;
+    }
+    Transform& ct = c->transform();
+    Vec3 world_origin = ct.position() + ct.rotation() * (c->shape_origin() * scale);
+    Vec3 local = inv_rot * (world_origin - body_pos);
+    Quat local_rot = inv_rot * ct.rotation();
+    if (!finite(local) || !finite(local_rot)) local = Vec3(0.0f), local_rot = Quat(1, 0, 0, 0);
+    compound->addChildShape(btTransform(to_bt(local_rot), to_bt(local)), s);
+    children.emplace_back(s);
+    used.push_back(c);
+    c->proxy_ = &p;
+  }
+  p.object->setCollisionShape(compound.get());
+  p.shape = std::move(compound);
+  p.child_shapes = std::move(children);
+  p.colliders = std::move(used);
+  p.last_scale = bt.lossy_scale();
+  rb.apply_settings();
+  p.object->setLinearVelocity(v);
+  p.object->setAngularVelocity(w);
+  place(p);
+  p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
+  add_object(p);
+}
+
+// --- Contacts ---------------------------------------------------------------
+
+void PhysicsWorld::end_contacts(const PhysicsProxy& proxy, const Collider* only) {
+  auto& contacts = impl_->contacts;
+  std::vector<ContactEntry> ended;
+  for (auto it = contacts.begin(); it != contacts.end();) {
+    auto belongs = [&](const Ref<Collider>& r) {
+      Collider* c = r.get();
+      if (!c) return false;
+      if (only) return c == only;
+      return std::find(proxy.colliders.begin(), proxy.colliders.end(), c) != proxy.colliders.end();
+    };
+    if (belongs(it->second.a) || belongs(it->second.b)) {
+      ended.push_back(std::move(it->second));
+      it = contacts.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& e : ended) {
+    if (!e.a || !e.b) continue;
+    Collider& a = *e.a;
+    Collider& b = *e.b;
+    if (e.trigger) {
+      send_to(a, [&](Component& c) { c.on_trigger_exit(b); });
+      if (e.b) send_to(b, [&](Component& c) { c.on_trigger_exit(a); });
+    } else {
+      send_to(a, [&](Component& c) { c.on_collision_exit(make_collision(b, a, {}, false)); });
+      if (e.b) send_to(b, [&](Component& c) { c.on_collision_exit(make_collision(a, b, {}, true)); });
+    }
+  }
+}
+
+void PhysicsWorld::dispatch_contacts() {
+  auto& impl = *impl_;
+  std::map<std::pair<uint64_t, uint64_t>, ContactEntry> next;
+  int n = impl.dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = impl.dispatcher.getManifoldByIndexInternal(i);
+    int count = m->getNumContacts();
+    if (count == 0) continue;
+    PhysicsProxy* pa = detail::proxy_of(m->getBody0());
+    PhysicsProxy* pb = detail::proxy_of(m->getBody1());
+    if (!pa || !pb || !impl.pair_allowed(*pa, *pb)) continue;
+    for (int j = 0; j < count; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      if (pt.getDistance() > kTouchDistance) continue;
+      Collider* ca = pa->collider_at(pt.m_index0);
+      Collider* cb = pb->collider_at(pt.m_index1);
+      if (!ca || !cb || is_ignoring(*ca, *cb)) continue;
+      bool swap = ca->instance_id() > cb->instance_id();
+      auto key = pair_key(*ca, *cb);
+      ContactEntry& e = next[key];
+      if (!e.a) {
+        e.a = swap ? cb : ca;
+        e.b = swap ? ca : cb;
+        e.trigger = pa->trigger || pb->trigger;
+      }
+      if (!e.trigger) {
+        // Bullet's normal points from body 1 toward body 0.
+        Vec3 normal = to_vec(pt.m_normalWorldOnB);
+        if (swap) normal = -normal;
+        e.points.push_back({to_vec(pt.getPositionWorldOnB()), normal, pt.getDistance()});
+      }
+    }
+  }
+
+  enum class Ev { Enter, Stay };
+  struct Event {
+    Ev ev;
+    std::pair<uint64_t, uint64_t> key;
+  };
+  std::vector<Event> events;
+  std::vector<ContactEntry> exits;
+  for (auto& [key, e] : next)
+    events.push_back({impl.contacts.count(key) ? Ev::Stay : Ev::Enter, key});
+  for (auto& [key, e] : impl.contacts)
+    if (!next.count(key)) exits.push_back(e);
+  impl.contacts = std::move(next);
+
+  for (auto& e : exits) {
+    if (!e.a || !e.b) continue;
+    Collider& a = *e.a;
+    Collider& b = *e.b;
+    if (e.trigger) {
+      send_to(a, [&](Component& c) { c.on_trigger_exit(b); });
+      if (e.a && e.b) send_to(b, [&](Component& c) { c.on_trigger_exit(a); });
+    } else {
+      send_to(a, [&](Component& c) { c.on_collision_exit(make_collision(b, a, {}, false)); });
+      if (e.a && e.b)
+        send_to(b, [&](Component& c) { c.on_collision_exit(make_collision(a, b, {}, true)); });
+    }
+  }
+  for (auto& ev : events) {
+    // A callback may have ended this contact (disabled or destroyed a side).
+    auto it = impl.contacts.find(ev.key);
+    if (it == impl.contacts.end() || !it->second.a || !it->second.b) continue;
+    ContactEntry e = it->second;
+    Collider& a = *e.a;
+    Collider& b = *e.b;
+    auto still = [&] { return e.a && e.b && impl.contacts.count(ev.key); };
+    if (e.trigger) {
+      if (ev.ev == Ev::Enter) {
+        send_to(a, [&](Component& c) { c.on_trigger_enter(b); });
+        if (still()) send_to(b, [&](Component& c) { c.on_trigger_enter(a); });
+      } else {
+        send_to(a, [&](Component& c) { c.on_trigger_stay(b); });
+        if (still()) send_to(b, [&](Component& c) { c.on_trigger_stay(a); });
+      }
+    } else {
+      Collision for_a = make_collision(b, a, e.points, false);
+      if (ev.ev == Ev::Enter) {
+        send_to(a, [&](Component& c) { c.on_collision_enter(for_a); });
+        if (still()) {
+          Collision for_b = make_collision(a, b, e.points, true);
+          send_to(b, [&](Component& c) { c.on_collision_enter(for_b); });
+        }
+      } else {
+        send_to(a, [&](Component& c) { c.on_collision_stay(for_a); });
+        if (still()) {
+          Collision for_b = make_collision(a, b, e.points, true);
+          send_to(b, [&](Component& c) { c.on_collision_stay(for_b); });
+        }
+      }
+    }
+  }
+}
+
+// --- Stepping ---------------------------------------------------------------
+
+void PhysicsWorld::sync_transforms() const {
+  auto& impl = *impl_;
+  impl.synced_frame = engine_->time().frame_count();
+  std::vector<Collider*> rescaled;
+  std::vector<Rigidbody*> rescaled_bodies;
+  for (auto& up : impl.proxies) {
+    PhysicsProxy& p = *up;
+    int layer = p.owner->layer();
+    if (layer != p.layer) {
+      p.layer = layer;
+      impl.remove_object(p);
+      impl.add_object(p);
+    }
+    Transform& t = p.owner->transform();
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    if (pos == p.last_position && rot == p.last_rotation) continue;
+    if (!p.colliders.empty() && !p.colliders[0]->is_terrain() && t.lossy_scale() != p.last_scale) {
+      if (p.body)
+        rescaled_bodies.push_back(p.body);
+      else
+        rescaled.push_back(p.colliders[0]);
+      continue;
+    }
+    if (!impl.place(p)) continue;
+    if (p.kind == Kind::Dynamic) {
+      // Moved by hand: a teleport.
+      p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
+      p.object->activate(true);
+    } else if (p.kind == Kind::Static) {
+      impl.world.updateSingleAabb(p.object.get());
+    }
+  }
+  auto* self = const_cast<PhysicsWorld*>(this);
+  for (Collider* c : rescaled) self->rebuild(*c);
+  for (Rigidbody* b : rescaled_bodies) impl.rebuild_body(*b);
+}
+
+void PhysicsWorld::step(float dt) {
+  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  auto& impl = *impl_;
+  sync_transforms();
+  for (auto& up : impl.proxies) {
+    PhysicsProxy& p = *up;
+    if (p.kind != Kind::Dynamic || !p.body) continue;
+    Rigidbody& rb = *p.body;
+    if (rb.drag() > 0.0f)
+      p.object->setLinearVelocity(p.object->getLinearVelocity() * (1.0f / (1.0f + rb.drag() * dt)));
+    if (rb.angular_drag() > 0.0f)
+      p.object->setAngularVelocity(p.object->getAngularVelocity() *
+                                   (1.0f / (1.0f + rb.angular_drag() * dt)));
+  }
+  for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners)) l->before_step(dt);
+  impl.world.stepSimulation(dt, 0, dt);
+  for (auto& up : impl.proxies) {
+    PhysicsProxy& p = *up;
+    if (p.kind != Kind::Dynamic || !p.body) continue;
+    btRigidBody& o = *p.object;
+    btVector3 w = o.getAngularVelocity();
+    float max_w = p.body->max_angular_velocity();
+    if (w.length2() > max_w * max_w) o.setAngularVelocity(w * (max_w / w.length()));
+    const btTransform& tr = o.getWorldTransform();
+    Vec3 pos = to_vec(tr.getOrigin());
+    Quat rot = glm::normalize(to_quat(tr.getRotation()));
+    if (!finite(pos) || !finite(rot)) {
+      log::error("physics: '{}' left the simulation with a non-finite pose; it is stopped",
+                 p.owner->name());
+      impl.place(p);
+      o.setLinearVelocity(btVector3(0, 0, 0));
+      o.setAngularVelocity(btVector3(0, 0, 0));
+      continue;
+    }
+    p.owner->transform().set_pose(pos - rot * p.offset, rot);
+    p.last_position = p.owner->transform().position();
+    p.last_rotation = p.owner->transform().rotation();
+  }
+  for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners)) l->after_step(dt);
+  impl.dispatching = true;
+  dispatch_contacts();
+  impl.dispatching = false;
+}
+
+}  // namespace eng
