@@ -298,6 +298,8 @@ bool bake_tiles(const NavGeometry& geometry, const NavBakeSettings& s, int threa
   Grid& g = sh->grid;
   bmin -= glm::vec3(0.0f, 1.0f, 0.0f);  // room below for the lowest spans
   bmax += glm::vec3(0.0f, s.agent_height, 0.0f);
+  bmax.x = std::max(bmax.x, bmin.x + cfg.cs);  // a sliver still gets one column of cells
+  bmax.z = std::max(bmax.z, bmin.z + cfg.cs);
   std::memcpy(g.bmin, &bmin.x, sizeof g.bmin);
   std::memcpy(g.bmax, &bmax.x, sizeof g.bmax);
   const double wx = (double(bmax.x) - bmin.x) / cfg.cs, wz = (double(bmax.z) - bmin.z) / cfg.cs;
