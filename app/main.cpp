@@ -1,5 +1,7 @@
 // Longshot: the executable. Parses the command line, sets up the engine with
-// the player's data directory and the build's scenes, and runs the main loop.
+// the player's data directory and the build's scenes, and runs the main loop:
+// in a window where there is a display, headless where there is none (or
+// with --headless), or off-screen for --screenshot.
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
@@ -7,6 +9,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -14,7 +17,10 @@
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/sdl_input.h"
+#include "engine/platform/window.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/render/renderer.h"
 #include "game/flow/PrefsKeys.h"
 
 namespace {
@@ -36,6 +42,9 @@ int main(int argc, char** argv) {
   std::string scene = std::string(content::kSceneNames[0]);
   std::optional<int> level;
   bool verbose = false;
+  std::string screenshot;
+  int width = 1280, height = 720;
+  bool mouse_as_touch = false;
   cli.add_flag("--headless", headless, "Run without a window (tests, CI, scripted play)");
   cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", data_dir, "Where the player's data lives (default: XDG data dir)");
@@ -43,9 +52,39 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", scene, "Scene to start in")->capture_default_str();
   cli.add_option("--level", level, "Level to play (1 to 20); starts the hunt")
       ->check(CLI::Range(1, PrefsKeys::MaxUnlockedLevels));
+  cli.add_option("--screenshot", screenshot,
+                 "Render off-screen and write a PNG after --frames frames (default 1)");
+  cli.add_option("--width", width, "Window or screenshot width")->check(CLI::Range(16, 8192));
+  cli.add_option("--height", height, "Window or screenshot height")->check(CLI::Range(16, 8192));
+  cli.add_flag("--mouse-touch", mouse_as_touch, "The mouse also acts as a finger (try the phone controls)");
   cli.add_flag("-v,--verbose", verbose, "Print the engine's info lines too");
   CLI11_PARSE(cli, argc, argv);
+  if (headless && !screenshot.empty()) {
+    fmt::print(stderr, "longshot: --screenshot needs the renderer; drop --headless\n");
+    return 2;
+  }
   eng::Log::instance().set_min_level(verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
+
+  // The window (and its GL context) outlives the engine and its renderer.
+  std::unique_ptr<eng::Window> window;
+  if (!screenshot.empty()) {
+    if (!frames) frames = 1;
+    std::string why;
+    window = eng::Window::open({"Longshot", width, height, true, false}, &why);
+    if (!window) {
+      fmt::print(stderr, "longshot: cannot render off-screen: {}\n", why);
+      return 1;
+    }
+  } else if (!headless) {
+    std::string why;
+    window = eng::Window::open({"Longshot", width, height, false, true}, &why);
+    if (!window) {
+      fmt::print("longshot: no OpenGL ({}); running the headless main loop\n", why);
+    } else if (window->mode() != eng::DisplayMode::Desktop) {
+      fmt::print("longshot: no display; running the headless main loop\n");
+      window.reset();
+    }
+  }
 
   eng::EngineConfig config;
   config.seed = seed;
@@ -65,8 +104,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!headless) {
-    fmt::print("longshot: no renderer in this build yet; running the headless main loop\n");
+  eng::SdlInput* sdl_input = nullptr;
+  if (window) {
+    engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(width, height));
+    if (window->mode() == eng::DisplayMode::Desktop) {
+      auto source = std::make_unique<eng::SdlInput>(window.get());
+      source->mouse_as_touch = mouse_as_touch;
+      sdl_input = source.get();
+      engine.input().set_source(std::move(source));
+    }
   }
   engine.scene_loaded.subscribe([](eng::Scene& s) {
     fmt::print("scene {}: {}\n", s.build_index(), s.name());
@@ -78,17 +124,39 @@ int main(int argc, char** argv) {
 
   engine.load_scene_now(scene);
   // A fixed step: the same seed and input replay the same game. Without a
-  // frame limit the loop keeps to real time instead of spinning.
+  // frame limit the loop keeps to real time instead of spinning. A window
+  // that loses focus pauses the game by not stepping it (the window keeps
+  // answering) until it is back.
+  bool realtime = !frames || sdl_input;
   auto next = std::chrono::steady_clock::now();
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(kFrameTime));
   for (long long frame = 0; !g_quit && (!frames || frame < *frames); ++frame) {
+    if (window && window->quit_requested()) break;
+    if (sdl_input && !window->focused()) {
+      sdl_input->pump();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      next = std::chrono::steady_clock::now();
+      --frame;
+      continue;
+    }
     engine.step(kFrameTime);
-    if (!frames) {
+    if (realtime) {
       next += step;
+      auto now = std::chrono::steady_clock::now();
+      if (next < now - step * 4) next = now;  // far behind: do not race to catch up
       std::this_thread::sleep_until(next);
     }
   }
+  int rc = 0;
+  if (!screenshot.empty()) {
+    auto* renderer = engine.find_service<eng::Renderer>();
+    if (renderer->save_png(screenshot))
+      fmt::print("longshot: wrote {} ({}x{}, {} frames)\n", screenshot, renderer->frame_size().x,
+                 renderer->frame_size().y, *frames);
+    else
+      rc = 1;
+  }
   if (!engine.prefs().flush()) return 1;
-  return 0;
+  return rc;
 }

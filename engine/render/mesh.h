@@ -1,0 +1,46 @@
+// A mesh the renderer can draw: MeshData plus its bounds and GPU copy.
+// Shared between renderers (a herd of one kind draws one mesh).
+#pragma once
+
+#include <memory>
+
+#include "engine/render/gpu_handle.h"
+#include "engine/render/mesh_data.h"
+
+namespace eng {
+
+class Mesh {
+ public:
+  explicit Mesh(MeshData data);
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+  static std::shared_ptr<Mesh> create(MeshData data) { return std::make_shared<Mesh>(std::move(data)); }
+
+  const MeshData& data() const { return data_; }
+  const std::string& name() const { return data_.name; }
+  // Replaces the data; uploaded again before the next draw. Indices past
+  // the vertex count are dropped (with a warning) so a draw never reads
+  // outside the buffer.
+  void set_data(MeshData data);
+  uint64_t version() const { return version_; }
+
+  glm::vec3 bounds_min() const { return min_; }
+  glm::vec3 bounds_max() const { return max_; }
+  glm::vec3 bounds_center() const { return (min_ + max_) * 0.5f; }
+  float bounds_radius() const { return radius_; }
+  int submesh_count() const;
+  SubMesh submesh(int i) const;
+
+  mutable GpuHandle vao, vbo, ibo;
+  mutable uint64_t uploaded_version = 0;
+
+ private:
+  void sanitize();
+  MeshData data_;
+  glm::vec3 min_{0.0f}, max_{0.0f};
+  float radius_ = 0.0f;
+  uint64_t version_ = 1;
+};
+
+}  // namespace eng

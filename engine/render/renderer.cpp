@@ -1,0 +1,858 @@
+#include "engine/render/renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/environment.h"
+#include "engine/render/gpu_garbage.h"
+#include "engine/render/instances.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shaders.h"
+#include "engine/render/terrain.h"
+
+namespace eng {
+
+glm::u8vec4 Image::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return glm::u8vec4(0);
+  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  return {p[0], p[1], p[2], p[3]};
+}
+
+bool write_png(const std::filesystem::path& file, const Image& image) {
+  if (image.width <= 0 || image.height <= 0) return false;
+  return stbi_write_png(file.string().c_str(), image.width, image.height, 4, image.rgba.data(),
+                        image.width * 4) != 0;
+}
+
+Image read_png(const std::filesystem::path& file) {
+  Image img;
+  int n = 0;
+  stbi_uc* data = stbi_load(file.string().c_str(), &img.width, &img.height, &n, 4);
+  if (!data) return Image{};
+  img.rgba.assign(data, data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+  stbi_image_free(data);
+  return img;
+}
+
+namespace {
+
+uint32_t g_context_counter = 0;
+
+// One instance in the stream: model matrix and tint.
+struct InstanceData {
+  glm::mat4 model;
+  glm::vec4 tint;
+};
+
+struct DrawItem {
+  const Mesh* mesh;
+  Material* material;
+  int submesh;
+  int pass;  // 0 opaque, 1 transparent, 2 additive
+  float distance;
+  InstanceData data;
+};
+
+struct SurfaceProgram {
+  GLuint id = 0;
+  GLint view_proj, time, wind, mode, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
+      cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count, light_pos,
+      light_color, light_dir, fog, fog_color, layer_st, terrain_origin;
+  GLint layers[4];
+};
+
+struct SkyProgram {
+  GLuint id = 0;
+  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow, fog,
+      fog_color;
+};
+
+GLuint compile(GLenum kind, const char* src) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
+    log::error("Renderer: shader does not compile: {}", buf);
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+  GLuint p = glCreateProgram();
+  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char buf[2048];
+    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
+    log::error("Renderer: shader does not link: {}", buf);
+  }
+  glDeleteShader(v);
+  glDeleteShader(f);
+  return p;
+}
+
+// The planes of a view (normals inward) and a sphere test against them.
+struct Frustum {
+  std::array<glm::vec4, 6> planes;
+  explicit Frustum(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+  }
+  bool sees(glm::vec3 c, float r) const {
+    for (const auto& p : planes)
+      if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+  }
+};
+
+float max_scale(const glm::mat4& m) {
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                             glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
+glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+int pass_of(const Material* m) {
+  if (!m) return 0;
+  switch (m->shading) {
+    case Shading::Transparent: return 1;
+    case Shading::Additive: return 2;
+    default: return 0;
+  }
+}
+
+// A clump of grass blades standing on y = 0, one unit tall.
+MeshData grass_tuft() {
+  MeshData d;
+  d.name = "GrassTuft";
+  const int blades = 5;
+  for (int i = 0; i < blades; ++i) {
+    float a = static_cast<float>(i) * 2.39996f;
+    glm::vec3 dir{std::cos(a), 0, std::sin(a)};
+    glm::vec3 side{-dir.z, 0, dir.x};
+    glm::vec3 base = dir * (0.08f * static_cast<float>(i % 3));
+    float h = 0.75f + 0.25f * static_cast<float>((i * 7) % 5) / 4.0f;
+    glm::vec3 tip = base + dir * 0.25f + glm::vec3(0, h, 0);
+    uint32_t b = static_cast<uint32_t>(d.vertices.size());
+    glm::vec3 n = glm::normalize(glm::vec3(0, 0.6f, 0) + dir);
+    d.vertices.push_back({base - side * 0.06f, n, {0, 0}, {0.55f, 0.6f, 0.5f, 1}});
+    d.vertices.push_back({base + side * 0.06f, n, {1, 0}, {0.55f, 0.6f, 0.5f, 1}});
+    d.vertices.push_back({tip, n, {0.5f, 1}, {1, 1, 1, 1}});
+    d.indices.insert(d.indices.end(), {b, b + 1, b + 2});
+  }
+  return d;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  SurfaceProgram surface;
+  SkyProgram sky;
+  GLuint sky_vao = 0;
+  GLuint frame_fbo = 0, frame_color = 0, frame_depth = 0;
+  GLuint instance_vbo = 0;
+  size_t instance_capacity = 0;
+  std::shared_ptr<Texture> white, black;
+  std::shared_ptr<Mesh> grass;
+  std::shared_ptr<Material> grass_material;
+  std::vector<DrawItem> items;
+  std::vector<InstanceData> stream;
+  std::vector<MeshRenderer*> renderers;
+  std::vector<MeshInstances*> instance_sets;
+  std::vector<Terrain*> terrains;
+  std::vector<Light*> lights;
+  Environment default_env_values;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+  double time = 0.0;
+  bool in_frame = false;  // the lists above are this frame's
+
+  void gather(Engine& engine) {
+    renderers = engine.find_objects_of_type<MeshRenderer>();
+    instance_sets = engine.find_objects_of_type<MeshInstances>();
+    terrains = engine.find_objects_of_type<Terrain>();
+    lights = engine.find_objects_of_type<Light>();
+    std::erase_if(terrain_caches, [&](const TerrainCache& c) {
+      return std::find(terrains.begin(), terrains.end(), c.terrain) == terrains.end();
+    });
+  }
+
+  // Terrain trees and grass as instances, rebuilt when they change.
+  struct TerrainCache {
+    const Terrain* terrain = nullptr;
+    uint64_t trees = 0, details = 0, ground = 0;
+    glm::mat4 origin{0.0f};
+    struct Set {
+      std::shared_ptr<Mesh> mesh;
+      std::vector<std::shared_ptr<Material>> materials;
+      std::vector<InstanceData> instances;
+      std::vector<glm::vec4> spheres;  // world centre, radius
+      float distance = 0.0f;
+    };
+    std::vector<Set> sets;
+  };
+  std::vector<TerrainCache> terrain_caches;
+
+  void upload(const Texture& t) {
+    GLuint id = t.gpu.get();
+    if (id && t.uploaded_version == t.version()) return;
+    if (!id) {
+      glGenTextures(1, &id);
+      t.gpu.set(id);
+      t.uploaded_version = 0;
+    }
+    glBindTexture(GL_TEXTURE_2D, id);
+    if (t.is_render_texture()) {
+      if (t.uploaded_version == 0)
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    } else {
+      // Our pixels run top row first; GL's first row is v = 0 (the bottom).
+      std::vector<uint8_t> flipped(t.pixels().size());
+      size_t row = static_cast<size_t>(t.width()) * 4;
+      for (int y = 0; y < t.height(); ++y)
+        std::memcpy(&flipped[static_cast<size_t>(t.height() - 1 - y) * row],
+                    &t.pixels()[static_cast<size_t>(y) * row], row);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+      if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
+    GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    t.uploaded_version = t.version();
+  }
+
+  void bind_texture(int unit, const Texture* t, const Texture& fallback) {
+    const Texture& use = t ? *t : fallback;
+    upload(use);
+    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+    glBindTexture(GL_TEXTURE_2D, use.gpu.get());
+  }
+
+  void upload(const Mesh& m) {
+    if (m.vao.get() && m.uploaded_version == m.version()) return;
+    GLuint vao = m.vao.get(), vbo = m.vbo.get(), ibo = m.ibo.get();
+    if (!vao) {
+      glGenVertexArrays(1, &vao);
+      glGenBuffers(1, &vbo);
+      glGenBuffers(1, &ibo);
+      m.vao.set(vao), m.vbo.set(vbo), m.ibo.set(ibo);
+      glBindVertexArray(vao);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      const GLsizei stride = sizeof(MeshVertex);
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+      for (GLuint i = 4; i <= 8; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+      }
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    } else {
+      glBindVertexArray(vao);
+      glBindBuffer(GL_ARRAY_BUFFER, vbo);
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    }
+    const MeshData& d = m.data();
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+    m.uploaded_version = m.version();
+  }
+
+  void point_instances(size_t first) {
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo);
+    const GLsizei stride = sizeof(InstanceData);
+    size_t base = first * sizeof(InstanceData);
+    for (GLuint i = 0; i < 4; ++i)
+      glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+  }
+
+  void free_garbage() {
+    auto& g = detail::gpu_garbage();
+    for (const auto& item : g) {
+      if (item.context != detail::g_gpu_context) continue;
+      GLuint n = item.name;
+      switch (item.kind) {
+        case GpuKind::Buffer: glDeleteBuffers(1, &n); break;
+        case GpuKind::Texture: glDeleteTextures(1, &n); break;
+        case GpuKind::Framebuffer: glDeleteFramebuffers(1, &n); break;
+        case GpuKind::Renderbuffer: glDeleteRenderbuffers(1, &n); break;
+        case GpuKind::VertexArray: glDeleteVertexArrays(1, &n); break;
+      }
+    }
+    g.clear();
+  }
+
+  void make_frame(glm::ivec2 size) {
+    if (frame_fbo) {
+      glDeleteFramebuffers(1, &frame_fbo);
+      glDeleteRenderbuffers(1, &frame_color);
+      glDeleteRenderbuffers(1, &frame_depth);
+    }
+    glGenFramebuffers(1, &frame_fbo);
+    glGenRenderbuffers(1, &frame_color);
+    glGenRenderbuffers(1, &frame_depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, frame_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, frame_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frame_depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      log::error("Renderer: the {}x{} frame is incomplete", size.x, size.y);
+  }
+
+  // The render texture's framebuffer, made on first use.
+  GLuint target_fbo(const RenderTexture& rt) {
+    if (GLuint f = rt.framebuffer.get(); f && rt.gpu.get()) return f;
+    upload(rt);
+    GLuint fbo = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, rt.width(), rt.height());
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, rt.gpu.get(), 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    rt.framebuffer.set(fbo);
+    rt.depth.set(depth);
+    return fbo;
+  }
+
+  TerrainCache& cache_for(const Terrain& t) {
+    TerrainCache* c = nullptr;
+    for (auto& tc : terrain_caches)
+      if (tc.terrain == &t) c = &tc;
+    if (!c) {
+      terrain_caches.push_back({});
+      c = &terrain_caches.back();
+      c->terrain = &t;
+    }
+    glm::mat4 origin = glm::translate(glm::mat4(1.0f), t.transform().position());
+    if (c->trees == t.trees_version() && c->details == t.details_version() && c->ground == t.ground_version() &&
+        c->origin == origin)
+      return *c;
+    c->trees = t.trees_version(), c->details = t.details_version(), c->ground = t.ground_version();
+    c->origin = origin;
+    c->sets.clear();
+    auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, float distance) {
+      c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance});
+      return c->sets.size() - 1;
+    };
+    std::vector<size_t> tree_set(t.tree_prototypes().size(), SIZE_MAX);
+    for (size_t i = 0; i < t.tree_prototypes().size(); ++i)
+      if (t.tree_prototypes()[i].mesh) tree_set[i] = add_set(t.tree_prototypes()[i].mesh, t.tree_prototypes()[i].materials, t.tree_distance);
+    for (const TreeInstance& tree : t.trees()) {
+      if (tree.prototype < 0 || static_cast<size_t>(tree.prototype) >= tree_set.size()) continue;
+      size_t s = tree_set[static_cast<size_t>(tree.prototype)];
+      if (s == SIZE_MAX) continue;
+      glm::vec3 p{tree.position.x, t.height_at(tree.position.x, tree.position.y), tree.position.y};
+      glm::mat4 m = glm::translate(origin, p);
+      m = glm::rotate(m, glm::radians(tree.yaw), glm::vec3(0, 1, 0));
+      m = glm::scale(m, glm::vec3(std::isfinite(tree.scale) && tree.scale > 0 ? tree.scale : 1.0f));
+      c->sets[s].instances.push_back({m, glm::vec4(1.0f)});
+    }
+    std::vector<size_t> detail_set(t.detail_prototypes().size(), SIZE_MAX);
+    for (size_t i = 0; i < t.detail_prototypes().size(); ++i) {
+      auto mat = std::make_shared<Material>(*grass_material);
+      if (auto& tex = t.detail_prototypes()[i].texture) mat->set_main_texture(tex);
+      detail_set[i] = add_set(grass, {mat}, t.detail_distance);
+    }
+    for (const DetailInstance& g : t.details()) {
+      if (g.prototype < 0 || static_cast<size_t>(g.prototype) >= detail_set.size()) continue;
+      const DetailPrototype& proto = t.detail_prototypes()[static_cast<size_t>(g.prototype)];
+      float k = std::clamp(g.size, 0.0f, 1.0f);
+      float w = proto.min_width + (proto.max_width - proto.min_width) * k;
+      float h = proto.min_height + (proto.max_height - proto.min_height) * k;
+      glm::vec3 p{g.position.x, t.height_at(g.position.x, g.position.y), g.position.y};
+      glm::mat4 m = glm::translate(origin, p);
+      m = glm::rotate(m, g.position.x * 12.9898f + g.position.y * 78.233f, glm::vec3(0, 1, 0));
+      m = glm::scale(m, glm::vec3(w, h, w));
+      Color col = Color::lerp(proto.healthy, proto.dry, g.dryness);
+      c->sets[detail_set[static_cast<size_t>(g.prototype)]].instances.push_back({m, col.to_vec4()});
+    }
+    for (auto& s : c->sets) {
+      s.spheres.reserve(s.instances.size());
+      for (auto& inst : s.instances)
+        s.spheres.emplace_back(glm::vec3(inst.model * glm::vec4(s.mesh->bounds_center(), 1.0f)),
+                               s.mesh->bounds_radius() * max_scale(inst.model));
+    }
+    return *c;
+  }
+};
+
+Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
+    : engine_(engine), window_(window), size_(window ? window->size() : size), impl_(std::make_unique<Impl>()) {
+  size_ = glm::max(size_, glm::ivec2(1));
+  detail::g_gpu_context = ++g_context_counter;
+  Impl& im = *impl_;
+  im.surface.id = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment);
+  GLuint p = im.surface.id;
+  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+  SurfaceProgram& s = im.surface;
+  s.view_proj = u("u_view_proj"), s.time = u("u_time"), s.wind = u("u_wind"), s.mode = u("u_mode");
+  s.color = u("u_color"), s.tint = u("u_tint"), s.main_tex = u("u_main_tex"), s.main_st = u("u_main_st");
+  s.emission_tex = u("u_emission_tex"), s.emission_st = u("u_emission_st"), s.emission = u("u_emission");
+  s.cutoff = u("u_cutoff"), s.gloss = u("u_gloss"), s.camera_pos = u("u_camera_pos");
+  s.sun_dir = u("u_sun_dir"), s.sun_color = u("u_sun_color"), s.ambient_sky = u("u_ambient_sky");
+  s.ambient_ground = u("u_ambient_ground"), s.light_count = u("u_light_count"), s.light_pos = u("u_light_pos");
+  s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"), s.fog_color = u("u_fog_color");
+  s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
+  for (int i = 0; i < 4; ++i) s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
+  glUseProgram(p);
+  glUniform1i(s.main_tex, 0);
+  glUniform1i(s.emission_tex, 1);
+  for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
+
+  im.sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment);
+  p = im.sky.id;
+  SkyProgram& k = im.sky;
+  k.inverse_view_proj = u("u_inverse_view_proj"), k.top = u("u_top"), k.horizon = u("u_horizon");
+  k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"), k.sun_color = u("u_sun_color");
+  k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
+  glGenVertexArrays(1, &im.sky_vao);
+  glGenBuffers(1, &im.instance_vbo);
+  im.white = Texture::solid({1, 1, 1, 1}, "White");
+  im.black = Texture::solid({0, 0, 0, 1}, "Black");
+  im.grass = Mesh::create(grass_tuft());
+  im.grass_material = std::make_shared<Material>("Grass", Shading::Lit);
+  im.grass_material->double_sided = true;
+  im.grass_material->set_float("_Wind", 1.0f);
+  im.make_frame(size_);
+
+  std::weak_ptr<bool> alive = im.alive;
+  engine_.add_frame_hook([this, alive] {
+    if (!alive.expired() && auto_render) render();
+  });
+}
+
+Renderer::~Renderer() {
+  Impl& im = *impl_;
+  im.terrain_caches.clear();
+  im.grass.reset();
+  im.grass_material.reset();
+  im.white.reset();
+  im.black.reset();
+  im.free_garbage();
+  glDeleteProgram(im.surface.id);
+  glDeleteProgram(im.sky.id);
+  glDeleteVertexArrays(1, &im.sky_vao);
+  glDeleteBuffers(1, &im.instance_vbo);
+  glDeleteFramebuffers(1, &im.frame_fbo);
+  glDeleteRenderbuffers(1, &im.frame_color);
+  glDeleteRenderbuffers(1, &im.frame_depth);
+  // Objects made on this context that outlive it hold names nobody may use.
+  detail::g_gpu_context = 0;
+}
+
+void Renderer::set_frame_size(glm::ivec2 size) {
+  size = glm::clamp(size, glm::ivec2(1), glm::ivec2(8192));
+  if (size == size_) return;
+  size_ = size;
+  impl_->make_frame(size_);
+}
+
+void Renderer::render() {
+  Impl& im = *impl_;
+  if (window_ && window_->mode() == DisplayMode::Desktop) set_frame_size(window_->size());
+  im.free_garbage();
+  im.time = engine_.time().time();
+  stats_ = {};
+  // Gather once per frame.
+  im.gather(engine_);
+  im.in_frame = true;
+
+  std::vector<Camera*> cameras = engine_.find_objects_of_type<Camera>();
+  std::erase_if(cameras, [](Camera* c) { return !c->is_active_and_enabled(); });
+  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+
+  glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
+  if (cameras.empty()) {
+    glViewport(0, 0, size_.x, size_.y);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* c : cameras) render_camera(*c);
+  im.in_frame = false;
+
+  if (window_ && window_->mode() == DisplayMode::Desktop) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, im.frame_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glm::ivec2 w = window_->size();
+    glBlitFramebuffer(0, 0, size_.x, size_.y, 0, 0, w.x, w.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    window_->present();
+  }
+}
+
+void Renderer::render_camera(Camera& camera) {
+  Impl& im = *impl_;
+  // On demand, outside render(): what is in the scene now.
+  if (!im.in_frame) im.gather(engine_);
+  ++stats_.cameras;
+
+  // Target and viewport.
+  glm::ivec2 target_size = size_;
+  if (camera.target) {
+    glBindFramebuffer(GL_FRAMEBUFFER, im.target_fbo(*camera.target));
+    target_size = {camera.target->width(), camera.target->height()};
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
+  }
+  glm::vec4 vp = glm::clamp(camera.viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+  int vx = static_cast<int>(std::lround(vp.x * static_cast<float>(target_size.x)));
+  int vy = static_cast<int>(std::lround(vp.y * static_cast<float>(target_size.y)));
+  int vw = std::max(1, static_cast<int>(std::lround(vp.z * static_cast<float>(target_size.x))));
+  int vh = std::max(1, static_cast<int>(std::lround(vp.w * static_cast<float>(target_size.y))));
+  vw = std::min(vw, target_size.x - vx), vh = std::min(vh, target_size.y - vy);
+  if (vw <= 0 || vh <= 0) return;
+  glViewport(vx, vy, vw, vh);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(vx, vy, vw, vh);
+
+  float aspect = static_cast<float>(vw) / static_cast<float>(vh);
+  glm::mat4 view = camera.view_matrix();
+  glm::mat4 proj = camera.projection_matrix(aspect);
+  glm::mat4 view_proj = proj * view;
+  glm::vec3 eye = camera.transform().position();
+  if (camera.view_override) eye = glm::vec3(glm::inverse(view)[3]);
+  Frustum frustum(view_proj);
+
+  // The scene's look.
+  const Environment* env = nullptr;
+  for (Environment* e : engine_.find_objects_of_type<Environment>())
+    if (e->is_active_and_enabled()) {
+      env = e;
+      break;
+    }
+  const Environment& look = env ? *env : im.default_env_values;
+  Light* sun = nullptr;
+  for (Light* l : im.lights)
+    if (l->is_active_and_enabled() && l->type == LightType::Directional &&
+        (!sun || l->intensity > sun->intensity))
+      sun = l;
+  glm::vec3 sun_dir = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.3f, 0.8f, -0.4f));
+  glm::vec3 sun_color = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.0f);
+  glm::vec4 fog(0.0f);
+  if (look.fog.enabled)
+    fog = {look.fog.mode == FogMode::Linear ? 1.0f : look.fog.mode == FogMode::Exponential ? 2.0f : 3.0f,
+           look.fog.density, look.fog.start, look.fog.end};
+
+  // Clear.
+  GLbitfield clear_bits = 0;
+  if (camera.clear == ClearMode::Color) {
+    glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
+    clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  } else if (camera.clear == ClearMode::Sky || camera.clear == ClearMode::DepthOnly) {
+    clear_bits = GL_DEPTH_BUFFER_BIT;
+  }
+  glDepthMask(GL_TRUE);
+  if (clear_bits) glClear(clear_bits);
+  if (camera.clear == ClearMode::Sky) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glUseProgram(im.sky.id);
+    const SkyLook& s = look.sky;
+    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
+    glUniform3fv(im.sky.top, 1, glm::value_ptr(rgb(s.top)));
+    glUniform3fv(im.sky.horizon, 1, glm::value_ptr(rgb(s.horizon)));
+    glUniform3fv(im.sky.ground, 1, glm::value_ptr(rgb(s.ground)));
+    glUniform1f(im.sky.exponent, std::max(s.exponent, 0.01f));
+    glUniform3fv(im.sky.sun_dir, 1, glm::value_ptr(sun_dir));
+    glUniform3fv(im.sky.sun_color, 1, glm::value_ptr(sun ? sun_color : glm::vec3(0.0f)));
+    glUniform1f(im.sky.sun_size, sun ? s.sun_size : 2.0f);
+    glUniform1f(im.sky.sun_glow, s.sun_glow);
+    glUniform4fv(im.sky.fog, 1, glm::value_ptr(fog));
+    glUniform3fv(im.sky.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
+    glBindVertexArray(im.sky_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+  }
+
+  // Gather what this camera sees.
+  auto& items = im.items;
+  items.clear();
+  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats, const glm::mat4& m,
+                 glm::vec4 tint, glm::vec3 center) {
+    float dist = glm::length(center - eye);
+    for (int s = 0; s < mesh.submesh_count(); ++s) {
+      Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
+      items.push_back({&mesh, mat, s, pass_of(mat), dist, {m, tint}});
+    }
+  };
+  for (MeshRenderer* r : im.renderers) {
+    if (!r->is_active_and_enabled() || !r->mesh || r->shadows == ShadowMode::ShadowsOnly) continue;
+    if (!camera.sees_layer(r->game_object().layer())) continue;
+    const glm::mat4& m = r->transform().local_to_world();
+    glm::vec3 c = glm::vec3(m * glm::vec4(r->mesh->bounds_center(), 1.0f));
+    if (!frustum.sees(c, r->mesh->bounds_radius() * max_scale(m))) {
+      ++stats_.culled;
+      continue;
+    }
+    if (camera.before_draw) camera.before_draw(camera, *r);
+    if (!r->is_active_and_enabled() || !r->mesh) continue;
+    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c);
+    ++stats_.instances;
+  }
+  for (MeshInstances* set : im.instance_sets) {
+    if (!set->is_active_and_enabled() || !set->mesh || !camera.sees_layer(set->game_object().layer())) continue;
+    const glm::mat4& base = set->transform().local_to_world();
+    float r0 = set->mesh->bounds_radius();
+    glm::vec4 c0(set->mesh->bounds_center(), 1.0f);
+    for (const glm::mat4& pose : set->poses()) {
+      glm::mat4 m = base * pose;
+      glm::vec3 c(m * c0);
+      if ((set->cull_distance > 0.0f && glm::length(c - eye) > set->cull_distance) ||
+          !frustum.sees(c, r0 * max_scale(m))) {
+        ++stats_.culled;
+        continue;
+      }
+      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c);
+      ++stats_.instances;
+    }
+  }
+  std::vector<const Terrain*> grounds;
+  for (Terrain* t : im.terrains) {
+    if (!t->is_active_and_enabled() || !camera.sees_layer(t->game_object().layer())) continue;
+    grounds.push_back(t);
+    Impl::TerrainCache& tc = im.cache_for(*t);
+    for (auto& s : tc.sets) {
+      float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
+      for (size_t i = 0; i < s.instances.size(); ++i) {
+        glm::vec3 c(s.spheres[i]);
+        glm::vec3 dv = c - eye;
+        if (glm::dot(dv, dv) > d2 || !frustum.sees(c, s.spheres[i].w)) {
+          ++stats_.culled;
+          continue;
+        }
+        add(*s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c);
+        ++stats_.instances;
+      }
+    }
+  }
+
+  // Opaque front to back by batch, then blended back to front.
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.pass != b.pass) return a.pass < b.pass;
+    if (a.pass == 0) {
+      int qa = a.material ? a.material->render_queue : 0, qb = b.material ? b.material->render_queue : 0;
+      if (qa != qb) return qa < qb;
+      if (a.mesh != b.mesh) return a.mesh < b.mesh;
+      if (a.material != b.material) return a.material < b.material;
+      if (a.submesh != b.submesh) return a.submesh < b.submesh;
+      return a.distance < b.distance;
+    }
+    return a.distance > b.distance;
+  });
+  im.stream.resize(items.size());
+  for (size_t i = 0; i < items.size(); ++i) im.stream[i] = items[i].data;
+  glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+  size_t bytes = std::max<size_t>(im.stream.size() + 1, 1) * sizeof(InstanceData);
+  if (bytes > im.instance_capacity) im.instance_capacity = std::max(bytes, im.instance_capacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instance_capacity), nullptr, GL_STREAM_DRAW);
+  // The last slot is an identity pose for the terrain.
+  InstanceData identity{glm::mat4(1.0f), glm::vec4(1.0f)};
+  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(im.stream.size() * sizeof(InstanceData)), im.stream.data());
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof identity, &identity);
+
+  // Frame-wide uniforms.
+  const SurfaceProgram& sp = im.surface;
+  glUseProgram(sp.id);
+  glUniformMatrix4fv(sp.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
+  glUniform1f(sp.time, static_cast<float>(im.time));
+  glUniform3fv(sp.camera_pos, 1, glm::value_ptr(eye));
+  glUniform3fv(sp.sun_dir, 1, glm::value_ptr(sun_dir));
+  glUniform3fv(sp.sun_color, 1, glm::value_ptr(sun_color));
+  glUniform3fv(sp.ambient_sky, 1, glm::value_ptr(rgb(look.ambient_sky)));
+  glUniform3fv(sp.ambient_ground, 1, glm::value_ptr(rgb(look.ambient_ground)));
+  glUniform4fv(sp.fog, 1, glm::value_ptr(fog));
+  glUniform3fv(sp.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
+  {
+    std::vector<std::pair<float, Light*>> near;
+    for (Light* l : im.lights)
+      if (l->is_active_and_enabled() && l->type != LightType::Directional && l->intensity > 0.0f)
+        near.emplace_back(glm::length(l->transform().position() - eye) - l->range, l);
+    std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    int n = static_cast<int>(std::min<size_t>(near.size(), 8));
+    std::array<glm::vec4, 8> pos{}, col{}, dir{};
+    for (int i = 0; i < n; ++i) {
+      Light* l = near[static_cast<size_t>(i)].second;
+      pos[static_cast<size_t>(i)] = glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
+      col[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
+      dir[static_cast<size_t>(i)] = glm::vec4(l->transform().forward(),
+                                             l->type == LightType::Spot ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)) : -2.0f);
+    }
+    glUniform1i(sp.light_count, n);
+    glUniform4fv(sp.light_pos, 8, glm::value_ptr(pos[0]));
+    glUniform4fv(sp.light_color, 8, glm::value_ptr(col[0]));
+    glUniform4fv(sp.light_dir, 8, glm::value_ptr(dir[0]));
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glFrontFace(camera.invert_culling ? GL_CW : GL_CCW);
+  glCullFace(GL_BACK);
+
+  // The ground.
+  for (const Terrain* t : grounds) {
+    const Mesh& mesh = *t->mesh();
+    im.upload(mesh);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glUniform1i(sp.mode, 2);
+    glUniform4f(sp.color, 1, 1, 1, 1);
+    glUniform1f(sp.wind, 0.0f);
+    glUniform1f(sp.cutoff, -1.0f);
+    glUniform1f(sp.gloss, 0.0f);
+    glUniform3f(sp.emission, 0, 0, 0);
+    glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
+    std::array<glm::vec4, 4> st{};
+    for (int i = 0; i < 4; ++i) {
+      const TerrainLayer* layer = static_cast<size_t>(i) < t->layers().size() ? &t->layers()[static_cast<size_t>(i)] : nullptr;
+      im.bind_texture(2 + i, layer && layer->texture ? layer->texture.get() : nullptr, *im.white);
+      glm::vec2 tile = layer ? layer->tile_size : Terrain::kDefaultTileSize;
+      glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
+      st[static_cast<size_t>(i)] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
+    }
+    glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
+    im.bind_texture(1, nullptr, *im.black);
+    glm::mat4 origin = glm::translate(glm::mat4(1.0f), t->transform().position());
+    InstanceData at{origin, glm::vec4(1.0f)};
+    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof at, &at);
+    glBindVertexArray(mesh.vao.get());
+    im.point_instances(im.stream.size());
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr, 1);
+    ++stats_.draw_calls;
+    stats_.triangles += static_cast<long long>(mesh.data().indices.size() / 3);
+  }
+
+  // Batches.
+  static Material fallback("Default");
+  for (size_t i = 0; i < items.size();) {
+    size_t j = i + 1;
+    const DrawItem& a = items[i];
+    while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
+           items[j].submesh == a.submesh && items[j].pass == a.pass)
+      ++j;
+    const Mesh& mesh = *a.mesh;
+    const Material& mat = a.material ? *a.material : fallback;
+    SubMesh sub = mesh.submesh(a.submesh);
+    if (sub.index_count == 0) {
+      i = j;
+      continue;
+    }
+    im.upload(mesh);
+    if (a.pass == 0) {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    } else {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      if (a.pass == 1)
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    }
+    if (mat.double_sided)
+      glDisable(GL_CULL_FACE);
+    else
+      glEnable(GL_CULL_FACE);
+    bool unlit = mat.shading == Shading::Unlit || mat.shading == Shading::Additive;
+    glUniform1i(sp.mode, unlit ? 1 : 0);
+    Color c = mat.color();
+    glUniform4f(sp.color, c.r, c.g, c.b, c.a);
+    Color tint = mat.get_color("_TintColor");
+    glUniform4f(sp.tint, tint.r, tint.g, tint.b, tint.a);
+    glm::vec2 off = mat.get_texture_offset("_MainTex"), sc = mat.get_texture_scale("_MainTex");
+    glUniform4f(sp.main_st, sc.x, sc.y, off.x, off.y);
+    im.bind_texture(0, mat.main_texture().get(), *im.white);
+    auto emission_map = mat.get_texture("_EmissionMap");
+    Color emission = mat.has_property("_EmissionColor") ? mat.get_color("_EmissionColor")
+                     : emission_map                     ? Color{1, 1, 1, 1}
+                                                        : Color{0, 0, 0, 1};
+    glUniform3f(sp.emission, emission.r, emission.g, emission.b);
+    im.bind_texture(1, emission_map.get(), *im.white);
+    glm::vec2 eoff = mat.get_texture_offset("_EmissionMap"), esc = mat.get_texture_scale("_EmissionMap");
+    glUniform4f(sp.emission_st, esc.x, esc.y, eoff.x, eoff.y);
+    glUniform1f(sp.cutoff, mat.has_property("_Cutoff") ? mat.get_float("_Cutoff") : -1.0f);
+    glUniform1f(sp.gloss, mat.get_float("_Glossiness"));
+    glUniform1f(sp.wind, mat.get_float("_Wind"));
+    glBindVertexArray(mesh.vao.get());
+    im.point_instances(i);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
+                            static_cast<GLsizei>(j - i));
+    ++stats_.draw_calls;
+    stats_.triangles += static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
+    i = j;
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_SCISSOR_TEST);
+  glBindVertexArray(0);
+  if (camera.target) {
+    // Mipmaps for the texture just drawn.
+    glBindTexture(GL_TEXTURE_2D, camera.target->gpu.get());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
+}
+
+Image Renderer::read_frame() {
+  Image img;
+  img.width = size_.x;
+  img.height = size_.y;
+  img.rgba.resize(static_cast<size_t>(size_.x) * static_cast<size_t>(size_.y) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->frame_fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<uint8_t> raw(img.rgba.size());
+  glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  size_t row = static_cast<size_t>(size_.x) * 4;
+  for (int y = 0; y < size_.y; ++y)
+    std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(size_.y - 1 - y) * row], row);
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+bool Renderer::save_png(const std::filesystem::path& file) {
+  Image img = read_frame();
+  bool ok = write_png(file, img);
+  if (!ok) log::error("Renderer: cannot write '{}'", file.string());
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,84 @@
+// The renderer: a service that draws the active scenes every frame (from a
+// frame hook, after late_update) with OpenGL 3.3 core.
+//
+//   auto window = eng::Window::open({});
+//   auto& renderer = engine.add_service<eng::Renderer>(engine, window.get());
+//
+// Each frame: every enabled Camera in depth order draws the sky (or its
+// clear colour), the terrain, every active MeshRenderer and MeshInstances
+// whose layer it sees, culled to its view, opaque first, then transparent
+// and additive. Renderers sharing a mesh and a material are drawn in one
+// instanced call. The picture goes into an offscreen frame of frame_size()
+// which is shown on the window (when there is a desktop) and can be read
+// back or written as PNG.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/engine.h"
+
+namespace eng {
+
+class Window;
+class Camera;
+
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;  // top row first
+  glm::u8vec4 at(int x, int y) const;
+};
+
+struct FrameStats {
+  int cameras = 0;
+  int draw_calls = 0;
+  int instances = 0;  // objects drawn (each copy counted)
+  int culled = 0;     // objects left out by the view test
+  long long triangles = 0;
+};
+
+class Renderer : public Service {
+ public:
+  // Needs the window's GL context current. Without a window the frame is
+  // `size` pixels and only offscreen.
+  Renderer(Engine& engine, Window* window, glm::ivec2 size = {1280, 720});
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // When false the frame hook does nothing (draw with render()).
+  bool auto_render = true;
+
+  // Draws every camera into the frame and shows it on the window.
+  void render();
+  // Draws one camera now, into its target or the frame (on demand, even
+  // when it is disabled).
+  void render_camera(Camera& camera);
+
+  glm::ivec2 frame_size() const { return size_; }
+  void set_frame_size(glm::ivec2 size);
+  // Waits for the GPU and reads the frame back.
+  Image read_frame();
+  bool save_png(const std::filesystem::path& file);
+  const FrameStats& stats() const { return stats_; }
+
+  struct Impl;
+
+ private:
+  Engine& engine_;
+  Window* window_;
+  glm::ivec2 size_;
+  FrameStats stats_;
+  std::unique_ptr<Impl> impl_;
+};
+
+bool write_png(const std::filesystem::path& file, const Image& image);
+// Null image (width 0) when unreadable.
+Image read_png(const std::filesystem::path& file);
+
+}  // namespace eng

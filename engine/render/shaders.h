@@ -1,0 +1,169 @@
+// Private to engine/render: the GLSL sources.
+#pragma once
+
+namespace eng::shaders {
+
+inline constexpr const char* kSurfaceVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in mat4 i_model;
+layout(location = 8) in vec4 i_tint;
+uniform mat4 u_view_proj;
+uniform float u_time;
+uniform float u_wind;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  vec4 w = i_model * vec4(a_pos, 1.0);
+  if (u_wind > 0.0) {
+    float h = max(a_pos.y, 0.0);
+    float phase = i_model[3].x * 0.37 + i_model[3].z * 0.23;
+    w.xz += vec2(sin(u_time * 1.9 + phase), cos(u_time * 1.4 + phase * 1.3)) * (u_wind * h * 0.12);
+  }
+  v_world = w.xyz;
+  v_normal = mat3(i_model) * a_normal;
+  v_uv = a_uv;
+  v_color = a_color * i_tint;
+  gl_Position = u_view_proj * w;
+}
+)";
+
+inline constexpr const char* kSurfaceFragment = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+uniform int u_mode;  // 0 lit, 1 unlit, 2 terrain
+uniform vec4 u_color;
+uniform vec4 u_tint;
+uniform sampler2D u_main_tex;
+uniform vec4 u_main_st;  // scale xy, offset zw
+uniform sampler2D u_emission_tex;
+uniform vec4 u_emission_st;
+uniform vec3 u_emission;
+uniform float u_cutoff;
+uniform float u_gloss;
+uniform vec3 u_camera_pos;
+uniform vec3 u_sun_dir;  // toward the sun
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform int u_light_count;
+uniform vec4 u_light_pos[8];    // xyz, w = range
+uniform vec4 u_light_color[8];  // rgb * intensity
+uniform vec4 u_light_dir[8];    // xyz forward, w = cos of the half angle (-2: point)
+uniform vec4 u_fog;  // mode (0 none, 1 linear, 2 exp, 3 exp2), density, start, end
+uniform vec3 u_fog_color;
+uniform sampler2D u_layer0;
+uniform sampler2D u_layer1;
+uniform sampler2D u_layer2;
+uniform sampler2D u_layer3;
+uniform vec4 u_layer_st[4];  // 1/tile xy, offset zw
+uniform vec3 u_terrain_origin;
+
+float fog_factor(float d) {
+  if (u_fog.x < 0.5) return 1.0;
+  if (u_fog.x < 1.5) return clamp((u_fog.w - d) / max(u_fog.w - u_fog.z, 1e-4), 0.0, 1.0);
+  if (u_fog.x < 2.5) return clamp(exp(-u_fog.y * d), 0.0, 1.0);
+  float k = u_fog.y * d;
+  return clamp(exp(-k * k), 0.0, 1.0);
+}
+
+void main() {
+  vec4 albedo;
+  if (u_mode == 2) {
+    vec2 p = v_world.xz - u_terrain_origin.xz;
+    vec4 w = v_color;
+    albedo = texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x
+           + texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y
+           + texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z
+           + texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
+    albedo.a = 1.0;
+    albedo *= u_color;
+  } else {
+    albedo = texture(u_main_tex, v_uv * u_main_st.xy + u_main_st.zw) * u_color * u_tint * v_color;
+  }
+  if (albedo.a < u_cutoff) discard;
+  vec3 rgb;
+  if (u_mode == 1) {
+    rgb = albedo.rgb;
+  } else {
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 view = normalize(u_camera_pos - v_world);
+    float up = n.y * 0.5 + 0.5;
+    vec3 light = mix(u_ambient_ground, u_ambient_sky, up);
+    float nl = max(dot(n, u_sun_dir), 0.0);
+    light += u_sun_color * nl;
+    vec3 spec = vec3(0.0);
+    if (u_gloss > 0.0) {
+      vec3 h = normalize(u_sun_dir + view);
+      spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, nl);
+    }
+    for (int i = 0; i < u_light_count; ++i) {
+      vec3 to = u_light_pos[i].xyz - v_world;
+      float d = length(to);
+      vec3 l = to / max(d, 1e-4);
+      float r = max(u_light_pos[i].w, 1e-3);
+      float att = clamp(1.0 - d / r, 0.0, 1.0);
+      att *= att;
+      if (u_light_dir[i].w > -1.5) {
+        float c = dot(-l, u_light_dir[i].xyz);
+        att *= smoothstep(u_light_dir[i].w, mix(u_light_dir[i].w, 1.0, 0.2), c);
+      }
+      light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+    }
+    rgb = albedo.rgb * light + spec;
+  }
+  rgb += u_emission * texture(u_emission_tex, v_uv * u_emission_st.xy + u_emission_st.zw).rgb;
+  float f = fog_factor(length(u_camera_pos - v_world));
+  rgb = mix(u_fog_color, rgb, f);
+  o_color = vec4(rgb, albedo.a);
+}
+)";
+
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 v_ndc;
+out vec4 o_color;
+uniform mat4 u_inverse_view_proj;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform float u_exponent;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform float u_sun_size;
+uniform float u_sun_glow;
+uniform vec4 u_fog;
+uniform vec3 u_fog_color;
+void main() {
+  vec4 a = u_inverse_view_proj * vec4(v_ndc, -1.0, 1.0);
+  vec4 b = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  float y = dir.y;
+  vec3 c;
+  if (y >= 0.0) c = mix(u_horizon, u_top, pow(clamp(y, 0.0, 1.0), u_exponent));
+  else c = mix(u_horizon, u_ground, clamp(-y * 4.0, 0.0, 1.0));
+  float s = dot(dir, u_sun_dir);
+  c += u_sun_color * u_sun_glow * pow(max(s, 0.0), 24.0);
+  c = mix(c, vec3(1.0, 0.98, 0.9) * max(max(u_sun_color.r, u_sun_color.g), 1.0), smoothstep(u_sun_size - 0.0004, u_sun_size, s));
+  if (u_fog.x > 0.5) c = mix(c, u_fog_color, (1.0 - smoothstep(0.0, 0.25, abs(y))) * 0.85);
+  o_color = vec4(c, 1.0);
+}
+)";
+
+}  // namespace eng::shaders
