@@ -46,6 +46,7 @@ struct PhysicsProxy {
   Quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 last_scale{1.0f};
   bool bad_pose_logged = false;
+  Vec3 pre_step_velocity{0.0f};  // what contacts report as the approach speed
 
   Collider* collider_at(int child) const {
     if (colliders.empty()) return nullptr;

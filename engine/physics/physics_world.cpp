@@ -49,9 +49,12 @@ Collision make_collision(Collider& other, Collider& self, const std::vector<Cont
   col.contacts = pts;
   if (flip)
     for (auto& p : col.contacts) p.normal = -p.normal;
-  Vec3 vo = col.rigidbody && col.rigidbody->proxy() ? col.rigidbody->velocity() : Vec3(0.0f);
+  // Velocities from before the step: after it the contact has stopped them.
+  auto* po = col.rigidbody ? col.rigidbody->proxy() : nullptr;
+  Vec3 vo = po ? po->pre_step_velocity : Vec3(0.0f);
   Rigidbody* srb = self.attached_rigidbody();
-  Vec3 vs = srb && srb->proxy() ? srb->velocity() : Vec3(0.0f);
+  auto* ps = srb ? srb->proxy() : nullptr;
+  Vec3 vs = ps ? ps->pre_step_velocity : Vec3(0.0f);
   col.relative_velocity = vo - vs;
   return col;
 }
@@ -558,6 +561,8 @@ void PhysicsWorld::step(float dt) {
                                    (1.0f / (1.0f + rb.angular_drag() * dt)));
   }
   for (auto* l : std::vector<PhysicsStepListener*>(impl.listeners)) l->before_step(dt);
+  for (auto& up : impl.proxies)
+    if (up->body) up->pre_step_velocity = to_vec(up->object->getLinearVelocity());
   impl.world.stepSimulation(dt, 0, dt);
   for (auto& up : impl.proxies) {
     PhysicsProxy& p = *up;

@@ -100,6 +100,10 @@ void Rigidbody::set_is_kinematic(bool on) {
   auto& impl = engine().find_service<PhysicsWorld>()->impl();
   impl.remove_object(*proxy_);
   apply_settings();
+  // A kinematic body's velocity is only how far its object was moved: a body
+  // let go starts at rest.
+  proxy_->object->setLinearVelocity(btVector3(0, 0, 0));
+  proxy_->object->setAngularVelocity(btVector3(0, 0, 0));
   impl.place(*proxy_);
   proxy_->object->setInterpolationWorldTransform(proxy_->object->getWorldTransform());
   impl.add_object(*proxy_);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -56,10 +57,11 @@ class PhysicsTest : public EngineTest {
 };
 
 // Writes every physics callback it gets as "<label>.<what>:<other object>".
+// The journal is shared: the engine's teardown may still write to it.
+using Journal = std::shared_ptr<std::vector<std::string>>;
 class ContactLog : public eng::Component {
  public:
-  ContactLog(std::vector<std::string>* out, std::string label)
-      : out_(out), label_(std::move(label)) {}
+  ContactLog(Journal out, std::string label) : out_(std::move(out)), label_(std::move(label)) {}
   void on_trigger_enter(eng::Collider& c) override { note("trigger_enter", c); }
   void on_trigger_stay(eng::Collider& c) override { note("trigger_stay", c); }
   void on_trigger_exit(eng::Collider& c) override { note("trigger_exit", c); }
@@ -75,7 +77,7 @@ class ContactLog : public eng::Component {
   void note(const char* what, eng::Collider& c) {
     out_->push_back(label_ + "." + what + ":" + c.game_object().name());
   }
-  std::vector<std::string>* out_;
+  Journal out_;
   std::string label_;
 };
 

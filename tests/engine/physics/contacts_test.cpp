@@ -1,0 +1,142 @@
+#include <gmock/gmock.h>
+
+#include "physics_fixture.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using eng::Vec3;
+
+// A kinematic "animal" with a log, and a trigger zone with a log.
+class Contacts : public test::PhysicsTest {
+ public:
+  Contacts() {
+    zone = &box("Zone", {0, 0, 0}, {4, 4, 4}, false, true);
+    zone->add_component<test::ContactLog>(journal, "zone");
+    mover = &box("Deer", {10, 0, 0}, {1, 1, 1});
+    mover->add_component<eng::Rigidbody>().set_is_kinematic(true);
+    mover->add_component<test::ContactLog>(journal, "deer");
+  }
+  std::vector<std::string> take() { return std::exchange(*journal, {}); }
+
+  test::Journal journal = std::make_shared<std::vector<std::string>>();
+  eng::GameObject* zone;
+  eng::GameObject* mover;
+};
+
+TEST_F(Contacts, TriggerEnterStayExitOnBothSides) {
+  steps(2);
+  EXPECT_THAT(take(), IsEmpty());
+  mover->transform().set_position({1, 0, 0});
+  steps(1);
+  EXPECT_THAT(take(), ElementsAre("zone.trigger_enter:Deer", "deer.trigger_enter:Zone"));
+  steps(2);
+  EXPECT_THAT(take(), ElementsAre("zone.trigger_stay:Deer", "deer.trigger_stay:Zone",
+                                  "zone.trigger_stay:Deer", "deer.trigger_stay:Zone"));
+  mover->transform().set_position({10, 0, 0});
+  steps(1);
+  EXPECT_THAT(take(), ElementsAre("zone.trigger_exit:Deer", "deer.trigger_exit:Zone"));
+  steps(1);
+  EXPECT_THAT(take(), IsEmpty());
+}
+
+TEST_F(Contacts, LeavingMidContactSendsExitToTheOtherSide) {
+  struct Case {
+    const char* how;
+    std::function<void(Contacts&)> leave;
+    std::function<void(Contacts&)> come_back;
+    std::vector<std::string> exits;
+  };
+  std::vector<Case> cases = {
+      {"deactivated", [](Contacts& t) { t.mover->set_active(false); },
+       [](Contacts& t) { t.mover->set_active(true); }, {"zone.trigger_exit:Deer"}},
+      {"collider disabled",
+       [](Contacts& t) { t.mover->get_component<eng::BoxCollider>()->set_enabled(false); },
+       [](Contacts& t) { t.mover->get_component<eng::BoxCollider>()->set_enabled(true); },
+       {"zone.trigger_exit:Deer", "deer.trigger_exit:Zone"}},
+      {"body disabled",  // its collider stands alone and static: no trigger with a static zone
+       [](Contacts& t) { t.mover->get_component<eng::Rigidbody>()->set_enabled(false); },
+       [](Contacts& t) { t.mover->get_component<eng::Rigidbody>()->set_enabled(true); },
+       {"zone.trigger_exit:Deer", "deer.trigger_exit:Zone"}},
+      {"zone deactivated", [](Contacts& t) { t.zone->set_active(false); },
+       [](Contacts& t) { t.zone->set_active(true); }, {"deer.trigger_exit:Zone"}},
+  };
+  for (auto& c : cases) {
+    mover->transform().set_position({1, 0, 0});
+    steps(1);
+    take();
+    c.leave(*this);
+    EXPECT_EQ(take(), c.exits) << c.how;  // at once, not on the next step
+    steps(2);
+    EXPECT_THAT(take(), IsEmpty()) << c.how;
+    c.come_back(*this);
+    steps(1);
+    EXPECT_THAT(take(), ElementsAre("zone.trigger_enter:Deer", "deer.trigger_enter:Zone"))
+        << c.how;
+    mover->transform().set_position({10, 0, 0});
+    steps(1);
+    take();
+  }
+}
+
+TEST_F(Contacts, DestroyedMidContactLeavesNothingDangling) {
+  // The zone destroys whatever walks in; the deer's exit still names it.
+  struct Trap : eng::Component {
+    void on_trigger_enter(eng::Collider& c) override { engine().destroy(c.game_object()); }
+  };
+  zone->add_component<Trap>();
+  eng::Ref<eng::GameObject> deer = mover;
+  mover->transform().set_position({1, 0, 0});
+  steps(1);
+  // The deer is gone before its own enter; the zone hears it leave.
+  EXPECT_THAT(take(), ElementsAre("zone.trigger_enter:Deer", "zone.trigger_exit:Deer"));
+  EXPECT_FALSE(deer);
+  steps(3);
+  EXPECT_THAT(take(), IsEmpty());
+
+  // Destroying the zone itself while a body sits in it.
+  engine.destroy(*zone->get_component<Trap>());
+  auto& calf = box("Calf", {0, 0, 0}, {1, 1, 1});
+  calf.add_component<eng::Rigidbody>().set_is_kinematic(true);
+  calf.add_component<test::ContactLog>(journal, "calf");
+  steps(1);
+  take();
+  engine.destroy(*zone);
+  EXPECT_THAT(take(), ElementsAre("calf.trigger_exit:Zone"));
+  steps(2);
+  EXPECT_THAT(take(), IsEmpty());
+}
+
+TEST_F(Contacts, CollisionsCarryContactsAndRespectLayersAndIgnores) {
+  ground();
+  auto& crate = box("Crate", {0, 3, 20}, {1, 1, 1}, true);
+  crate.add_component<test::ContactLog>(journal, "crate");
+  steps(60);
+  auto log = take();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "crate.collision_enter:Ground");
+  EXPECT_EQ(log.back(), "crate.collision_stay:Ground");
+  auto& hit = crate.get_component<test::ContactLog>()->last;
+  ASSERT_FALSE(hit.contacts.empty());
+  EXPECT_NEAR(hit.contacts[0].normal.y, 1.0f, 1e-3f);  // toward the crate
+  EXPECT_GT(hit.relative_velocity.y, 1.0f);  // the ground came up at it
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+
+  // A crate on a layer that does not meet the ground's falls through.
+  world.set_layer_collision(0, 8, false);
+  auto& ghost = box("Ghost", {5, 1, 20}, {1, 1, 1}, true);
+  ghost.set_layer(8);
+  // And one told to ignore the ground.
+  auto& ignored = box("Ignored", {-5, 1, 20}, {1, 1, 1}, true);
+  world.ignore_collision(*ignored.get_component<eng::Collider>(),
+                         *engine.find("Ground")->get_component<eng::Collider>());
+  steps(60);
+  EXPECT_LT(ghost.transform().position().y, -5.0f);
+  EXPECT_LT(ignored.transform().position().y, -5.0f);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+  EXPECT_TRUE(world.layers_collide(8, 8));
+  EXPECT_FALSE(world.layers_collide(8, 0));
+}
+
+}  // namespace

@@ -1,0 +1,124 @@
+#include <gmock/gmock.h>
+
+#include "physics_fixture.h"
+
+namespace {
+
+using eng::Vec3;
+
+class Bodies : public test::PhysicsTest {};
+
+// Free fall and a thrown ball integrate the same at the normal step and at
+// the slow-motion camera's 0.0002 s.
+TEST_F(Bodies, IntegratesAtTheNormalAndTheSlowMotionStep) {
+  for (float step : {0.02f, 0.0002f}) {
+    auto& ball = make("Ball");
+    ball.transform().set_position({0, 100, 0});
+    ball.add_component<eng::SphereCollider>();
+    auto& rb = ball.add_component<eng::Rigidbody>();
+    rb.set_angular_drag(0.0f);
+    rb.set_velocity({3, 0, 0});
+    int n = static_cast<int>(std::lround(0.5f / step));
+    steps(n, step);
+    float t = n * step;
+    // Semi-implicit Euler is ahead of the exact fall by g t dt / 2.
+    float expect_y = 100.0f - 0.5f * 9.81f * t * t;
+    EXPECT_NEAR(ball.transform().position().y, expect_y, 9.81f * t * step + 1e-3f) << step;
+    EXPECT_NEAR(ball.transform().position().x, 3.0f * t, 1e-3f) << step;
+    EXPECT_NEAR(rb.velocity().y, -9.81f * t, 1e-2f) << step;
+    engine.destroy(ball);
+  }
+  // Bodies resting on the ground stay put under tiny steps.
+  ground();
+  auto& crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+  steps(20);
+  steps(2000, 0.0002f);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  EXPECT_LT(glm::length(crate.get_component<eng::Rigidbody>()->velocity()), 0.05f);
+}
+
+TEST_F(Bodies, PosesSyncBothWaysAndKinematicSwitches) {
+  ground();
+  auto& crate = box("Crate", {0, 5, 0}, {1, 1, 1}, true);
+  auto& rb = *crate.get_component<eng::Rigidbody>();
+  steps(5);
+  EXPECT_LT(crate.transform().position().y, 5.0f);  // the body moves the object
+
+  crate.transform().set_position({10, 5, 0});  // a teleport moves the body
+  steps(1);
+  EXPECT_NEAR(crate.transform().position().x, 10.0f, 1e-4f);
+
+  rb.set_is_kinematic(true);
+  Vec3 held = crate.transform().position();
+  steps(30);
+  EXPECT_EQ(crate.transform().position(), held);  // no gravity while kinematic
+  EXPECT_EQ(world.raycast({10, 20, 0}, {0, -1, 0})->game_object, &crate);
+  crate.transform().set_position({20, 5, 0});  // the object moves the kinematic body
+  steps(1);
+  EXPECT_EQ(world.raycast({20, 20, 0}, {0, -1, 0})->game_object, &crate);
+
+  rb.set_is_kinematic(false);
+  steps(100);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
+  EXPECT_NEAR(crate.transform().position().x, 20.0f, 0.05f);
+}
+
+TEST_F(Bodies, ForcesImpulsesAndLimits) {
+  auto& o = box("Shell", {0, 50, 0}, {1, 1, 1}, true);
+  auto& rb = *o.get_component<eng::Rigidbody>();
+  rb.set_use_gravity(false);
+  rb.set_mass(2.0f);
+  rb.add_force({4, 0, 0}, eng::ForceMode::Impulse);
+  EXPECT_NEAR(rb.velocity().x, 2.0f, 1e-5f);  // at once
+  rb.set_velocity({});
+  rb.add_force({4, 0, 0});
+  steps(1);  // a force acts for one step only
+  EXPECT_NEAR(rb.velocity().x, 4.0f / 2.0f * 0.02f, 1e-5f);
+  steps(1);
+  EXPECT_NEAR(rb.velocity().x, 0.04f, 1e-5f);
+
+  rb.set_max_angular_velocity(10.0f);
+  rb.set_angular_drag(0.0f);
+  rb.add_relative_torque({0, 1000, 0}, eng::ForceMode::Impulse);
+  steps(1);
+  EXPECT_NEAR(glm::length(rb.angular_velocity()), 10.0f, 1e-3f);
+
+  rb.set_velocity({});
+  rb.set_angular_velocity({});
+  rb.add_force_at_position({0, 0, 1}, o.transform().position() + Vec3(1, 0, 0),
+                           eng::ForceMode::Impulse);
+  EXPECT_NEAR(rb.velocity().z, 0.5f, 1e-4f);
+  EXPECT_GT(std::fabs(rb.angular_velocity().y), 0.1f);  // off-centre: it spins
+
+  rb.set_drag(1.0f);
+  rb.set_angular_velocity({});
+  rb.set_velocity({10, 0, 0});
+  steps(50);  // one second: v = 10 / 1.02^50
+  EXPECT_NEAR(rb.velocity().x, 10.0f / std::pow(1.02f, 50.0f), 0.01f);
+
+  eng::LogCapture log;
+  const float nan = std::nanf("");
+  rb.set_velocity({nan, 0, 0});
+  rb.add_force({0, eng::kInfinity, 0});
+  rb.add_torque({nan, nan, nan});
+  rb.set_mass(0.0f);
+  rb.set_mass(nan);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 5);
+  EXPECT_EQ(rb.mass(), 2.0f);
+  steps(2);
+  EXPECT_TRUE(std::isfinite(o.transform().position().x));
+}
+
+TEST_F(Bodies, NonFinitePoseIsRefused) {
+  auto& wall = box("Wall", {0, 0, 10}, {4, 4, 1});
+  frames(1);
+  eng::LogCapture log;
+  wall.transform().set_position({std::nanf(""), 0, 10});
+  steps(3);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 1);
+  auto hit = world.raycast({0, 0, 0}, {0, 0, 1});
+  ASSERT_TRUE(hit);  // where it was last known
+  EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
+}
+
+}  // namespace
