@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scenes/landscape.h"
 #include "engine/core/engine.h"
 
 namespace content {
@@ -10,8 +11,11 @@ void register_build_scenes(eng::Engine& engine) {
   for (std::string_view name : kSceneNames) {
     // Each screen starts as a bare root object; the screens' own builders
     // replace these as they are made.
-    engine.register_scene(std::string(name),
-                          [name](eng::Scene& scene) { scene.create(std::string(name)); });
+    engine.register_scene(std::string(name), [name](eng::Scene& scene) {
+      scene.create(std::string(name));
+      // The start screen and the hunt show the outdoor world for now.
+      if (name == "Splash" || name == "GamePlay") build_landscape(scene);
+    });
   }
 }
 

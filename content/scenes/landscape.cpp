@@ -1,0 +1,217 @@
+#include "content/scenes/landscape.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/math/math.h"
+#include "engine/math/random.h"
+#include "engine/render/camera.h"
+#include "engine/render/environment.h"
+#include "engine/render/instances.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shapes.h"
+#include "engine/render/terrain.h"
+
+namespace content {
+
+namespace {
+
+using eng::Color;
+
+Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+
+constexpr float kSize = 520.0f;
+constexpr float kRelief = 70.0f;
+constexpr int kResolution = 161;
+
+float fbm(float x, float y, int octaves) {
+  float sum = 0.0f, amp = 0.5f, norm = 0.0f;
+  for (int i = 0; i < octaves; ++i) {
+    sum += (eng::perlin_noise(x, y) - 0.5f) * amp;
+    norm += amp;
+    x *= 2.03f, y *= 2.03f, amp *= 0.5f;
+  }
+  return sum / norm;  // about -0.5 .. 0.5
+}
+
+// A ground texture: a base colour broken up by two scales of noise.
+std::shared_ptr<eng::Texture> ground_texture(const char* name, Color a, Color b, float grain, float offset) {
+  const int n = 64;
+  return eng::Texture::generate(n, n, [&](int x, int y) {
+    float fx = static_cast<float>(x) / n * 4.0f, fy = static_cast<float>(y) / n * 4.0f;
+    // Tileable: sample noise on a torus-like wrap by blending opposite edges.
+    auto tile = [&](float u, float v, float f) {
+      float s = eng::perlin_noise(u * f + offset, v * f);
+      float s2 = eng::perlin_noise((u - 4.0f) * f + offset, v * f);
+      float s3 = eng::perlin_noise(u * f + offset, (v - 4.0f) * f);
+      float s4 = eng::perlin_noise((u - 4.0f) * f + offset, (v - 4.0f) * f);
+      float wu = u / 4.0f, wv = v / 4.0f;
+      return (s * (1 - wu) + s2 * wu) * (1 - wv) + (s3 * (1 - wu) + s4 * wu) * wv;
+    };
+    float t = tile(fx, fy, 1.0f) * 0.6f + tile(fx, fy, 4.0f) * 0.4f;
+    t = eng::clamp01((t - 0.5f) * grain + 0.5f);
+    return Color::lerp(a, b, t);
+  }, name);
+}
+
+eng::MeshData pine(Color trunk, Color needles) {
+  eng::MeshData d = eng::shapes::cylinder(0.18f, 2.0f, 6, trunk);
+  eng::shapes::append(d, eng::shapes::cone(1.6f, 3.2f, 7, needles), {0, 1.4f, 0});
+  eng::shapes::append(d, eng::shapes::cone(1.2f, 2.6f, 7, shade(needles, 1.1f)), {0, 3.0f, 0});
+  eng::shapes::append(d, eng::shapes::cone(0.8f, 2.0f, 7, shade(needles, 1.2f)), {0, 4.4f, 0});
+  d.name = "Pine";
+  return d;
+}
+
+eng::MeshData acacia(Color trunk, Color leaves) {
+  eng::MeshData d = eng::shapes::cylinder(0.16f, 3.0f, 6, trunk);
+  eng::MeshData crown = eng::shapes::sphere(1.0f, 8, leaves);
+  for (auto& v : crown.vertices) v.position *= glm::vec3(2.6f, 0.7f, 2.6f), v.normal = glm::normalize(v.normal * glm::vec3(0.7f, 2.6f, 0.7f));
+  eng::shapes::append(d, crown, {0, 3.4f, 0});
+  d.name = "Acacia";
+  return d;
+}
+
+// A four-legged stand-in: body, neck and head, legs.
+eng::MeshData grazer(Color coat, Color legs) {
+  eng::MeshData d = eng::shapes::box({0.5f, 0.55f, 1.3f}, coat);
+  for (auto& v : d.vertices) v.position.y += 0.95f;
+  eng::shapes::append(d, eng::shapes::box({0.22f, 0.6f, 0.25f}, coat), {0, 1.35f, 0.6f});
+  eng::shapes::append(d, eng::shapes::box({0.22f, 0.22f, 0.42f}, shade(coat, 0.9f)), {0, 1.65f, 0.82f});
+  for (float x : {-0.18f, 0.18f})
+    for (float z : {-0.5f, 0.5f}) eng::shapes::append(d, eng::shapes::box({0.1f, 0.7f, 0.1f}, legs), {x, 0.35f, z});
+  d.name = "Grazer";
+  return d;
+}
+
+}  // namespace
+
+eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
+  eng::Random rng(o.seed);
+  float ox = rng.range(0.0f, 100.0f), oz = rng.range(0.0f, 100.0f);
+
+  // Look: hazy savanna afternoon.
+  auto& world = scene.create("World");
+  auto& env = world.add_component<eng::Environment>();
+  env.sky.top = Color::from_rgba8(70, 120, 196);
+  env.sky.horizon = Color::from_rgba8(196, 214, 226);
+  env.sky.ground = Color::from_rgba8(150, 150, 140);
+  env.fog.enabled = true;
+  env.fog.mode = eng::FogMode::ExponentialSquared;
+  env.fog.density = 0.0045f;
+  env.fog.color = Color::from_rgba8(190, 206, 216);
+  env.ambient_sky = Color::from_rgba8(112, 128, 150);
+  env.ambient_ground = Color::from_rgba8(86, 76, 58);
+
+  auto& sun_object = scene.create("Sun");
+  sun_object.transform().set_euler_angles({38.0f, -125.0f, 0.0f});
+  auto& sun = sun_object.add_component<eng::Light>(eng::LightType::Directional);
+  sun.color = Color::from_rgba8(255, 240, 214);
+  sun.intensity = 1.05f;
+
+  // Ground: hills around a wide valley running along z.
+  auto& ground = scene.create("Terrain");
+  ground.transform().set_position({-kSize / 2, 0, -kSize / 2});
+  auto& terrain = ground.add_component<eng::Terrain>();
+  std::vector<float> heights(static_cast<size_t>(kResolution) * kResolution);
+  std::vector<glm::vec4> weights(heights.size());
+  for (int z = 0; z < kResolution; ++z)
+    for (int x = 0; x < kResolution; ++x) {
+      float u = static_cast<float>(x) / (kResolution - 1), v = static_cast<float>(z) / (kResolution - 1);
+      float valley = std::abs(u - 0.5f - 0.08f * std::sin(v * 6.0f)) * 2.0f;  // 0 on the valley line
+      float h = 0.12f + 0.55f * valley * valley + 0.45f * (fbm(u * 5 + ox, v * 5 + oz, 5) + 0.5f) * (0.3f + valley);
+      heights[static_cast<size_t>(z * kResolution + x)] = eng::clamp01(h * 0.8f);
+    }
+  terrain.set_heights(kResolution, {kSize, kRelief, kSize}, heights);
+  for (int z = 0; z < kResolution; ++z)
+    for (int x = 0; x < kResolution; ++x) {
+      float px = static_cast<float>(x) / (kResolution - 1) * kSize, pz = static_cast<float>(z) / (kResolution - 1) * kSize;
+      glm::vec3 n = terrain.normal_at(px, pz);
+      float slope = 1.0f - n.y;
+      float dry = eng::clamp01((terrain.height_at(px, pz) / kRelief - 0.3f) * 2.5f + (eng::perlin_noise(px * 0.03f, pz * 0.03f) - 0.5f));
+      float rock = eng::clamp01((slope - 0.08f) * 8.0f);
+      weights[static_cast<size_t>(z * kResolution + x)] = {(1 - rock) * (1 - dry), (1 - rock) * dry, rock, 0};
+    }
+  terrain.set_layer_weights(std::move(weights));
+  terrain.set_layers({
+      {ground_texture("Grass", Color::from_rgba8(78, 118, 40), Color::from_rgba8(120, 146, 56), 2.5f, 0), {4, 4}},
+      {ground_texture("DryGrass", Color::from_rgba8(150, 128, 70), Color::from_rgba8(190, 164, 96), 2.0f, 13), {15, 15}},
+      {ground_texture("Rock", Color::from_rgba8(104, 98, 92), Color::from_rgba8(150, 144, 136), 3.0f, 29), {5, 5}},
+  });
+
+  // Trees: pines up the slopes, acacias in the valley.
+  auto bark = Color::from_rgba8(92, 66, 44);
+  auto tree_material = eng::Material::create("tree_mat", Color{1, 1, 1, 1});
+  terrain.set_tree_prototypes({
+      {eng::Mesh::create(pine(bark, Color::from_rgba8(44, 84, 46))), {tree_material}},
+      {eng::Mesh::create(acacia(bark, Color::from_rgba8(86, 120, 48))), {tree_material}},
+  });
+  std::vector<eng::TreeInstance> trees;
+  for (int tries = 0; static_cast<int>(trees.size()) < o.trees && tries < o.trees * 20; ++tries) {
+    glm::vec2 p{rng.range(4.0f, kSize - 4), rng.range(4.0f, kSize - 4)};
+    float forest = eng::perlin_noise(p.x * 0.012f + ox, p.y * 0.012f + oz);
+    float h = terrain.height_at(p.x, p.y) / kRelief;
+    if (rng.value() > forest * forest * 2.2f) continue;
+    if (std::abs(p.x - kSize / 2) < 14 && std::abs(p.y - kSize / 2 + 60) < 30) continue;  // the view
+    int kind = h > 0.32f ? 0 : (rng.value() < 0.7f ? 1 : 0);
+    trees.push_back({p, rng.range(0.0f, 360.0f), rng.range(0.75f, 1.35f), kind});
+  }
+  terrain.set_trees(std::move(trees));
+
+  eng::DetailPrototype tuft{nullptr, 0.4f, 0.7f, 0.25f, 0.55f};
+  tuft.healthy = Color::from_rgba8(128, 190, 64);
+  tuft.dry = Color::from_rgba8(214, 190, 104);
+  terrain.set_detail_prototypes({tuft});
+  std::vector<eng::DetailInstance> grass;
+  glm::vec2 centre{kSize / 2, kSize / 2 - 40};
+  for (int i = 0; i < o.grass; ++i) {
+    float r = std::sqrt(rng.value()) * 90.0f, a = rng.range(0.0f, 6.2831853f);
+    glm::vec2 p = centre + glm::vec2(std::cos(a), std::sin(a)) * r;
+    float dry = eng::perlin_noise(p.x * 0.05f, p.y * 0.05f);
+    grass.push_back({p, rng.value(), eng::clamp01(dry * 1.6f - 0.4f), 0});
+  }
+  terrain.set_details(std::move(grass));
+  terrain.detail_distance = 60.0f;
+
+  // Rocks.
+  auto& rocks_object = scene.create("Rocks");
+  auto& rocks = rocks_object.add_component<eng::MeshInstances>();
+  rocks.mesh = eng::Mesh::create(eng::shapes::sphere(1.0f, 7, Color::from_rgba8(128, 122, 114)));
+  rocks.materials = {eng::Material::create("rock", Color{1, 1, 1, 1})};
+  for (int i = 0; i < 60; ++i) {
+    float x = rng.range(20.0f, kSize - 20), z = rng.range(20.0f, kSize - 20);
+    glm::vec3 p{x - kSize / 2, terrain.height_at(x, z) - 0.3f, z - kSize / 2};
+    float s = rng.range(0.6f, 2.2f);
+    glm::mat4 m = glm::translate(glm::mat4(1.0f), p) *
+                  glm::mat4_cast(glm::angleAxis(rng.range(0.0f, 6.28f), glm::vec3(0, 1, 0))) *
+                  glm::scale(glm::mat4(1.0f), glm::vec3(s * 1.4f, s * 0.7f, s));
+    rocks.add(m);
+  }
+
+  // A few grazers in the valley below the camera.
+  auto grazer_mesh = eng::Mesh::create(grazer(Color::from_rgba8(176, 128, 76), Color::from_rgba8(90, 70, 50)));
+  auto coat = eng::Material::create("coat", Color{1, 1, 1, 1});
+  for (int i = 0; i < o.animals; ++i) {
+    float x = kSize / 2 + rng.range(-22.0f, 26.0f), z = kSize / 2 + rng.range(-45.0f, -5.0f);
+    auto& a = scene.create("Animal");
+    a.transform().set_position({x - kSize / 2, terrain.height_at(x, z), z - kSize / 2});
+    a.transform().set_euler_angles({0, rng.range(0.0f, 360.0f), 0});
+    a.add_component<eng::MeshRenderer>(grazer_mesh, coat);
+  }
+
+  // The camera on the valley side, looking up the valley.
+  auto& cam_object = scene.create("Main Camera");
+  cam_object.set_tag("MainCamera");
+  float cx = kSize / 2 + 6, cz = kSize / 2 - 70;
+  cam_object.transform().set_position({cx - kSize / 2, terrain.height_at(cx, cz) + 4.5f, cz - kSize / 2});
+  cam_object.transform().set_euler_angles({7.0f, -4.0f, 0.0f});
+  auto& cam = cam_object.add_component<eng::Camera>();
+  cam.field_of_view = 60.0f;
+  cam.near_clip = 0.2f;
+  cam.far_clip = 900.0f;
+  return cam_object;
+}
+
+}  // namespace content

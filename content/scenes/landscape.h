@@ -1,0 +1,27 @@
+// The outdoor world shown by the start screen and the hunt until the
+// level builders take over: rolling savanna hills with three ground layers,
+// a sky with haze, a sun, forests, grass, rocks and a few grazing animals
+// (stand-ins until the animal art is placed by the game), seen by a camera
+// tagged "MainCamera" standing on a hill.
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+class Scene;
+class GameObject;
+}
+
+namespace content {
+
+struct LandscapeOptions {
+  uint32_t seed = 7;
+  int trees = 2000;
+  int grass = 24000;
+  int animals = 12;
+};
+
+// Builds the world into `scene`; returns the camera's object.
+eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& options = {});
+
+}  // namespace content
