@@ -9,6 +9,7 @@
 #include <limits>
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/component.h"
 #include "engine/nav/nav_geometry.h"
@@ -88,8 +89,11 @@ class NavMeshAgent : public Component {
   int index_ = -1;  // crowd slot, -1 when not in the crowd
   Mode mode_ = Mode::Idle;
   bool stopped_ = false;
+  bool told_off_mesh_ = false;
   glm::vec3 destination_{0.0f};
   glm::vec3 written_{std::numeric_limits<float>::quiet_NaN()};  // position last given to the object
+  glm::quat rotation_written_{0.0f, 0.0f, 0.0f, 0.0f};            // rotation last given to it
+  float yaw_ = 0.0f;                                              // degrees
 
   float speed_ = 3.5f;
   float acceleration_ = 8.0f;

@@ -172,9 +172,8 @@ void Navigation::Impl::add_to_crowd(NavMeshAgent& a) {
   a.index_ = idx;
   slot_agent[idx] = &a;
   const dtCrowdAgent* ag = crowd->getAgent(idx);
+  a.told_off_mesh_ = false;  // told on the next step, once a scene load has baked its mesh
   if (ag->state == DT_CROWDAGENT_STATE_INVALID) {
-    log::warn("nav: agent '{}' at ({:.2f}, {:.2f}, {:.2f}) is not on the navigation mesh", a.name(),
-              pos.x, pos.y, pos.z);
     a.written_ = pos;
   } else if (a.update_position) {
     a.written_ = glm::vec3(ag->npos[0], ag->npos[1], ag->npos[2]);
@@ -246,7 +245,14 @@ void Navigation::Impl::step(float dt) {
     }
   }
   for (auto* a : agents) {
-    if (a->index_ < 0 || !a->update_position) continue;
+    if (a->index_ < 0) continue;
+    if (!a->told_off_mesh_ && crowd->getAgent(a->index_)->state == DT_CROWDAGENT_STATE_INVALID) {
+      glm::vec3 p = a->transform().position();
+      log::warn("nav: agent '{}' at ({:.2f}, {:.2f}, {:.2f}) is not on the navigation mesh", a->name(),
+                p.x, p.y, p.z);
+      a->told_off_mesh_ = true;
+    }
+    if (!a->update_position) continue;
     glm::vec3 pos = a->transform().position();
     if (finite(pos) && !(glm::distance(pos, a->written_) <= 1e-3f)) {
       remove_from_crowd(*a);
@@ -318,11 +324,15 @@ void Navigation::Impl::after_step(NavMeshAgent& a, float dt) {
   }
   if (a.update_rotation) {
     glm::vec2 v(ag->vel[0], ag->vel[2]);
-    if (glm::length(v) > 0.1f) {
-      float target = std::atan2(v.x, v.y) * kRad2Deg;
-      float yaw = t.euler_angles().y;
-      float next = move_towards_angle(yaw, target, a.angular_speed_ * dt);
-      t.set_rotation(glm::angleAxis(next * kDeg2Rad, glm::vec3(0, 1, 0)));
+    if (glm::dot(v, v) > 0.01f) {
+      // Our own heading, unless something else turned the object since.
+      if (t.rotation() != a.rotation_written_) {
+        glm::vec3 f = t.forward();
+        a.yaw_ = std::atan2(f.x, f.z) * kRad2Deg;
+      }
+      a.yaw_ = move_towards_angle(a.yaw_, std::atan2(v.x, v.y) * kRad2Deg, a.angular_speed_ * dt);
+      a.rotation_written_ = glm::angleAxis(a.yaw_ * kDeg2Rad, glm::vec3(0, 1, 0));
+      t.set_rotation(a.rotation_written_);
     }
   }
 }

@@ -241,6 +241,7 @@ TEST_F(NavAgentTest, AnAgentOffTheMeshIsToldSoAndStays) {
   ASSERT_TRUE(nav.bake(test::flat_ground()));
   eng::LogCapture log;
   auto& a = agent_at({100, 0, 100});
+  frames(1);
   EXPECT_TRUE(log.contains("is not on the navigation mesh", eng::LogLevel::Warning));
   EXPECT_FALSE(a.is_on_nav_mesh());
   EXPECT_FALSE(a.set_destination({0, 0, 0}));

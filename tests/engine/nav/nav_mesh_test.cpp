@@ -106,26 +106,69 @@ TEST(NavSceneLoad, BakesWhenASceneLoadsAndPutsItsAgentsOnTheMesh) {
   auto options = test::test_options();
   options.bake_on_scene_load = true;
   auto& nav = engine.add_service<eng::Navigation>(engine, options);
+  auto field_at = [&](float x) {
+    return [&engine, x](eng::Scene&) {
+      auto& ground = engine.create("ground");
+      ground.transform().set_position({x - 20, 0, -20});
+      ground.add_component<eng::NavHeightfieldSource>(std::vector<float>(21 * 21, 0.0f), 21, 21, 2.0f);
+      auto& deer = engine.create("deer");
+      deer.transform().set_position({x, 0.5f, 0});
+      deer.add_component<eng::NavMeshAgent>();
+    };
+  };
   engine.register_scene("Menu", [](eng::Scene&) {});
-  engine.register_scene("Field", [&](eng::Scene&) {
-    auto& ground = engine.create("ground");
-    ground.transform().set_position({-20, 0, -20});
-    ground.add_component<eng::NavHeightfieldSource>(std::vector<float>(21 * 21, 0.0f), 21, 21, 2.0f);
-    auto& deer = engine.create("deer");
-    deer.transform().set_position({0, 0.5f, 0});
-    deer.add_component<eng::NavMeshAgent>();
-  });
-  engine.load_scene_now("Field");
-  ASSERT_TRUE(nav.has_mesh());
-  auto* deer = engine.find("deer")->get_component<eng::NavMeshAgent>();
-  EXPECT_TRUE(deer->is_on_nav_mesh());
-  EXPECT_TRUE(deer->set_destination({5, 0, 5}));
-  engine.run_frames(3, test::kFrame);
-  EXPECT_GT(glm::length(deer->velocity()), 0.0f);
+  engine.register_scene("Field", field_at(0));
+  engine.register_scene("Far Field", field_at(100));
+  eng::LogCapture log;
+  for (const char* scene : {"Field", "Far Field"}) {
+    SCOPED_TRACE(scene);
+    // The deer wakes while the last scene's mesh is still in place, off it.
+    engine.load_scene_now(scene);
+    ASSERT_TRUE(nav.has_mesh());
+    auto* deer = engine.find("deer")->get_component<eng::NavMeshAgent>();
+    EXPECT_TRUE(deer->is_on_nav_mesh());
+    EXPECT_TRUE(deer->set_destination(deer->transform().position() + glm::vec3(5, 0, 5)));
+    engine.run_frames(3, test::kFrame);
+    EXPECT_GT(glm::length(deer->velocity()), 0.0f);
+  }
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 0);
 
   engine.load_scene_now("Menu");  // no static geometry: no mesh, no agents
   EXPECT_FALSE(nav.has_mesh());
   EXPECT_EQ(nav.crowd_size(), 0);
+}
+
+TEST(NavCacheDir, DefaultsToTheUsersCacheDirectory) {
+  struct Case {
+    const char* xdg;
+    const char* home;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"/tmp/xdg", "/tmp/home", "/tmp/xdg/longshot/navmesh"},
+      {"", "/tmp/home", "/tmp/home/.cache/longshot/navmesh"},
+      {nullptr, "/tmp/home", "/tmp/home/.cache/longshot/navmesh"},
+      {nullptr, nullptr, ""},  // nowhere to keep it: baked every time
+  };
+  const std::string saved_xdg = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+  const std::string saved_home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  auto set = [](const char* name, const char* value) {
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expect);
+    set("XDG_CACHE_HOME", c.xdg);
+    set("HOME", c.home);
+    eng::Engine engine;
+    auto o = test::test_options();
+    o.use_cache = true;
+    eng::LogCapture log;
+    auto& nav = engine.add_service<eng::Navigation>(engine, o);
+    EXPECT_EQ(nav.cache_dir(), std::filesystem::path(c.expect));
+  }
+  set("XDG_CACHE_HOME", saved_xdg.empty() ? nullptr : saved_xdg.c_str());
+  set("HOME", saved_home.empty() ? nullptr : saved_home.c_str());
 }
 
 // --- Cache ------------------------------------------------------------------
