@@ -96,7 +96,6 @@ struct VehicleBody::Backend : PhysicsStepListener {
     if (!vehicle) return;
     for (int i = 0; i < vehicle->getNumWheels(); ++i) {
       WheelCollider* w = owner.wheels_[i];
-      vehicle->updateWheelTransform(i, true);
       const btWheelInfo& info = vehicle->getWheelInfo(i);
       w->grounded_ = info.m_raycastInfo.m_isInContact;
       w->rpm_ = info.m_deltaRotation / dt * 60.0f / (2.0f * kPi);
@@ -109,6 +108,8 @@ struct VehicleBody::Backend : PhysicsStepListener {
               : 0.0f;
       w->contact_point_ = to_vec(info.m_raycastInfo.m_contactPointWS);
       w->contact_normal_ = to_vec(info.m_raycastInfo.m_contactNormalWS);
+      // Last: it clears the contact flag read above.
+      vehicle->updateWheelTransform(i, true);
       const btTransform& tr = info.m_worldTransform;
       w->pose_position_ = to_vec(tr.getOrigin());
       w->pose_rotation_ = glm::normalize(to_quat(tr.getRotation()));
