@@ -15,7 +15,9 @@ constexpr double kRate = kSampleRate;
 constexpr double kTau = 6.283185307179586;
 using Signal = std::vector<float>;
 
-size_t frames(double seconds) { return size_t(std::lround(std::max(seconds, 0.0) * kRate)); }
+size_t frames(double seconds) {
+  return size_t(std::lround(std::max(seconds, 0.0) * kRate));
+}
 
 // White noise in [-1, 1] from the engine's seedable generator.
 class Noise {
@@ -120,7 +122,7 @@ struct VoiceSpec {
   double noise = 0.1;  // breath and rasp, relative to the tone
   double noise_hz = 3000.0;
   double attack = 0.03, release = 0.2;
-  double growl_hz = 0.0, growl_depth = 0.0;  // amplitude flutter (roar rasp, trills)
+  double growl_hz = 0.0, growl_depth = 0.0;         // amplitude flutter (roar rasp, trills)
   std::vector<std::pair<double, double>> formants;  // centre Hz, Q
   double formant_mix = 0.5;
   uint64_t seed = 1;
@@ -229,10 +231,10 @@ Signal creak(double length, const Contour& rate, std::initializer_list<double> b
 
 struct GunSpec {
   double duration;
-  double body_tau;               // the blast's noise decay
-  double tail_tau, tail_level;   // the longer ring-down (the sniper's crack rolls on)
+  double body_tau;              // the blast's noise decay
+  double tail_tau, tail_level;  // the longer ring-down (the sniper's crack rolls on)
   double thump_from, thump_to, thump_tau, thump_level;
-  double bright_hz, dark_hz;     // the noise darkens as it decays
+  double bright_hz, dark_hz;  // the noise darkens as it decays
   double echo_delay, echo_level;
   uint64_t seed;
 };
@@ -277,10 +279,14 @@ Signal gunshot_signal(const GunSpec& g) {
 
 GunSpec gun_spec(WeaponClass w) {
   switch (w) {
-    case WeaponClass::Sniper: return {1.8, 0.06, 0.45, 0.16, 140, 45, 0.06, 0.8, 14000, 1500, 0.33, 0.3, 11};
-    case WeaponClass::Shotgun: return {1.2, 0.09, 0.28, 0.14, 120, 40, 0.09, 1.0, 9000, 1200, 0.24, 0.22, 12};
-    case WeaponClass::Rifle: return {0.8, 0.045, 0.18, 0.1, 160, 60, 0.04, 0.6, 13000, 2000, 0.17, 0.15, 13};
-    case WeaponClass::Pistol: break;
+    case WeaponClass::Sniper:
+      return {1.8, 0.06, 0.45, 0.16, 140, 45, 0.06, 0.8, 14000, 1500, 0.33, 0.3, 11};
+    case WeaponClass::Shotgun:
+      return {1.2, 0.09, 0.28, 0.14, 120, 40, 0.09, 1.0, 9000, 1200, 0.24, 0.22, 12};
+    case WeaponClass::Rifle:
+      return {0.8, 0.045, 0.18, 0.1, 160, 60, 0.04, 0.6, 13000, 2000, 0.17, 0.15, 13};
+    case WeaponClass::Pistol:
+      break;
   }
   return {0.5, 0.03, 0.1, 0.06, 200, 80, 0.03, 0.5, 11000, 2500, 0.0, 0.0, 14};
 }
@@ -301,7 +307,8 @@ VoiceSpec animal_call(AnimalName a) {
       static constexpr double kScale[] = {1.0, 0.93, 1.06, 0.97, 1.1};
       int i = a == AnimalName::Horse1 ? 0 : a == AnimalName::SingleHorseCart ? 1 : int(a) - 16;
       v.duration = 1.1;
-      v.f0 = Contour{{{0, 500}, {0.15, 900}, {0.5, 800}, {0.8, 600}, {1, 420}}}.scaled(kScale[i % 5]);
+      v.f0 =
+          Contour{{{0, 500}, {0.15, 900}, {0.5, 800}, {0.8, 600}, {1, 420}}}.scaled(kScale[i % 5]);
       v.vibrato_hz = 9, v.vibrato_depth = 0.06, v.tilt = 1.1, v.noise = 0.15;
       v.formants = {{1000, 3}, {2500, 4}};
       break;
@@ -325,7 +332,8 @@ VoiceSpec animal_call(AnimalName a) {
     case AnimalName::Lion:
     case AnimalName::Lioness:
       v.duration = a == AnimalName::Lion ? 1.6 : 1.2;
-      v.f0 = Contour{{{0, 110}, {0.25, 210}, {0.6, 170}, {1, 80}}}.scaled(a == AnimalName::Lion ? 1.0 : 1.25);
+      v.f0 = Contour{{{0, 110}, {0.25, 210}, {0.6, 170}, {1, 80}}}.scaled(
+          a == AnimalName::Lion ? 1.0 : 1.25);
       v.growl_hz = 28, v.growl_depth = 0.35, v.noise = 0.35, v.tilt = 0.8;
       v.formants = {{400, 2}, {900, 3}};
       v.attack = 0.08, v.release = 0.4;
@@ -503,10 +511,10 @@ Signal make_sound(Sound which) {
     }
     case Sound::ReloadClicks: {
       Signal s(frames(0.8));
-      mix_into(s, click(0.1, {2300, 4100}, 0.008, 600, 42), 0.0);         // magazine out
-      mix_into(s, click(0.12, {1800, 3500}, 0.01, 450, 43), 0.3, 1.2f);   // magazine in
-      mix_into(s, click(0.1, {2800, 5600}, 0.006, 800, 44), 0.58);        // bolt back
-      mix_into(s, click(0.1, {2600, 5000}, 0.006, 700, 45), 0.66);        // and home
+      mix_into(s, click(0.1, {2300, 4100}, 0.008, 600, 42), 0.0);        // magazine out
+      mix_into(s, click(0.12, {1800, 3500}, 0.01, 450, 43), 0.3, 1.2f);  // magazine in
+      mix_into(s, click(0.1, {2800, 5600}, 0.006, 800, 44), 0.58);       // bolt back
+      mix_into(s, click(0.1, {2600, 5000}, 0.006, 700, 45), 0.66);       // and home
       normalize(s, 0.85f);
       return s;
     }
@@ -526,7 +534,8 @@ Signal make_sound(Sound which) {
       Noise noise(53);
       for (size_t i = 0; i < s.size(); ++i) {
         double t = double(i) / kRate, x = 0;
-        for (int k = 1; k <= 8; ++k) x += std::sin(kTau * 196.0 * k * t) / (k * k) * std::exp(-t * k / 0.12);
+        for (int k = 1; k <= 8; ++k)
+          x += std::sin(kTau * 196.0 * k * t) / (k * k) * std::exp(-t * k / 0.12);
         x += noise() * std::exp(-t / 0.002);
         s[i] = float(x * std::min(1.0, t / 0.0004));
       }
@@ -556,7 +565,8 @@ Signal make_sound(Sound which) {
       normalize(s, 0.75f);
       return s;
     }
-    case Sound::EngineLoop: return engine_loop();
+    case Sound::EngineLoop:
+      return engine_loop();
     case Sound::DoorOpen: {
       Signal s = click(0.06, {1900, 3300}, 0.006, 500, 71);
       mix_into(s, creak(0.85, {{{0, 60}, {0.5, 140}, {1, 90}}}, {600, 1400}, 72), 0.12, 3.0f);
@@ -591,8 +601,7 @@ Signal make_sound(Sound which) {
       return s;
     }
     case Sound::UnlockFanfare:
-      return notes({{523.25, 0.16}, {659.26, 0.16}, {783.99, 0.16}, {1046.5, 0.6}}, 1.1, 0.012,
-                   93);
+      return notes({{523.25, 0.16}, {659.26, 0.16}, {783.99, 0.16}, {1046.5, 0.6}}, 1.1, 0.012, 93);
     case Sound::PlayerHurt: {
       VoiceSpec v;
       v.duration = 0.3;
@@ -644,8 +653,9 @@ Signal make_footstep(int variant) {
 }
 
 template <class Key>
-std::shared_ptr<const eng::AudioClip> cached(std::map<Key, std::shared_ptr<const eng::AudioClip>>& cache,
-                                             Key key, std::string name, Signal (*make)(Key)) {
+std::shared_ptr<const eng::AudioClip> cached(
+    std::map<Key, std::shared_ptr<const eng::AudioClip>>& cache, Key key, std::string name,
+    Signal (*make)(Key)) {
   auto it = cache.find(key);
   if (it != cache.end()) return it->second;
   return cache[key] = clip(std::move(name), make(key));
@@ -653,9 +663,12 @@ std::shared_ptr<const eng::AudioClip> cached(std::map<Key, std::shared_ptr<const
 
 const char* animal_sound_name(AnimalSound s) {
   switch (s) {
-    case AnimalSound::Call: return "call";
-    case AnimalSound::Hit: return "hit";
-    case AnimalSound::Death: return "death";
+    case AnimalSound::Call:
+      return "call";
+    case AnimalSound::Hit:
+      return "hit";
+    case AnimalSound::Death:
+      return "death";
   }
   return "call";
 }
@@ -664,19 +677,24 @@ const char* animal_sound_name(AnimalSound s) {
 
 const char* to_string(WeaponClass weapon) {
   switch (weapon) {
-    case WeaponClass::Sniper: return "sniper";
-    case WeaponClass::Shotgun: return "shotgun";
-    case WeaponClass::Rifle: return "rifle";
-    case WeaponClass::Pistol: return "pistol";
+    case WeaponClass::Sniper:
+      return "sniper";
+    case WeaponClass::Shotgun:
+      return "shotgun";
+    case WeaponClass::Rifle:
+      return "rifle";
+    case WeaponClass::Pistol:
+      return "pistol";
   }
   return "pistol";
 }
 
 const char* to_string(Sound which) {
   static constexpr const char* kNames[] = {
-      "dry_click",   "reload_clicks", "bow_pull",     "bow_release",    "knife_swing",
-      "engine_loop", "door_open",     "door_close",   "fuel_pickup",    "typing_tick",
-      "button_click", "unlock_fanfare", "player_hurt", "player_death", "jump", "land"};
+      "dry_click",   "reload_clicks", "bow_pull",     "bow_release",
+      "knife_swing", "engine_loop",   "door_open",    "door_close",
+      "fuel_pickup", "typing_tick",   "button_click", "unlock_fanfare",
+      "player_hurt", "player_death",  "jump",         "land"};
   size_t i = size_t(which);
   return i < std::size(kNames) ? kNames[i] : "sound";
 }
@@ -706,9 +724,15 @@ std::shared_ptr<const eng::AudioClip> animal_sound(AnimalName animal, AnimalSoun
   if (it != cache.end()) return it->second;
   Signal s;
   switch (which) {
-    case AnimalSound::Call: s = voice(animal_call(animal)); break;
-    case AnimalSound::Hit: s = with_thump(voice(animal_hit(animal)), 140 + uint64_t(animal)); break;
-    case AnimalSound::Death: s = voice(animal_death(animal)); break;
+    case AnimalSound::Call:
+      s = voice(animal_call(animal));
+      break;
+    case AnimalSound::Hit:
+      s = with_thump(voice(animal_hit(animal)), 140 + uint64_t(animal));
+      break;
+    case AnimalSound::Death:
+      s = voice(animal_death(animal));
+      break;
   }
   std::string name = "animal_" + std::string(::to_string(animal)) + "_" + animal_sound_name(which);
   return cache[key] = clip(std::move(name), std::move(s));
@@ -716,9 +740,11 @@ std::shared_ptr<const eng::AudioClip> animal_sound(AnimalName animal, AnimalSoun
 
 std::vector<std::pair<std::string, std::shared_ptr<const eng::AudioClip>>> all_sounds() {
   std::vector<std::pair<std::string, std::shared_ptr<const eng::AudioClip>>> out;
-  for (auto w : {WeaponClass::Sniper, WeaponClass::Shotgun, WeaponClass::Rifle, WeaponClass::Pistol})
+  for (auto w :
+       {WeaponClass::Sniper, WeaponClass::Shotgun, WeaponClass::Rifle, WeaponClass::Pistol})
     out.emplace_back(std::string("gunshot_") + to_string(w), gunshot(w));
-  for (int i = 0; i <= int(Sound::Land); ++i) out.emplace_back(to_string(Sound(i)), sound(Sound(i)));
+  for (int i = 0; i <= int(Sound::Land); ++i)
+    out.emplace_back(to_string(Sound(i)), sound(Sound(i)));
   for (int i = 0; i < kFootstepVariants; ++i)
     out.emplace_back("footstep_" + std::to_string(i), footstep(i));
   for (int a = 0; a < kAnimalNameCount; ++a)

@@ -18,7 +18,9 @@ namespace {
 uint32_t rd_u32(const uint8_t* p) {
   return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
-uint16_t rd_u16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+uint16_t rd_u16(const uint8_t* p) {
+  return uint16_t(p[0] | p[1] << 8);
+}
 
 void put_u32(std::vector<uint8_t>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
@@ -27,7 +29,9 @@ void put_u16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
-void put_tag(std::vector<uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+void put_tag(std::vector<uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
+}
 
 // One sample of a PCM or float WAV, as a float in [-1, 1].
 float decode_sample(const uint8_t* p, int format, int bits) {
@@ -42,13 +46,16 @@ float decode_sample(const uint8_t* p, int format, int bits) {
     return std::isfinite(d) ? static_cast<float>(std::clamp(d, -1.0, 1.0)) : 0.0f;
   }
   switch (bits) {
-    case 8: return (float(p[0]) - 128.0f) / 128.0f;
-    case 16: return float(int16_t(rd_u16(p))) / 32768.0f;
+    case 8:
+      return (float(p[0]) - 128.0f) / 128.0f;
+    case 16:
+      return float(int16_t(rd_u16(p))) / 32768.0f;
     case 24: {
       int32_t v = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
       return float(v) / 8388608.0f;
     }
-    default: return float(double(int32_t(rd_u32(p))) / 2147483648.0);
+    default:
+      return float(double(int32_t(rd_u32(p))) / 2147483648.0);
   }
 }
 
@@ -141,8 +148,8 @@ std::shared_ptr<const AudioClip> AudioClip::from_ogg(std::span<const uint8_t> by
     return nullptr;
   }
   int err = 0;
-  stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err,
-                                         nullptr);
+  stb_vorbis* v =
+      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, nullptr);
   if (!v) {
     log::error("Audio clip '{}': not a usable Ogg Vorbis file (decoder error {})", name, err);
     return nullptr;
@@ -150,8 +157,8 @@ std::shared_ptr<const AudioClip> AudioClip::from_ogg(std::span<const uint8_t> by
   stb_vorbis_info info = stb_vorbis_get_info(v);
   if (info.channels < 1 || info.sample_rate < 1 || info.sample_rate > unsigned(kMaxSampleRate)) {
     stb_vorbis_close(v);
-    log::error("Audio clip '{}': Ogg Vorbis stream with {} channels at {} Hz", name,
-               info.channels, info.sample_rate);
+    log::error("Audio clip '{}': Ogg Vorbis stream with {} channels at {} Hz", name, info.channels,
+               info.sample_rate);
     return nullptr;
   }
   const int out_channels = std::min(info.channels, 2);
@@ -174,7 +181,8 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& pa
     log::error("Audio clip '{}': cannot open the file", path.string());
     return nullptr;
   }
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
   std::string name = path.stem().string();
   if (bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0)
     return from_ogg(bytes, std::move(name));

@@ -45,8 +45,7 @@ void AudioSource::on_disable() {
 
 void AudioSource::start_main(int64_t start_frame) {
   if (!is_active_and_enabled()) {
-    log::warn("AudioSource on '{}': cannot play while disabled or inactive",
-              game_object().name());
+    log::warn("AudioSource on '{}': cannot play while disabled or inactive", game_object().name());
     return;
   }
   if (!system_ || !clip) return;
@@ -54,7 +53,9 @@ void AudioSource::start_main(int64_t start_frame) {
   main_ = system_->start_voice(this, clip, start_frame, start_time_, 1.0f, loop);
 }
 
-void AudioSource::play() { start_main(-1); }
+void AudioSource::play() {
+  start_main(-1);
+}
 
 void AudioSource::play_scheduled(double dsp_time) {
   if (!system_) return start_main(-1);
@@ -66,7 +67,9 @@ void AudioSource::stop() {
   main_ = {};
 }
 
-bool AudioSource::is_playing() const { return system_ && system_->voice_playing(main_); }
+bool AudioSource::is_playing() const {
+  return system_ && system_->voice_playing(main_);
+}
 
 void AudioSource::play_one_shot(std::shared_ptr<const AudioClip> one_shot, float volume_scale) {
   if (!is_active_and_enabled()) {

@@ -20,11 +20,12 @@ constexpr float kPanSwing = 0.75f;
 
 void sdl_callback(void* user, Uint8* stream, int bytes) {
   auto* mixer = static_cast<Mixer*>(user);
-  mixer->mix(reinterpret_cast<float*>(stream),
-             bytes / int(sizeof(float) * Mixer::kChannels));
+  mixer->mix(reinterpret_cast<float*>(stream), bytes / int(sizeof(float) * Mixer::kChannels));
 }
 
-float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finite_or(float v, float fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
 
 }  // namespace
 
@@ -107,8 +108,8 @@ bool AudioSystem::open_sdl_device() {
     return false;
   }
   sdl_device_ = dev;
-  log::info("Audio: {} Hz stereo through SDL driver '{}', {} frames a buffer",
-            mixer_.sample_rate(), SDL_GetCurrentAudioDriver(), have.samples);
+  log::info("Audio: {} Hz stereo through SDL driver '{}', {} frames a buffer", mixer_.sample_rate(),
+            SDL_GetCurrentAudioDriver(), have.samples);
   // From here on only the callback thread mixes.
   SDL_PauseAudioDevice(dev, 0);
   return true;
@@ -190,8 +191,8 @@ AudioSystem::VoiceRef AudioSystem::start_voice(AudioSource* owner,
   Mixer::Start start;
   start.clip = clip.get();
   start.start_frame = start_frame;
-  start.offset = std::isfinite(offset_seconds) ? std::max(offset_seconds, 0.0) * clip->sample_rate()
-                                               : 0.0;
+  start.offset =
+      std::isfinite(offset_seconds) ? std::max(offset_seconds, 0.0) * clip->sample_rate() : 0.0;
   start.loop = loop;
   start.pitch = owner ? owner->pitch : 1.0f;
   float gains[2];
@@ -339,8 +340,7 @@ void AudioSystem::reclaim() {
       done = applied >= slot.stop_seq;
     } else {
       Mixer::Status st = mixer_.status(i);
-      done = applied >= slot.token && st.token == slot.token &&
-             st.state == Mixer::VoiceState::Idle;
+      done = applied >= slot.token && st.token == slot.token && st.state == Mixer::VoiceState::Idle;
     }
     if (done) slot = Slot{};  // the mixer no longer reads the clip
   }

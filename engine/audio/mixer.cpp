@@ -9,7 +9,9 @@
 namespace eng {
 
 namespace {
-float clean_gain(float g) { return std::isfinite(g) ? std::clamp(g, 0.0f, 16.0f) : 0.0f; }
+float clean_gain(float g) {
+  return std::isfinite(g) ? std::clamp(g, 0.0f, 16.0f) : 0.0f;
+}
 float clean_pitch(float p) {
   return std::isfinite(p) ? std::clamp(p, Mixer::kMinPitch, Mixer::kMaxPitch) : 1.0f;
 }

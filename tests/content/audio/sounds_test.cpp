@@ -1,6 +1,8 @@
 // Listening by numbers: every synthesized sound is checked for what makes
 // it that sound. Set LONGSHOT_AUDIO_DUMP=<dir> to also write them all as
 // WAV files to listen to.
+#include "content/audio/sounds.h"
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <set>
 
 #include "content/audio/sound_analysis.h"
-#include "content/audio/sounds.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 
@@ -23,7 +24,9 @@ using ca::WeaponClass;
 ca::SignalView view(const eng::AudioClip& c) {
   return {c.samples().data(), c.samples().size(), c.sample_rate()};
 }
-ca::SignalView view(const std::vector<float>& s) { return {s.data(), s.size(), ca::kSampleRate}; }
+ca::SignalView view(const std::vector<float>& s) {
+  return {s.data(), s.size(), ca::kSampleRate};
+}
 
 double median(std::vector<double> v) {
   if (v.empty()) return 0;
@@ -61,7 +64,8 @@ Melody melody(const eng::AudioClip& c, double min_hz, double max_hz) {
 
 TEST(Sounds, GunshotsCrackAndRingDownBroadband) {
   double longer_than = 1e9;
-  for (auto w : {WeaponClass::Sniper, WeaponClass::Shotgun, WeaponClass::Rifle, WeaponClass::Pistol}) {
+  for (auto w :
+       {WeaponClass::Sniper, WeaponClass::Shotgun, WeaponClass::Rifle, WeaponClass::Pistol}) {
     SCOPED_TRACE(ca::to_string(w));
     auto clip = ca::gunshot(w);
     auto v = view(*clip);
@@ -115,7 +119,8 @@ TEST(Sounds, EngineLoopHumsSteadilyLoopsSeamlesslyAndRisesWithPitch) {
   EXPECT_GT(m.voiced_share, 0.95);
   for (double hz : m.hz) ASSERT_NEAR(hz, 60.0, 1.2) << "a steady fundamental";
   float biggest_step = 0;
-  for (size_t i = 1; i < s.size(); ++i) biggest_step = std::max(biggest_step, std::fabs(s[i] - s[i - 1]));
+  for (size_t i = 1; i < s.size(); ++i)
+    biggest_step = std::max(biggest_step, std::fabs(s[i] - s[i - 1]));
   EXPECT_LE(std::fabs(s.front() - s.back()), biggest_step) << "no click at the loop seam";
 
   // Revving: a looping source at a higher pitch, heard through the mixer.
@@ -149,18 +154,29 @@ TEST(Sounds, AnimalCallsHitsAndDeaths) {
     double lo, hi;  // median pitch of the call, Hz
     Shape shape = Any;
   } cases[] = {
-      {AnimalName::Horse1, 500, 1000, RiseFall}, {AnimalName::Horse2, 450, 950},
-      {AnimalName::Horse3, 500, 1050}, {AnimalName::Horse4, 480, 1000},
-      {AnimalName::Horse5, 520, 1100}, {AnimalName::SingleHorseCart, 450, 950},
-      {AnimalName::Gazelle, 380, 560}, {AnimalName::RandomAnimal, 380, 560},
-      {AnimalName::Zebra, 300, 720},   {AnimalName::Giraffe, 80, 120},
+      {AnimalName::Horse1, 500, 1000, RiseFall},
+      {AnimalName::Horse2, 450, 950},
+      {AnimalName::Horse3, 500, 1050},
+      {AnimalName::Horse4, 480, 1000},
+      {AnimalName::Horse5, 520, 1100},
+      {AnimalName::SingleHorseCart, 450, 950},
+      {AnimalName::Gazelle, 380, 560},
+      {AnimalName::RandomAnimal, 380, 560},
+      {AnimalName::Zebra, 300, 720},
+      {AnimalName::Giraffe, 80, 120},
       {AnimalName::Gorilla, 180, 330, Rising},
-      {AnimalName::Lion, 80, 220, RiseFall}, {AnimalName::Lioness, 100, 270, RiseFall},
-      {AnimalName::Tiger, 90, 240, RiseFall}, {AnimalName::Leopard, 120, 200},
-      {AnimalName::Cougar, 450, 900},  {AnimalName::Buffalo, 70, 115},
-      {AnimalName::Rhino, 75, 145},    {AnimalName::Hyena, 300, 1000, Rising},
-      {AnimalName::Elephant, 380, 570}, {AnimalName::Crocodile, 48, 75},
-      {AnimalName::Spider, 1700, 2700}, {AnimalName::dino, 45, 145, RiseFall},
+      {AnimalName::Lion, 80, 220, RiseFall},
+      {AnimalName::Lioness, 100, 270, RiseFall},
+      {AnimalName::Tiger, 90, 240, RiseFall},
+      {AnimalName::Leopard, 120, 200},
+      {AnimalName::Cougar, 450, 900},
+      {AnimalName::Buffalo, 70, 115},
+      {AnimalName::Rhino, 75, 145},
+      {AnimalName::Hyena, 300, 1000, Rising},
+      {AnimalName::Elephant, 380, 570},
+      {AnimalName::Crocodile, 48, 75},
+      {AnimalName::Spider, 1700, 2700},
+      {AnimalName::dino, 45, 145, RiseFall},
       {AnimalName::stegosaurus, 50, 100},
   };
   ASSERT_EQ(std::size(cases), size_t(kAnimalNameCount));
@@ -235,8 +251,10 @@ TEST(Sounds, BowKnifeDoorsAndFeet) {
   // The knife: a swish that swells and fades, brightest mid-swing.
   auto knife = view(*ca::sound(Sound::KnifeSwing));
   EXPECT_GT(ca::attack_time(knife), 0.05) << "no hard attack";
-  auto start = ca::magnitude_spectrum(knife, 1200, 2048), middle = ca::magnitude_spectrum(knife, 6000, 2048);
-  EXPECT_GT(ca::spectral_centroid(middle, ca::kSampleRate), 1.5 * ca::spectral_centroid(start, ca::kSampleRate));
+  auto start = ca::magnitude_spectrum(knife, 1200, 2048),
+       middle = ca::magnitude_spectrum(knife, 6000, 2048);
+  EXPECT_GT(ca::spectral_centroid(middle, ca::kSampleRate),
+            1.5 * ca::spectral_centroid(start, ca::kSampleRate));
   EXPECT_GT(ca::spectral_flatness(middle, ca::kSampleRate, 300, 8000), 0.05);
 
   // Doors: opening creaks on; closing is a low thud.
@@ -253,7 +271,8 @@ TEST(Sounds, BowKnifeDoorsAndFeet) {
     EXPECT_LT(ca::audible_length(view(*step), -40), 0.2);
     EXPECT_LT(ca::attack_time(view(*step)), 0.01);
     steps.insert(step->samples());
-    step_centroid += ca::spectral_centroid(ca::magnitude_spectrum(view(*step), 0, 4096), ca::kSampleRate);
+    step_centroid +=
+        ca::spectral_centroid(ca::magnitude_spectrum(view(*step), 0, 4096), ca::kSampleRate);
   }
   EXPECT_EQ(steps.size(), size_t(ca::kFootstepVariants));
   EXPECT_EQ(ca::footstep(ca::kFootstepVariants + 1), ca::footstep(1));

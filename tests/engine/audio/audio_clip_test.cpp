@@ -1,10 +1,11 @@
+#include "engine/audio/audio_clip.h"
+
 #include <gmock/gmock.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 
-#include "engine/audio/audio_clip.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -15,7 +16,9 @@ using eng::AudioClip;
 std::vector<uint8_t> wav(int format, int channels, int rate, int bits,
                          const std::vector<uint8_t>& data, bool extensible = false) {
   std::vector<uint8_t> out;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i))); };
+  auto u32 = [&](uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+  };
   auto u16 = [&](uint16_t v) { out.push_back(uint8_t(v)), out.push_back(uint8_t(v >> 8)); };
   auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
   int fmt_size = extensible ? 40 : 16;
@@ -105,7 +108,8 @@ TEST(AudioClip, WavRoundTripAndSurroundFoldsToStereo) {
 
   // Six channels, 16-bit: L = mean of 0, 2, 4; R = mean of 1, 3, 5.
   std::vector<uint8_t> frame;
-  for (int16_t v : {3000, 600, 6000, 1200, 9000, 1800}) frame.push_back(uint8_t(v)), frame.push_back(uint8_t(v >> 8));
+  for (int16_t v : {3000, 600, 6000, 1200, 9000, 1800})
+    frame.push_back(uint8_t(v)), frame.push_back(uint8_t(v >> 8));
   auto surround = AudioClip::from_wav(wav(1, 6, 48000, 16, frame));
   ASSERT_NE(surround, nullptr);
   EXPECT_EQ(surround->channels(), 2);

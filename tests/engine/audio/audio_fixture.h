@@ -19,9 +19,11 @@ inline std::shared_ptr<const eng::AudioClip> constant_clip(int64_t frames, float
   return eng::AudioClip::make("constant", 1, rate, std::vector<float>(size_t(frames), value));
 }
 
-inline std::shared_ptr<const eng::AudioClip> sine_clip(double seconds, double hz, int rate = 48000) {
+inline std::shared_ptr<const eng::AudioClip> sine_clip(double seconds, double hz,
+                                                       int rate = 48000) {
   std::vector<float> s(size_t(seconds * rate));
-  for (size_t i = 0; i < s.size(); ++i) s[i] = float(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
+  for (size_t i = 0; i < s.size(); ++i)
+    s[i] = float(0.5 * std::sin(2 * M_PI * hz * double(i) / rate));
   return eng::AudioClip::make("sine", 1, rate, std::move(s));
 }
 

@@ -60,8 +60,8 @@ TEST_F(AudioTest, PitchAndClipRateSetTheDuration) {
     float pitch;
     int64_t expected_frames;  // output frames at 48 kHz; every clip lasts 0.1 s
   } cases[] = {
-      {48000, 1.0f, 4800}, {48000, 2.0f, 2400}, {48000, 0.5f, 9600},
-      {24000, 1.0f, 4800}, {96000, 1.0f, 4800}, {24000, 2.0f, 2400}, {48000, 0.1f, 48000},
+      {48000, 1.0f, 4800}, {48000, 2.0f, 2400}, {48000, 0.5f, 9600},  {24000, 1.0f, 4800},
+      {96000, 1.0f, 4800}, {24000, 2.0f, 2400}, {48000, 0.1f, 48000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.clip_rate << " Hz clip at pitch " << c.pitch);
@@ -124,11 +124,11 @@ TEST_F(AudioTest, PointSoundsFadeWithDistanceAndPanToTheirSide) {
     glm::vec3 at;
     float left, right;
   } cases[] = {
-      {{0, 0, 0.5f}, 0.8f, 0.8f},           // inside the 1 m minimum: full level
-      {{0, 0, 2}, 0.4f, 0.4f},              // logarithmic: halves with each doubling
-      {{0, 0, -4}, 0.2f, 0.2f},             // behind: same level
+      {{0, 0, 0.5f}, 0.8f, 0.8f},  // inside the 1 m minimum: full level
+      {{0, 0, 2}, 0.4f, 0.4f},     // logarithmic: halves with each doubling
+      {{0, 0, -4}, 0.2f, 0.2f},    // behind: same level
       {{0, 0, 8}, 0.1f, 0.1f},
-      {{4, 0, 0}, 0.2f * 0.25f, 0.2f},      // to the right: the left ear hears less
+      {{4, 0, 0}, 0.2f * 0.25f, 0.2f},  // to the right: the left ear hears less
       {{-4, 0, 0}, 0.2f, 0.2f * 0.25f},
   };
   for (const Case& c : cases) {
@@ -162,9 +162,9 @@ TEST_F(AudioTest, SourceRolloffAndSpatialBlend) {
   struct Case {
     float z, blend, level;
   } cases[] = {
-      {0.5f, 1, 0.5f}, {5.5f, 1, 0.25f}, {10, 1, 0}, {40, 1, 0},
-      {5.5f, 0.5f, 0.375f},  // half way between 2D (0.5) and 3D (0.25)
-      {40, 0, 0.5f},         // 2D ignores distance
+      {0.5f, 1, 0.5f}, {5.5f, 1, 0.25f},     {10, 1, 0},
+      {40, 1, 0},      {5.5f, 0.5f, 0.375f},  // half way between 2D (0.5) and 3D (0.25)
+      {40, 0, 0.5f},                          // 2D ignores distance
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "z " << c.z << " blend " << c.blend);
@@ -266,7 +266,8 @@ TEST_F(AudioTest, PauseHoldsVoicesAndScheduledStartsWhileTheClockRuns) {
   audio.set_paused(false);
   frames(1);
   EXPECT_NEAR(s.time(), held + 800 / 48000.0, 1e-9);
-  EXPECT_FLOAT_EQ(peak(channel(0, captured_frames() - 800)), 1.0f) << "the late start plays at once";
+  EXPECT_FLOAT_EQ(peak(channel(0, captured_frames() - 800)), 1.0f)
+      << "the late start plays at once";
 }
 
 // Sources and listeners enabled before the audio service was added are found.
