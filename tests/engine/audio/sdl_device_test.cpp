@@ -39,7 +39,7 @@ TEST(AudioSdlDevice, DiskDriverWritesWhatTheVirtualDeviceMixes) {
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   auto clip = test::sine_clip(0.08, 440.0);
   std::vector<Shot> shots;
-  int64_t end_frame = 0;
+  int64_t end_frame = 0, played_at = 0, mixed_total = 0;
   std::vector<float> written;
   {
     eng::Engine engine;
@@ -47,26 +47,49 @@ TEST(AudioSdlDevice, DiskDriverWritesWhatTheVirtualDeviceMixes) {
     engine.load_scene_now("S");
     auto& audio = engine.add_service<eng::AudioSystem>(engine);
     ASSERT_TRUE(audio.open_sdl_device());
-    const double base = audio.dsp_time() + 0.15;
+    const double base = audio.dsp_time() + 0.3;
     for (int k = 0; k < 6; ++k)
       shots.push_back({base + k * 0.061, k % 2 ? 0.5f : -0.3f, 0.75f + 0.1f * float(k)});
     std::vector<eng::AudioSource*> sources;
     schedule(engine, sources, shots, clip);
+    ASSERT_LT(audio.dsp_time(), base) << "scheduled in time";
     end_frame = std::llround((shots.back().at + 0.2) * 48000);
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (audio.mixer().frames_mixed() < end_frame && std::chrono::steady_clock::now() < give_up) {
       engine.step(test::kFrame);  // the frame hook must not mix while SDL does
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    audio.close_sdl_device();
     ASSERT_GE(audio.mixer().frames_mixed(), end_frame);
+
+    // Latency: a plain play() sounds from the first block the callback mixes
+    // after the call (at worst one block later, if a callback was running).
+    auto& now = engine.create("now").add_component<eng::AudioSource>();
+    now.clip = test::constant_clip(4800, 0.5f);
+    played_at = audio.mixer().frames_mixed();
+    now.play();
+    while (audio.mixer().frames_mixed() < played_at + 9600 &&
+           std::chrono::steady_clock::now() < give_up)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    audio.close_sdl_device();
+    mixed_total = audio.mixer().frames_mixed();
+    ASSERT_GE(mixed_total, played_at + 9600);
   }
+  // SDL writes silence while the device waits to be unpaused: whatever the
+  // file has beyond what the mixer made comes first.
+  const int64_t prefix = int64_t(std::filesystem::file_size(file) / 8) - mixed_total;
+  ASSERT_GE(prefix, 0);
+  EXPECT_LE(prefix, 4 * 512);
   std::ifstream in(file, std::ios::binary);
-  written.resize(size_t(end_frame) * 2);
+  in.seekg(prefix * 8);
+  written.resize(size_t(played_at + 9600) * 2);
   in.read(reinterpret_cast<char*>(written.data()), std::streamsize(written.size() * sizeof(float)));
   ASSERT_TRUE(in) << "the disk driver wrote float stereo at 48 kHz";
   in.close();
   std::filesystem::remove(file);
+  int64_t onset = played_at;
+  while (onset < played_at + 9600 && written[size_t(onset) * 2] == 0) ++onset;
+  EXPECT_LE(onset - played_at, 512) << "within one 512-frame buffer (10.7 ms) of the call";
+  written.resize(size_t(end_frame) * 2);
 
   // The same schedule on the virtual device.
   eng::Engine engine;
