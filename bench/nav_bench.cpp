@@ -65,15 +65,18 @@ struct TempCache {
   std::filesystem::path path;
 };
 
+// Arg: bake threads (0: one per hardware thread).
 void BM_BakeHuntingMap(benchmark::State& state) {
   const auto& map = hunting_map();
   eng::Engine engine;
-  auto& nav = engine.add_service<eng::Navigation>(engine, quiet_options());
+  auto o = quiet_options();
+  o.bake_threads = int(state.range(0));
+  auto& nav = engine.add_service<eng::Navigation>(engine, o);
   for (auto _ : state) nav.bake(map);
   state.counters["tiles"] = nav.last_bake().tiles;
   state.counters["polygons"] = nav.last_bake().polygons;
 }
-BENCHMARK(BM_BakeHuntingMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BakeHuntingMap)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // What a scene load pays once the map has been baked: the geometry hash, the
 // file read and the tiles handed to Detour.

@@ -15,12 +15,25 @@ bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && st
 
 int clamp_area(int area) { return std::clamp(area, 0, kNavAreaCount - 1); }
 
-// FNV-1a over raw bytes; the inputs are plain floats and integers.
+// A 64-bit hash over raw bytes, eight at a time (the inputs are plain
+// floats and integers). Not for adversaries: it keys a cache.
 struct Hasher {
-  uint64_t h = 1469598103934665603ull;
+  uint64_t h = 0x243f6a8885a308d3ull;
+  void mix(uint64_t w) {
+    h = (h ^ w) * 0x9e3779b97f4a7c15ull;
+    h ^= h >> 31;
+  }
   void bytes(const void* p, size_t n) {
     auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, b + i, 8);
+      mix(w);
+    }
+    uint64_t tail = 0;
+    if (n > i) std::memcpy(&tail, b + i, n - i);
+    mix(tail ^ (uint64_t(n) << 56));
   }
   template <class T>
   void value(const T& v) {

@@ -38,6 +38,14 @@ float path_length(const float* start, const float* pts, int n) {
 
 constexpr int kMaxPathPolys = 256;
 
+// The world pose without composing a matrix when the object is a root.
+glm::vec3 local_or_world_position(const Transform& t) {
+  return t.parent() ? t.position() : t.local_position();
+}
+glm::quat local_or_world_rotation(const Transform& t) {
+  return t.parent() ? t.rotation() : t.local_rotation();
+}
+
 }  // namespace
 
 // --- Impl -------------------------------------------------------------------
@@ -253,7 +261,7 @@ void Navigation::Impl::step(float dt) {
       a->told_off_mesh_ = true;
     }
     if (!a->update_position) continue;
-    glm::vec3 pos = a->transform().position();
+    glm::vec3 pos = local_or_world_position(a->transform());
     if (finite(pos) && !(glm::distance(pos, a->written_) <= 1e-3f)) {
       remove_from_crowd(*a);
       add_to_crowd(*a);
@@ -318,15 +326,11 @@ void Navigation::Impl::after_step(NavMeshAgent& a, float dt) {
   }
 
   Transform& t = a.transform();
-  if (a.update_position) {
-    a.written_ = pos;
-    t.set_position(pos);
-  }
   if (a.update_rotation) {
     glm::vec2 v(ag->vel[0], ag->vel[2]);
     if (glm::dot(v, v) > 0.01f) {
       // Our own heading, unless something else turned the object since.
-      if (t.rotation() != a.rotation_written_) {
+      if (local_or_world_rotation(t) != a.rotation_written_) {
         glm::vec3 f = t.forward();
         a.yaw_ = std::atan2(f.x, f.z) * kRad2Deg;
       }
@@ -334,6 +338,10 @@ void Navigation::Impl::after_step(NavMeshAgent& a, float dt) {
       a.rotation_written_ = glm::angleAxis(a.yaw_ * kDeg2Rad, glm::vec3(0, 1, 0));
       t.set_rotation(a.rotation_written_);
     }
+  }
+  if (a.update_position) {
+    a.written_ = pos;
+    t.set_position(pos);
   }
 }
 
