@@ -270,6 +270,36 @@ TEST_F(AudioTest, PauseHoldsVoicesAndScheduledStartsWhileTheClockRuns) {
       << "the late start plays at once";
 }
 
+// A prefab's source: the copy takes the settings, never the sounds, and
+// play_on_awake starts it each time it comes on.
+TEST_F(AudioTest, CopiesTakeSettingsAndPlayOnAwakeStartsThem) {
+  auto& prefab = make("prefab");
+  prefab.set_active(false);
+  auto& tmpl = prefab.add_component<eng::AudioSource>();
+  tmpl.clip = constant_clip(48000, 0.5f);
+  tmpl.play_on_awake = true;
+  tmpl.volume = 0.5f;
+
+  auto& copy = engine.instantiate(prefab);
+  auto* s = copy.get_component<eng::AudioSource>();
+  ASSERT_NE(s, nullptr);
+  EXPECT_FALSE(s->is_playing());
+  copy.set_active(true);
+  EXPECT_TRUE(s->is_playing());
+  EXPECT_FALSE(tmpl.is_playing());
+  frames(1);
+  EXPECT_FLOAT_EQ(peak(channel(0)), 0.25f);
+
+  auto& second = engine.instantiate(copy);  // copied while playing
+  auto* t = second.get_component<eng::AudioSource>();
+  EXPECT_TRUE(t->is_playing()) << "its own play_on_awake";
+  s->stop();
+  EXPECT_TRUE(t->is_playing()) << "stopping one copy leaves the other";
+  copy.set_active(false);
+  copy.set_active(true);
+  EXPECT_TRUE(s->is_playing()) << "back on, it plays again";
+}
+
 // Sources and listeners enabled before the audio service was added are found.
 TEST(AudioService, AdoptsSourcesEnabledBeforeIt) {
   eng::Engine engine;
