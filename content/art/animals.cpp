@@ -72,9 +72,9 @@ Plan plan_for(AnimalKind kind) {
       }
       break;
     case AnimalKind::Giraffe:
-      p.fore_leg = 1.95f; p.hind_leg = 1.75f; p.leg_radius = 0.08f; p.hip_gap = 1.2f;
+      p.fore_leg = 2.0f; p.hind_leg = 1.8f; p.leg_radius = 0.09f; p.hip_gap = 1.2f;
       p.chest = {0.4f, 0.5f, 0.7f}; p.rump = {0.35f, 0.42f, 0.55f};
-      p.neck_length = 2.3f; p.neck_pitch = 62.0f; p.neck_radius = 0.16f;
+      p.neck_length = 2.5f; p.neck_pitch = 64.0f; p.neck_radius = 0.16f;
       p.head = {0.12f, 0.14f, 0.22f}; p.snout = 0.3f; p.snout_radius = 0.07f;
       p.tail_length = 0.9f; p.tail_droop = 75.0f; p.tail_radius = 0.04f; p.tail_tuft = true;
       p.base = rgb(0.93f, 0.8f, 0.55f); p.belly = rgb(0.96f, 0.9f, 0.75f); p.mark = rgb(0.5f, 0.27f, 0.1f);
@@ -140,7 +140,7 @@ Plan plan_for(AnimalKind kind) {
       p.hoof = rgb(0.1f, 0.09f, 0.09f);
       break;
     case AnimalKind::Hippo:
-      p.fore_leg = 0.45f; p.hind_leg = 0.45f; p.leg_radius = 0.16f; p.hip_gap = 1.5f;
+      p.fore_leg = 0.55f; p.hind_leg = 0.55f; p.leg_radius = 0.17f; p.hip_gap = 1.5f;
       p.chest = {0.65f, 0.55f, 0.95f}; p.rump = {0.62f, 0.52f, 0.85f};
       p.neck_length = 0.25f; p.neck_pitch = 0.0f; p.neck_radius = 0.42f;
       p.head = {0.4f, 0.32f, 0.35f}; p.snout = 0.35f; p.snout_radius = 0.3f;
@@ -148,7 +148,7 @@ Plan plan_for(AnimalKind kind) {
       p.base = rgb(0.45f, 0.38f, 0.4f); p.belly = rgb(0.7f, 0.52f, 0.5f); p.mark = rgb(0.3f, 0.25f, 0.27f);
       break;
     case AnimalKind::Elephant:
-      p.fore_leg = 1.75f; p.hind_leg = 1.65f; p.leg_radius = 0.27f; p.hip_gap = 1.6f;
+      p.fore_leg = 1.85f; p.hind_leg = 1.75f; p.leg_radius = 0.27f; p.hip_gap = 1.7f;
       p.chest = {0.85f, 0.95f, 1.1f}; p.rump = {0.8f, 0.85f, 0.95f};
       p.neck_length = 0.3f; p.neck_pitch = 10.0f; p.neck_radius = 0.5f;
       p.head = {0.5f, 0.6f, 0.5f}; p.snout = 0.0f; p.snout_radius = 0.0f;
@@ -187,11 +187,11 @@ Plan plan_for(AnimalKind kind) {
       p.pattern = Pattern::Stripes; p.pattern_scale = 2.0f;
       break;
     case AnimalKind::Stegosaurus:
-      p.fore_leg = 0.95f; p.hind_leg = 1.35f; p.leg_radius = 0.17f; p.hip_gap = 1.8f;
-      p.chest = {0.6f, 0.65f, 1.1f}; p.rump = {0.65f, 0.8f, 1.1f};
+      p.fore_leg = 0.85f; p.hind_leg = 1.2f; p.leg_radius = 0.16f; p.hip_gap = 1.7f;
+      p.chest = {0.52f, 0.58f, 1.0f}; p.rump = {0.58f, 0.7f, 1.0f};
       p.neck_length = 0.6f; p.neck_pitch = -20.0f; p.neck_radius = 0.22f;
       p.head = {0.14f, 0.14f, 0.26f}; p.snout = 0.15f; p.snout_radius = 0.08f;
-      p.tail_length = 2.2f; p.tail_droop = 15.0f; p.tail_radius = 0.28f;
+      p.tail_length = 2.0f; p.tail_droop = 15.0f; p.tail_radius = 0.26f;
       p.base = rgb(0.45f, 0.5f, 0.32f); p.belly = rgb(0.7f, 0.68f, 0.52f); p.mark = rgb(0.7f, 0.35f, 0.2f);
       p.hoof = rgb(0.25f, 0.24f, 0.2f);
       break;
@@ -261,7 +261,11 @@ class AnimalBuilder {
 
   eng::MeshData build() {
     const Plan& p = plan_;
+    // Torso and head ellipsoids lie with their poles along Z (so the rings
+    // run round the body); the turn takes local Y to Z and Z to -Y, hence
+    // the swapped radii.
     const Quat along_z = rotation_from_up(Vec3(0, 0, 1));
+    auto lying = [](Vec3 r) { return Vec3(r.x, r.z, r.y); };
     const float half_gap = p.hip_gap * 0.5f;
     fore_ = Vec3(0.0f, p.fore_leg, half_gap);
     hind_ = Vec3(0.0f, p.hind_leg, -half_gap);
@@ -276,8 +280,8 @@ class AnimalBuilder {
     paint();
     const int seg = p.pattern == Pattern::None ? 9 : 14;
     const int rings = p.pattern == Pattern::None ? 6 : 12;
-    mb_.add_ellipsoid(chest_c, p.chest, along_z, seg, rings);
-    mb_.add_ellipsoid(rump_c, p.rump, along_z, seg, rings);
+    mb_.add_ellipsoid(chest_c, lying(p.chest), along_z, seg, rings);
+    mb_.add_ellipsoid(rump_c, lying(p.rump), along_z, seg, rings);
     if (!p.biped)
       mb_.add_tube(rump_c, chest_c, Vec2(p.rump.x, p.rump.y) * 0.85f, Vec2(p.chest.x, p.chest.y) * 0.85f, 10,
                    Vec3(0, 1, 0));
@@ -303,7 +307,7 @@ class AnimalBuilder {
     head_c_ = neck_end + Vec3(0.0f, p.head.y * 0.3f, p.head.z * 0.4f);
     head_ = mb_.begin_part("head", neck_, neck_end);
     paint();
-    mb_.add_ellipsoid(head_c_, p.head, along_z, 8, 6);
+    mb_.add_ellipsoid(head_c_, lying(p.head), along_z, 8, 6);
     // The snout points forward and a little down.
     const Vec3 snout_dir = glm::normalize(Vec3(0.0f, -0.35f, 1.0f));
     snout_tip_ = head_c_ + snout_dir * (p.head.z * 0.7f + p.snout);
@@ -515,8 +519,8 @@ class AnimalBuilder {
         mb_.begin_part("trunk", head_, root);
         mb_.set_paint(skin);
         const Vec3 k1 = root + Vec3(0, -0.55f, 0.25f);
-        const Vec3 k2 = k1 + Vec3(0, -0.7f, 0.05f);
-        const Vec3 k3 = k2 + Vec3(0, -0.5f, 0.12f);
+        const Vec3 k2 = k1 + Vec3(0, -0.9f, 0.05f);
+        const Vec3 k3 = k2 + Vec3(0, -0.75f, 0.15f);
         mb_.add_tube(root + Vec3(0, 0.1f, -0.1f), k1, 0.2f, 0.15f, 8);
         mb_.add_tube(k1, k2, 0.15f, 0.1f, 8);
         mb_.add_tube(k2, k3, 0.1f, 0.07f, 8);

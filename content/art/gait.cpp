@@ -83,26 +83,37 @@ GaitRig make_gait_rig(const eng::MeshData& mesh) {
       leg.part = idx;
       leg.fore = n[4] == 'f';
       leg.left = n[5] == 'l';
-      leg.length = std::max(0.0f, part.pivot.y - lowest(part));
+      const float low = lowest(part);
+      leg.length = std::max(0.0f, part.pivot.y - low);
+      // The corners of the sole, which are what meet the ground as the leg swings.
+      for (uint32_t v : part.vertices) {
+        if (v >= mesh.vertices.size() || mesh.vertices[v].position.y > low + 0.005f) continue;
+        const Vec3 rel = mesh.vertices[v].position - part.pivot;
+        const bool seen = std::any_of(leg.sole.begin(), leg.sole.end(),
+                                      [&](const Vec3& s) { return glm::distance(s, rel) < 1e-3f; });
+        if (!seen && leg.sole.size() < 16) leg.sole.push_back(rel);
+      }
       rig.leg_length = std::max(rig.leg_length, leg.length);
       rig.legs.push_back(leg);
     }
   }
-  // Lying on the left side (roll +90 turns -X down): the body pivot ends up
-  // as high as everything but the legs reaches out to the left.
+  // How it lies dead. Most animals roll onto their left side (roll +90
+  // turns -X down); flat ones, wider than tall, roll onto their back. Either
+  // way the body pivot ends up as high as the mesh reaches on the side that
+  // goes down.
   if (rig.body >= 0) {
-    const Vec3 pivot = mesh.parts[rig.body].pivot;
+    const eng::MeshPart& body = mesh.parts[rig.body];
+    const Vec3 pivot = body.pivot;
     float ground = std::numeric_limits<float>::max();
     for (const auto& v : mesh.vertices) ground = std::min(ground, v.position.y);
     rig.body_height = mesh.vertices.empty() ? 0.0f : pivot.y - ground;
+    Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    for (uint32_t v : body.vertices)
+      if (v < mesh.vertices.size()) lo = glm::min(lo, mesh.vertices[v].position), hi = glm::max(hi, mesh.vertices[v].position);
+    rig.lies_on_back = !body.vertices.empty() && (hi.x - lo.x) > (hi.y - lo.y);
     float reach = 0.0f;
-    for (size_t i = 0; i < mesh.parts.size(); ++i) {
-      const bool is_leg = std::any_of(rig.legs.begin(), rig.legs.end(),
-                                      [&](const GaitRig::Leg& l) { return l.part == static_cast<int>(i); });
-      if (is_leg) continue;
-      for (uint32_t v : mesh.parts[i].vertices)
-        if (v < mesh.vertices.size()) reach = std::max(reach, pivot.x - mesh.vertices[v].position.x);
-    }
+    for (const auto& v : mesh.vertices)
+      reach = std::max(reach, rig.lies_on_back ? v.position.y - pivot.y : pivot.x - v.position.x);
     rig.lie_height = reach;
   }
   return rig;
@@ -143,17 +154,18 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
                                                    : std::max(speed / stride, 0.8f / std::sqrt(leg));
   const float cycles = t * rate;
 
-  // Legs swing about their joints; the body drops so the lowest foot
-  // stays on the ground.
+  // Legs swing about their joints; the body moves down (or up) so the
+  // lowest sole stays on the ground.
   float drop = 0.0f;
-  if (amplitude > 0.0f) {
+  if (amplitude > 0.0f && !rig.legs.empty()) {
     drop = std::numeric_limits<float>::max();
     for (const auto& l : rig.legs) {
       const float angle = amplitude * wave(cycles + leg_phase(pattern, l, biped));
-      if (PartPose* p = at(l.part)) p->rotation = pitch(angle);
-      drop = std::min(drop, l.length * (1.0f - std::cos(angle * eng::kDeg2Rad)));
+      const eng::Quat turn = pitch(angle);
+      if (PartPose* p = at(l.part)) p->rotation = turn;
+      for (const Vec3& s : l.sole) drop = std::min(drop, l.length + (turn * s).y);
+      if (l.sole.empty()) drop = std::min(drop, l.length * (1.0f - std::cos(angle * eng::kDeg2Rad)));
     }
-    if (rig.legs.empty()) drop = 0.0f;
   }
 
   PartPose* body = at(rig.body);
@@ -215,7 +227,7 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
       const float fall = smooth01(st / 1.5f);
       const float slump = smooth01(st / 0.5f);
       if (body) {
-        body->rotation = roll(90.0f * fall);
+        body->rotation = roll((rig.lies_on_back ? 180.0f : 90.0f) * fall);
         body->offset = Vec3(0.0f, fall * (rig.lie_height - rig.body_height), 0.0f);
         // Before the roll the legs fold a little, lowering the body.
         body->offset.y -= (1.0f - fall) * slump * 0.15f * leg;
