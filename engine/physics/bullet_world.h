@@ -41,6 +41,7 @@ struct PhysicsProxy {
   Vec3 offset{0.0f};  // shape origin in the owner's frame (scaled)
   bool trigger = false;
   bool controller = false;
+  bool terrain = false;  // rays march its grid instead of asking Bullet
   int layer = 0;
   Vec3 last_position{0.0f};
   Quat last_rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -103,6 +104,7 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
+  std::vector<detail::PhysicsProxy*> terrains;
   std::map<std::pair<uint64_t, uint64_t>, ContactEntry> contacts;
   std::vector<PhysicsStepListener*> listeners;
   uint64_t synced_frame = ~0ull;

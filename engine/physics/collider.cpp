@@ -253,6 +253,18 @@ bool TerrainCollider::set_heights(int samples_x, int samples_z, std::vector<floa
   size_x_ = size_x;
   size_z_ = size_z;
   heights_ = std::move(heights);
+  blocks_x_ = (nx_ - 2) / kBlock + 1;
+  blocks_z_ = (nz_ - 2) / kBlock + 1;
+  block_max_.assign(static_cast<size_t>(blocks_x_) * blocks_z_, -kInfinity);
+  for (int z = 0; z < nz_; ++z)
+    for (int x = 0; x < nx_; ++x) {
+      // A sample on a block's edge belongs to the blocks on both sides.
+      for (int bz = std::max(0, (z - 1) / kBlock); bz <= std::min(blocks_z_ - 1, z / kBlock); ++bz)
+        for (int bx = std::max(0, (x - 1) / kBlock); bx <= std::min(blocks_x_ - 1, x / kBlock); ++bx) {
+          float& m = block_max_[static_cast<size_t>(bz) * blocks_x_ + bx];
+          m = std::max(m, sample(x, z));
+        }
+    }
   changed();
   return true;
 }
@@ -277,10 +289,7 @@ float TerrainCollider::height_at(float x, float z) const {
 }
 
 btCollisionShape* TerrainCollider::create_shape(Vec3) const {
-  if (nx_ < 2 || nz_ < 2) {
-    log::warn("physics: '{}': terrain has no heights yet; left out", game_object().name());
-    return nullptr;
-  }
+  if (nx_ < 2 || nz_ < 2) return nullptr;  // no heights yet: joins when they come
   auto* shape = new OwnedHeightfield(heights_, nx_, nz_, min_h_, max_h_);
   shape->setLocalScaling(btVector3(size_x_ / (nx_ - 1), 1.0f, size_z_ / (nz_ - 1)));
   shape->buildAccelerator();

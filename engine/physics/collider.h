@@ -142,6 +142,12 @@ class TerrainCollider : public Collider {
   // World height at world (x, z).
   float height_at(float x, float z) const;
 
+  // First crossing of a ray (unit direction) with the surface when the
+  // terrain's corner is at `corner`; marches the height grid, skipping
+  // 16 x 16 cell blocks the ray passes above. The normal faces the ray.
+  bool raycast_grid(Vec3 corner, Vec3 origin, Vec3 dir, float max_distance, float& distance,
+                    Vec3& normal) const;
+
   btCollisionShape* create_shape(Vec3 scale) const override;
   Vec3 shape_origin() const override;
   bool is_terrain() const override { return true; }
@@ -154,6 +160,9 @@ class TerrainCollider : public Collider {
   int nx_ = 0, nz_ = 0;
   float size_x_ = 0, size_z_ = 0, min_h_ = 0, max_h_ = 0;
   std::vector<float> heights_;
+  static constexpr int kBlock = 16;
+  int blocks_x_ = 0, blocks_z_ = 0;
+  std::vector<float> block_max_;  // highest sample of each block of cells
 };
 
 }  // namespace eng

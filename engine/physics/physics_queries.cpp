@@ -15,15 +15,36 @@ namespace {
 struct QueryFilter {
   uint32_t mask;
   bool triggers;
-  const btCollisionObject* skip = nullptr;
-  bool accept(const btCollisionObject* o) const {
-    if (o == skip) return false;
-    const PhysicsProxy* p = detail::proxy_of(o);
+  bool skip_terrain = false;  // rays march terrains themselves
+  bool accept(const PhysicsProxy* p) const {
     if (!p) return false;
+    if (skip_terrain && p->terrain) return false;
     if (!((mask >> p->layer) & 1u)) return false;
     return triggers || !p->trigger;
   }
+  bool accept(const btCollisionObject* o) const { return accept(detail::proxy_of(o)); }
 };
+
+struct TerrainRayHit {
+  Collider* collider = nullptr;
+  float distance = kInfinity;
+  Vec3 normal{0, 1, 0};
+};
+
+// Calls on_hit for each terrain the filter lets through that the ray hits.
+template <class Fn>
+void march_terrains(const PhysicsWorld::Impl& impl, QueryFilter f, Vec3 origin, Vec3 dir,
+                    float max_distance, Fn&& on_hit) {
+  f.skip_terrain = false;
+  for (const PhysicsProxy* p : impl.terrains) {
+    if (!f.accept(p)) continue;
+    auto* t = static_cast<const TerrainCollider*>(p->colliders[0]);
+    float d;
+    Vec3 n;
+    if (t->raycast_grid(p->last_position, origin, dir, max_distance, d, n))
+      on_hit(TerrainRayHit{p->colliders[0], d, n});
+  }
+}
 
 Collider* hit_collider(const btCollisionObject* o, const btCollisionWorld::LocalShapeInfo* info) {
   const PhysicsProxy* p = detail::proxy_of(o);
@@ -36,8 +57,7 @@ RaycastHit make_hit(Collider* c, Vec3 point, Vec3 normal, float distance) {
   h.collider = c;
   h.game_object = &c->game_object();
   h.root = &c->game_object().root();
-  h.rigidbody = c->attached_rigidbody();
-  if (h.rigidbody && !h.rigidbody->proxy()) h.rigidbody = nullptr;
+  h.rigidbody = c->proxy() ? c->proxy()->rigidbody() : nullptr;
   h.point = point;
   float len = glm::length(normal);
   h.normal = len > 0.0f ? normal / len : Vec3(0, 1, 0);
@@ -149,12 +169,24 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return std::nullopt;
   ClosestRay cb;
-  cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
-  btVector3 from = to_bt(origin), to = to_bt(origin + dir * max_distance);
-  impl_->world.rayTest(from, to, cb);
-  if (!cb.hasHit() || !cb.collider) return std::nullopt;
-  float d = cb.m_closestHitFraction * max_distance;
-  return make_hit(cb.collider, origin + dir * d, to_vec(cb.normal), d);
+  cb.filter = {layer_mask, triggers == QueryTriggers::Collide, true};
+  TerrainRayHit ground;
+  march_terrains(*impl_, cb.filter, origin, dir, max_distance, [&](const TerrainRayHit& h) {
+    if (h.distance < ground.distance) ground = h;
+  });
+  // Nothing beyond the ground can be hit.
+  float reach = std::min(max_distance, ground.distance);
+  if (reach > 0.0f) {
+    btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
+    impl_->world.rayTest(from, to, cb);
+  }
+  if (cb.hasHit() && cb.collider) {
+    float d = cb.m_closestHitFraction * reach;
+    return make_hit(cb.collider, origin + dir * d, to_vec(cb.normal), d);
+  }
+  if (ground.collider)
+    return make_hit(ground.collider, origin + dir * ground.distance, ground.normal, ground.distance);
+  return std::nullopt;
 }
 
 std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, float max_distance,
@@ -166,12 +198,15 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return out;
   AllRays cb;
-  cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
+  cb.filter = {layer_mask, triggers == QueryTriggers::Collide, true};
   impl_->world.rayTest(to_bt(origin), to_bt(origin + dir * max_distance), cb);
   for (auto& [c, b] : cb.best) {
     float d = b.fraction * max_distance;
     out.push_back(make_hit(c, origin + dir * d, to_vec(b.normal), d));
   }
+  march_terrains(*impl_, cb.filter, origin, dir, max_distance, [&](const TerrainRayHit& h) {
+    out.push_back(make_hit(h.collider, origin + dir * h.distance, h.normal, h.distance));
+  });
   std::sort(out.begin(), out.end(), [](const RaycastHit& a, const RaycastHit& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
     return a.collider->instance_id() < b.collider->instance_id();

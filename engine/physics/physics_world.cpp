@@ -141,6 +141,7 @@ PhysicsProxy& PhysicsWorld::Impl::new_proxy() {
 
 void PhysicsWorld::Impl::delete_proxy(PhysicsProxy* p) {
   remove_object(*p);
+  terrains.erase(std::remove(terrains.begin(), terrains.end(), p), terrains.end());
   auto it = std::find_if(proxies.begin(), proxies.end(), [&](auto& u) { return u.get() == p; });
   if (it != proxies.end()) proxies.erase(it);
 }
@@ -231,6 +232,8 @@ void PhysicsWorld::attach(Collider& c) {
   p.owner = &c.game_object();
   p.trigger = c.is_trigger();
   p.controller = controller != nullptr;
+  p.terrain = c.is_terrain();
+  if (p.terrain) impl_->terrains.push_back(&p);
   p.layer = c.game_object().layer();
   p.owner_body = rb && rb->proxy_ ? rb : nullptr;
   p.kind = (p.controller || p.owner_body) ? Kind::Kinematic : Kind::Static;
@@ -365,7 +368,15 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody& rb) {
     used.push_back(c);
     c->proxy_ = &p;
   }
-  p.object->setCollisionShape(compound.get());
+  // One collider at the body's origin: Bullet takes its shape directly,
+  // which spares the compound's own pass in every contact.
+  bool direct = false;
+  if (compound->getNumChildShapes() == 1) {
+    const btTransform& ct = compound->getChildTransform(0);
+    direct = ct.getOrigin().length2() < 1e-10f &&
+             ct.getRotation().angleShortestPath(btQuaternion::getIdentity()) < 1e-5f;
+  }
+  p.object->setCollisionShape(direct ? compound->getChildShape(0) : compound.get());
   p.shape = std::move(compound);
   p.child_shapes = std::move(children);
   p.colliders = std::move(used);
