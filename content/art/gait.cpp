@@ -41,7 +41,8 @@ eng::Quat roll(float degrees) {
 float leg_phase(GaitPattern pattern, const GaitRig::Leg& leg, bool biped) {
   if (biped) return leg.left ? 0.0f : 0.5f;
   switch (pattern) {
-    case GaitPattern::Stand: return 0.0f;
+    case GaitPattern::Stand:
+      return 0.0f;
     case GaitPattern::Walk:  // four-beat: hind left, fore left, hind right, fore right
       if (!leg.fore) return leg.left ? 0.0f : 0.5f;
       return leg.left ? 0.25f : 0.75f;
@@ -69,14 +70,22 @@ GaitRig make_gait_rig(const eng::MeshData& mesh) {
     const eng::MeshPart& part = mesh.parts[i];
     const int idx = static_cast<int>(i);
     const std::string& n = part.name;
-    if (n == "body") rig.body = idx;
-    else if (n == "neck") rig.neck = idx;
-    else if (n == "head") rig.head = idx;
-    else if (n == "jaw") rig.jaw = idx;
-    else if (n == "tail") rig.tail = idx;
-    else if (n == "trunk") rig.trunk = idx;
-    else if (n == "ear_l") rig.ear_l = idx;
-    else if (n == "ear_r") rig.ear_r = idx;
+    if (n == "body")
+      rig.body = idx;
+    else if (n == "neck")
+      rig.neck = idx;
+    else if (n == "head")
+      rig.head = idx;
+    else if (n == "jaw")
+      rig.jaw = idx;
+    else if (n == "tail")
+      rig.tail = idx;
+    else if (n == "trunk")
+      rig.trunk = idx;
+    else if (n == "ear_l")
+      rig.ear_l = idx;
+    else if (n == "ear_r")
+      rig.ear_r = idx;
     else if (n.size() == 6 && n.compare(0, 4, "leg_") == 0 && (n[4] == 'f' || n[4] == 'h') &&
              (n[5] == 'l' || n[5] == 'r')) {
       GaitRig::Leg leg;
@@ -109,7 +118,8 @@ GaitRig make_gait_rig(const eng::MeshData& mesh) {
     rig.body_height = mesh.vertices.empty() ? 0.0f : pivot.y - ground;
     Vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
     for (uint32_t v : body.vertices)
-      if (v < mesh.vertices.size()) lo = glm::min(lo, mesh.vertices[v].position), hi = glm::max(hi, mesh.vertices[v].position);
+      if (v < mesh.vertices.size())
+        lo = glm::min(lo, mesh.vertices[v].position), hi = glm::max(hi, mesh.vertices[v].position);
     rig.lies_on_back = !body.vertices.empty() && (hi.x - lo.x) > (hi.y - lo.y);
     float reach = 0.0f;
     for (const auto& v : mesh.vertices)
@@ -144,14 +154,24 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
   const GaitPattern pattern = gait_pattern(in.state, speed, leg);
   float amplitude = 0.0f, stride = 1.0f;
   switch (pattern) {
-    case GaitPattern::Stand: break;
-    case GaitPattern::Walk: amplitude = 22.0f; stride = 1.4f * leg; break;
-    case GaitPattern::Trot: amplitude = 30.0f; stride = 2.2f * leg; break;
-    case GaitPattern::Gallop: amplitude = 40.0f; stride = 3.2f * leg; break;
+    case GaitPattern::Stand:
+      break;
+    case GaitPattern::Walk:
+      amplitude = 22.0f;
+      stride = 1.4f * leg;
+      break;
+    case GaitPattern::Trot:
+      amplitude = 30.0f;
+      stride = 2.2f * leg;
+      break;
+    case GaitPattern::Gallop:
+      amplitude = 40.0f;
+      stride = 3.2f * leg;
+      break;
   }
   // Cycles so far; trotting on the spot (run at zero speed) still steps.
-  const float rate = pattern == GaitPattern::Stand ? 0.0f
-                                                   : std::max(speed / stride, 0.8f / std::sqrt(leg));
+  const float rate =
+      pattern == GaitPattern::Stand ? 0.0f : std::max(speed / stride, 0.8f / std::sqrt(leg));
   const float cycles = t * rate;
 
   // Legs swing about their joints; the body moves down (or up) so the
@@ -164,7 +184,8 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
       const eng::Quat turn = pitch(angle);
       if (PartPose* p = at(l.part)) p->rotation = turn;
       for (const Vec3& s : l.sole) drop = std::min(drop, l.length + (turn * s).y);
-      if (l.sole.empty()) drop = std::min(drop, l.length * (1.0f - std::cos(angle * eng::kDeg2Rad)));
+      if (l.sole.empty())
+        drop = std::min(drop, l.length * (1.0f - std::cos(angle * eng::kDeg2Rad)));
     }
   }
 
@@ -180,19 +201,22 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
   const float nod = amplitude * 0.25f * wave(cycles * 2.0f);
   if (neck) neck->rotation = pitch(nod * 0.5f);
   if (head) {
-    head->rotation = amplitude > 0.0f ? pitch(nod * 0.5f)
-                                      : yaw(12.0f * wave(t * 0.11f)) * pitch(4.0f * wave(t * 0.23f));
+    head->rotation = amplitude > 0.0f
+                         ? pitch(nod * 0.5f)
+                         : yaw(12.0f * wave(t * 0.11f)) * pitch(4.0f * wave(t * 0.23f));
   }
   if (tail) tail->rotation = yaw(15.0f * wave(t * 0.6f + cycles * 0.5f));
   if (trunk) trunk->rotation = pitch(-6.0f * wave(t * 0.3f)) * yaw(8.0f * wave(t * 0.17f));
   for (int ear : {rig.ear_l, rig.ear_r})
-    if (PartPose* e = at(ear)) e->rotation = yaw((ear == rig.ear_l ? 1.0f : -1.0f) * 10.0f * std::max(0.0f, wave(t * 0.4f)));
+    if (PartPose* e = at(ear))
+      e->rotation = yaw((ear == rig.ear_l ? 1.0f : -1.0f) * 10.0f * std::max(0.0f, wave(t * 0.4f)));
   if (body && in.state == AnimState::Idle) body->offset.y += 0.01f * leg * (wave(t * 0.25f) - 1.0f);
 
   switch (in.state) {
     case AnimState::Idle:
     case AnimState::Walk:
-    case AnimState::Run: break;
+    case AnimState::Run:
+      break;
     case AnimState::Attack: {
       // One lunge a second: gather, strike forward with head and fore legs, recover.
       const float u = st - std::floor(st);
@@ -206,7 +230,8 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
       if (jaw) jaw->rotation = pitch(25.0f * strike);
       if (trunk) trunk->rotation = pitch(-50.0f * strike);
       for (const auto& l : rig.legs)
-        if (PartPose* p = at(l.part)) p->rotation = pitch(l.fore ? -35.0f * strike : 10.0f * strike);
+        if (PartPose* p = at(l.part))
+          p->rotation = pitch(l.fore ? -35.0f * strike : 10.0f * strike);
       break;
     }
     case AnimState::Hit: {

@@ -28,16 +28,16 @@ struct GaitRig {
     int part = -1;
     bool fore = false;
     bool left = false;
-    float length = 0.0f;  // pivot height above the lowest vertex of the leg
+    float length = 0.0f;          // pivot height above the lowest vertex of the leg
     std::vector<eng::Vec3> sole;  // the leg's lowest vertices, relative to its pivot
   };
   int body = -1, neck = -1, head = -1, jaw = -1, tail = -1, trunk = -1, ear_l = -1, ear_r = -1;
   std::vector<Leg> legs;
   size_t part_count = 0;
-  float leg_length = 0.0f;  // the longest leg
-  float body_height = 0.0f;  // body pivot above the lowest vertex, standing
-  float lie_height = 0.0f;   // body pivot above the ground, lying dead
-  bool lies_on_back = false; // wider than tall: dies belly up rather than on its side
+  float leg_length = 0.0f;    // the longest leg
+  float body_height = 0.0f;   // body pivot above the lowest vertex, standing
+  float lie_height = 0.0f;    // body pivot above the ground, lying dead
+  bool lies_on_back = false;  // wider than tall: dies belly up rather than on its side
 };
 
 // Finds the parts by name (see animals.h); a mesh without them gets a rig

@@ -33,7 +33,8 @@ ImageData render_side_view(const eng::MeshData& mesh, int size) {
 
   for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
     const uint32_t ia = mesh.indices[t], ib = mesh.indices[t + 1], ic = mesh.indices[t + 2];
-    if (ia >= mesh.vertices.size() || ib >= mesh.vertices.size() || ic >= mesh.vertices.size()) continue;
+    if (ia >= mesh.vertices.size() || ib >= mesh.vertices.size() || ic >= mesh.vertices.size())
+      continue;
     const auto& va = mesh.vertices[ia];
     const auto& vb = mesh.vertices[ib];
     const auto& vc = mesh.vertices[ic];

@@ -104,11 +104,15 @@ void MeshBuilder::add_face(std::span<const Vec3> input, Vec3 inside) {
     v.position = p;
     v.normal = n;
     v.color = color;
-    if (an.x >= an.y && an.x >= an.z) v.uv = Vec2(p.z, p.y);
-    else if (an.y >= an.z) v.uv = Vec2(p.x, p.z);
-    else v.uv = Vec2(p.x, p.y);
+    if (an.x >= an.y && an.x >= an.z)
+      v.uv = Vec2(p.z, p.y);
+    else if (an.y >= an.z)
+      v.uv = Vec2(p.x, p.z);
+    else
+      v.uv = Vec2(p.x, p.y);
     mesh_.vertices.push_back(v);
-    if (part_ >= 0) mesh_.parts[part_].vertices.push_back(static_cast<uint32_t>(mesh_.vertices.size() - 1));
+    if (part_ >= 0)
+      mesh_.parts[part_].vertices.push_back(static_cast<uint32_t>(mesh_.vertices.size() - 1));
   }
   for (uint32_t i = 1; i + 1 < ring.size(); ++i) {
     const Vec3 e = glm::cross(ring[i] - ring[0], ring[i + 1] - ring[0]);

@@ -48,8 +48,8 @@ class MeshBuilder {
   void add_face(std::span<const Vec3> ring, Vec3 inside);
 
   void add_box(Vec3 centre, Vec3 half, Quat rotation = eng::kQuatIdentity);
-  void add_ellipsoid(Vec3 centre, Vec3 radii, Quat rotation = eng::kQuatIdentity,
-                     int segments = 8, int rings = 5);
+  void add_ellipsoid(Vec3 centre, Vec3 radii, Quat rotation = eng::kQuatIdentity, int segments = 8,
+                     int rings = 5);
   // A tube from `a` to `b` with elliptical ends (x: radius across, y: radius
   // along `side`, which is turned to be square to the axis). A zero end
   // radius makes a cone.

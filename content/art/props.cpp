@@ -13,10 +13,10 @@ namespace content::art {
 namespace {
 
 constexpr std::array<TreeKind, 4> kTrees = {TreeKind::Acacia, TreeKind::Leafy, TreeKind::Pine,
-                                           TreeKind::Dead};
-constexpr std::array<WeaponModel, 6> kWeapons = {WeaponModel::SniperRifle, WeaponModel::Shotgun,
-                                                WeaponModel::AssaultRifle, WeaponModel::Pistol,
-                                                WeaponModel::Bow,          WeaponModel::Knife};
+                                            TreeKind::Dead};
+constexpr std::array<WeaponModel, 6> kWeapons = {WeaponModel::SniperRifle,  WeaponModel::Shotgun,
+                                                 WeaponModel::AssaultRifle, WeaponModel::Pistol,
+                                                 WeaponModel::Bow,          WeaponModel::Knife};
 
 // Which way the jeep's steering column runs, from the dash up toward the
 // driver; the wheel turns about it.
@@ -44,11 +44,16 @@ struct Dice {
 };
 
 // Leaves and needles get a little per-face variation.
-Paint foliage(Vec4 base, uint32_t seed, float snow_above = std::numeric_limits<float>::infinity()) {
+// `snow` is the share of upward faces that carry snow.
+Paint foliage(Vec4 base, uint32_t seed, float snow = 0.0f) {
   return [=](Vec3 c, Vec3 n) {
-    if (c.y > snow_above && n.y > 0.35f) return rgb(0.94f, 0.96f, 1.0f);
-    const float h = cell_hash(static_cast<int>(std::floor(c.x * 3.0f)), static_cast<int>(std::floor(c.y * 3.0f)),
+    const float h = cell_hash(static_cast<int>(std::floor(c.x * 3.0f)),
+                              static_cast<int>(std::floor(c.y * 3.0f)),
                               static_cast<int>(std::floor(c.z * 3.0f)), seed);
+    if (n.y > 0.3f && cell_hash(static_cast<int>(std::floor(c.x * 5.0f)),
+                                static_cast<int>(std::floor(c.y * 5.0f)),
+                                static_cast<int>(std::floor(c.z * 5.0f)), seed + 7) < snow)
+      return rgb(0.94f, 0.96f, 1.0f);
     const float k = 0.85f + 0.3f * h + (n.y > 0.0f ? 0.05f : -0.1f);
     return rgb(base.x * k, base.y * k, base.z * k);
   };
@@ -80,10 +85,14 @@ std::span<const TreeKind> all_tree_kinds() {
 
 std::string_view to_string(TreeKind kind) {
   switch (kind) {
-    case TreeKind::Acacia: return "Acacia";
-    case TreeKind::Leafy: return "Leafy";
-    case TreeKind::Pine: return "Pine";
-    case TreeKind::Dead: return "Dead";
+    case TreeKind::Acacia:
+      return "Acacia";
+    case TreeKind::Leafy:
+      return "Leafy";
+    case TreeKind::Pine:
+      return "Pine";
+    case TreeKind::Dead:
+      return "Dead";
   }
   return {};
 }
@@ -106,7 +115,8 @@ eng::MeshData make_tree(TreeKind kind, uint32_t seed) {
         mb.set_color(bark);
         mb.add_tube(fork, top, r * 0.7f, r * 0.4f, 5);
         mb.set_paint(foliage(leaf, seed));
-        mb.add_ellipsoid(top + Vec3(0, 0.15f, 0), Vec3(d(1.4f, 2.0f), d(0.28f, 0.4f), d(1.4f, 2.0f)),
+        mb.add_ellipsoid(top + Vec3(0, 0.15f, 0),
+                         Vec3(d(1.4f, 2.0f), d(0.28f, 0.4f), d(1.4f, 2.0f)),
                          eng::angle_axis(d(0.0f, 90.0f), Vec3(0, 1, 0)), 10, 4);
       }
       break;
@@ -117,8 +127,8 @@ eng::MeshData make_tree(TreeKind kind, uint32_t seed) {
       mb.add_tube(Vec3(0.0f, -0.05f, 0.0f), Vec3(0.0f, h, 0.0f), r, r * 0.65f, 7);
       const Vec4 leaf = d.tint(rgb(0.25f, 0.5f, 0.2f), 0.12f);
       mb.set_paint(foliage(leaf, seed));
-      mb.add_ellipsoid(Vec3(0.0f, h + 0.8f, 0.0f), Vec3(d(1.6f, 2.1f), d(1.5f, 1.9f), d(1.6f, 2.1f)),
-                       eng::kQuatIdentity, 9, 6);
+      mb.add_ellipsoid(Vec3(0.0f, h + 0.8f, 0.0f),
+                       Vec3(d(1.6f, 2.1f), d(1.5f, 1.9f), d(1.6f, 2.1f)), eng::kQuatIdentity, 9, 6);
       const int blobs = d.rng.range(3, 6);
       for (int i = 0; i < blobs; ++i) {
         const Vec3 dir = spherical(d(0.0f, 360.0f), d(-10.0f, 50.0f));
@@ -133,13 +143,13 @@ eng::MeshData make_tree(TreeKind kind, uint32_t seed) {
       mb.set_color(bark);
       mb.add_tube(Vec3(0.0f, -0.05f, 0.0f), Vec3(0.0f, h * 0.4f, 0.0f), r, r * 0.8f, 6);
       const Vec4 needles = d.tint(rgb(0.12f, 0.3f, 0.18f), 0.1f);
-      mb.set_paint(foliage(needles, seed, 0.0f));
+      mb.set_paint(foliage(needles, seed, 0.35f));
       const int tiers = 4;
       for (int i = 0; i < tiers; ++i) {
         const float t = static_cast<float>(i) / tiers;
         const float base = h * (0.22f + 0.6f * t);
         const float radius = (1.0f - t * 0.75f) * d(1.3f, 1.6f);
-        mb.add_tube(Vec3(0.0f, base, 0.0f), Vec3(0.0f, base + h * 0.35f, 0.0f), radius, 0.0f, 8);
+        mb.add_tube(Vec3(0.0f, base, 0.0f), Vec3(0.0f, base + h * 0.35f, 0.0f), radius, 0.0f, 10);
       }
       break;
     }
@@ -160,7 +170,8 @@ eng::MeshData make_rock(uint32_t seed) {
   MeshBuilder mb("Rock");
   const Vec4 stone = d.tint(rgb(0.5f, 0.48f, 0.45f), 0.15f);
   mb.set_paint([stone, seed](Vec3 c, Vec3 n) {
-    const float h = cell_hash(static_cast<int>(std::floor(c.x * 4.0f)), static_cast<int>(std::floor(c.y * 4.0f)),
+    const float h = cell_hash(static_cast<int>(std::floor(c.x * 4.0f)),
+                              static_cast<int>(std::floor(c.y * 4.0f)),
                               static_cast<int>(std::floor(c.z * 4.0f)), seed);
     const float k = 0.8f + 0.3f * h + 0.1f * n.y;
     return rgb(stone.x * k, stone.y * k, stone.z * k);
@@ -170,7 +181,8 @@ eng::MeshData make_rock(uint32_t seed) {
   for (int i = 0; i < lumps; ++i) {
     const Vec3 at(d(-0.4f, 0.4f) * size, d(0.0f, 0.3f) * size, d(-0.4f, 0.4f) * size);
     const Vec3 radii(d(0.5f, 0.9f) * size, d(0.35f, 0.6f) * size, d(0.5f, 0.9f) * size);
-    const Quat turn = eng::quat_from_euler(Vec3(d(-15.0f, 15.0f), d(0.0f, 360.0f), d(-15.0f, 15.0f)));
+    const Quat turn =
+        eng::quat_from_euler(Vec3(d(-15.0f, 15.0f), d(0.0f, 360.0f), d(-15.0f, 15.0f)));
     mb.add_ellipsoid(at, radii, turn, 6, 4);
   }
   return grounded(mb);
@@ -182,11 +194,13 @@ eng::MeshData make_grass_tuft(uint32_t seed) {
   const Vec4 green = d.tint(rgb(0.42f, 0.58f, 0.22f), 0.15f);
   const int blades = d.rng.range(7, 13);
   for (int i = 0; i < blades; ++i) {
-    const float yaw = 360.0f * static_cast<float>(i) / static_cast<float>(blades) + d(-15.0f, 15.0f);
+    const float yaw =
+        360.0f * static_cast<float>(i) / static_cast<float>(blades) + d(-15.0f, 15.0f);
     const Vec3 base = spherical(yaw, 0.0f) * d(0.0f, 0.06f);
     const Vec3 dir = spherical(yaw, d(55.0f, 85.0f));
     mb.set_color(mix(green, rgb(0.75f, 0.7f, 0.35f), d(0.0f, 0.5f)));
-    mb.add_tube(base, base + dir * d(0.25f, 0.5f), Vec2(0.012f, 0.004f), Vec2(0.0f), 3, Vec3(0, 1, 0));
+    mb.add_tube(base, base + dir * d(0.25f, 0.5f), Vec2(0.012f, 0.004f), Vec2(0.0f), 3,
+                Vec3(0, 1, 0));
   }
   return grounded(mb);
 }
@@ -196,8 +210,8 @@ eng::MeshData make_grass_tuft(uint32_t seed) {
 
 namespace {
 
-void wheel(MeshBuilder& mb, int body, const char* name, Vec3 hub, float radius, float width, Vec4 tyre,
-           Vec4 rim) {
+void wheel(MeshBuilder& mb, int body, const char* name, Vec3 hub, float radius, float width,
+           Vec4 tyre, Vec4 rim) {
   mb.begin_part(name, body, hub);
   mb.set_color(tyre);
   const Vec3 half(width * 0.5f, 0.0f, 0.0f);
@@ -206,7 +220,8 @@ void wheel(MeshBuilder& mb, int body, const char* name, Vec3 hub, float radius, 
   const Vec3 out(hub.x > 0.0f ? width * 0.5f : -width * 0.5f, 0.0f, 0.0f);
   mb.add_tube(hub + out * 0.9f, hub + out * 1.1f, radius * 0.55f, radius * 0.45f, 8);
   // A lug on the rim, so the spin shows.
-  mb.add_box(hub + out * 1.1f + Vec3(0.0f, radius * 0.3f, 0.0f), Vec3(0.02f, radius * 0.08f, radius * 0.08f));
+  mb.add_box(hub + out * 1.1f + Vec3(0.0f, radius * 0.3f, 0.0f),
+             Vec3(0.02f, radius * 0.08f, radius * 0.08f));
 }
 
 }  // namespace
@@ -215,29 +230,32 @@ eng::MeshData make_jeep(uint32_t seed) {
   Dice d(seed, 0x6a656570u);
   MeshBuilder mb("Jeep");
   const Vec4 paint = d.tint(rgb(0.35f, 0.42f, 0.25f), 0.12f);
-  const Vec4 dark = rgb(0.1f, 0.1f, 0.1f), metal = rgb(0.55f, 0.55f, 0.55f), seat = rgb(0.25f, 0.18f, 0.12f);
+  const Vec4 dark = rgb(0.1f, 0.1f, 0.1f), metal = rgb(0.55f, 0.55f, 0.55f),
+             seat = rgb(0.25f, 0.18f, 0.12f);
   const float wheel_r = 0.4f, track = 0.8f, axle_f = 1.35f, axle_r = -1.3f;
 
   const int body = mb.begin_part("body", -1, Vec3(0.0f, 0.8f, 0.0f));
   mb.set_color(paint);
-  mb.add_box(Vec3(0.0f, 0.7f, 0.0f), Vec3(0.85f, 0.22f, 1.95f));        // tub
-  mb.add_box(Vec3(0.0f, 1.0f, 1.35f), Vec3(0.8f, 0.12f, 0.6f));         // bonnet
+  mb.add_box(Vec3(0.0f, 0.7f, 0.0f), Vec3(0.85f, 0.22f, 1.95f));  // tub
+  mb.add_box(Vec3(0.0f, 1.0f, 1.35f), Vec3(0.8f, 0.12f, 0.6f));   // bonnet
   mb.set_color(mix(paint, dark, 0.3f));
-  for (float sx : {-1.0f, 1.0f}) {                                       // wings over the wheels
+  for (float sx : {-1.0f, 1.0f}) {  // wings over the wheels
     mb.add_box(Vec3(sx * 0.78f, 0.98f, axle_f), Vec3(0.16f, 0.04f, 0.5f));
     mb.add_box(Vec3(sx * 0.78f, 0.98f, axle_r), Vec3(0.16f, 0.04f, 0.5f));
   }
   mb.set_color(dark);
-  mb.add_box(Vec3(0.0f, 0.85f, 1.97f), Vec3(0.6f, 0.15f, 0.03f));       // grille
-  mb.add_box(Vec3(0.0f, 0.5f, 2.02f), Vec3(0.9f, 0.07f, 0.06f));        // bumper
+  mb.add_box(Vec3(0.0f, 0.85f, 1.97f), Vec3(0.6f, 0.15f, 0.03f));  // grille
+  mb.add_box(Vec3(0.0f, 0.5f, 2.02f), Vec3(0.9f, 0.07f, 0.06f));   // bumper
   mb.add_box(Vec3(0.0f, 0.5f, -2.0f), Vec3(0.9f, 0.07f, 0.06f));
   mb.set_color(rgb(1.0f, 0.95f, 0.75f));
   for (float sx : {-1.0f, 1.0f})
-    mb.add_tube(Vec3(sx * 0.55f, 0.9f, 1.95f), Vec3(sx * 0.55f, 0.9f, 2.02f), 0.09f, 0.09f, 8);  // lamps
+    mb.add_tube(Vec3(sx * 0.55f, 0.9f, 1.95f), Vec3(sx * 0.55f, 0.9f, 2.02f), 0.09f, 0.09f,
+                8);  // lamps
   // Windscreen frame and glass.
   mb.set_color(paint);
   mb.add_box(Vec3(0.0f, 1.5f, 0.72f), Vec3(0.82f, 0.04f, 0.04f));
-  for (float sx : {-1.0f, 1.0f}) mb.add_box(Vec3(sx * 0.8f, 1.28f, 0.72f), Vec3(0.03f, 0.22f, 0.03f));
+  for (float sx : {-1.0f, 1.0f})
+    mb.add_box(Vec3(sx * 0.8f, 1.28f, 0.72f), Vec3(0.03f, 0.22f, 0.03f));
   mb.set_color(Vec4(0.6f, 0.75f, 0.85f, 0.5f));
   mb.add_box(Vec3(0.0f, 1.28f, 0.72f), Vec3(0.77f, 0.2f, 0.01f));
   // Seats, roll bar, spare wheel.
@@ -248,7 +266,8 @@ eng::MeshData make_jeep(uint32_t seed) {
   }
   mb.add_box(Vec3(0.0f, 1.0f, -1.1f), Vec3(0.7f, 0.08f, 0.3f));
   mb.set_color(metal);
-  for (float sx : {-1.0f, 1.0f}) mb.add_tube(Vec3(sx * 0.78f, 0.9f, -0.6f), Vec3(sx * 0.78f, 1.75f, -0.6f), 0.04f, 0.04f, 6);
+  for (float sx : {-1.0f, 1.0f})
+    mb.add_tube(Vec3(sx * 0.78f, 0.9f, -0.6f), Vec3(sx * 0.78f, 1.75f, -0.6f), 0.04f, 0.04f, 6);
   mb.add_tube(Vec3(-0.8f, 1.75f, -0.6f), Vec3(0.8f, 1.75f, -0.6f), 0.04f, 0.04f, 6);
   mb.set_color(dark);
   mb.add_tube(Vec3(0.0f, 0.9f, -2.0f), Vec3(0.0f, 0.9f, -2.25f), 0.36f, 0.36f, 12);
@@ -303,16 +322,17 @@ eng::MeshData make_quad_bike(uint32_t seed) {
   mb.set_color(dark);
   mb.add_box(Vec3(0.0f, 0.38f, 0.0f), Vec3(0.2f, 0.1f, 0.8f));  // frame
   mb.set_color(paint);
-  mb.add_box(Vec3(0.0f, 0.6f, 0.0f), Vec3(0.28f, 0.14f, 0.45f));  // tank and engine cover
+  mb.add_box(Vec3(0.0f, 0.6f, 0.0f), Vec3(0.28f, 0.14f, 0.45f));     // tank and engine cover
   mb.add_box(Vec3(0.0f, 0.66f, axle_f), Vec3(0.62f, 0.04f, 0.32f));  // front fenders
   mb.add_box(Vec3(0.0f, 0.66f, axle_r), Vec3(0.62f, 0.04f, 0.32f));  // rear fenders
-  mb.add_box(Vec3(0.0f, 0.55f, 0.95f), Vec3(0.3f, 0.1f, 0.06f));  // nose
+  mb.add_box(Vec3(0.0f, 0.55f, 0.95f), Vec3(0.3f, 0.1f, 0.06f));     // nose
   mb.set_color(rgb(0.12f, 0.1f, 0.1f));
   mb.add_box(Vec3(0.0f, 0.8f, -0.25f), Vec3(0.2f, 0.06f, 0.35f));  // seat
   mb.set_color(metal);
   mb.add_box(Vec3(0.0f, 0.74f, axle_r - 0.1f), Vec3(0.35f, 0.02f, 0.15f));  // rack
   mb.set_color(rgb(1.0f, 0.95f, 0.75f));
-  for (float sx : {-0.15f, 0.15f}) mb.add_tube(Vec3(sx, 0.58f, 1.0f), Vec3(sx, 0.58f, 1.03f), 0.05f, 0.05f, 8);
+  for (float sx : {-0.15f, 0.15f})
+    mb.add_tube(Vec3(sx, 0.58f, 1.0f), Vec3(sx, 0.58f, 1.03f), 0.05f, 0.05f, 8);
 
   wheel(mb, body, "wheel_fl", Vec3(-track, wheel_r, axle_f), wheel_r, 0.25f, dark, metal);
   wheel(mb, body, "wheel_fr", Vec3(track, wheel_r, axle_f), wheel_r, 0.25f, dark, metal);
@@ -324,10 +344,12 @@ eng::MeshData make_quad_bike(uint32_t seed) {
   mb.begin_part("handlebar", body, head);
   mb.set_color(metal);
   mb.add_tube(head, head + Vec3(0.0f, 0.25f, -0.05f), 0.025f, 0.025f, 6);
-  mb.add_tube(head + Vec3(-0.35f, 0.27f, -0.08f), head + Vec3(0.35f, 0.27f, -0.08f), 0.018f, 0.018f, 6);
+  mb.add_tube(head + Vec3(-0.35f, 0.27f, -0.08f), head + Vec3(0.35f, 0.27f, -0.08f), 0.018f, 0.018f,
+              6);
   mb.set_color(dark);
   for (float sx : {-1.0f, 1.0f})
-    mb.add_tube(head + Vec3(sx * 0.25f, 0.27f, -0.08f), head + Vec3(sx * 0.38f, 0.27f, -0.08f), 0.025f, 0.025f, 6);
+    mb.add_tube(head + Vec3(sx * 0.25f, 0.27f, -0.08f), head + Vec3(sx * 0.38f, 0.27f, -0.08f),
+                0.025f, 0.025f, 6);
   return grounded(mb);
 }
 
@@ -365,12 +387,18 @@ std::span<const WeaponModel> all_weapon_models() {
 
 std::string_view to_string(WeaponModel model) {
   switch (model) {
-    case WeaponModel::SniperRifle: return "SniperRifle";
-    case WeaponModel::Shotgun: return "Shotgun";
-    case WeaponModel::AssaultRifle: return "AssaultRifle";
-    case WeaponModel::Pistol: return "Pistol";
-    case WeaponModel::Bow: return "Bow";
-    case WeaponModel::Knife: return "Knife";
+    case WeaponModel::SniperRifle:
+      return "SniperRifle";
+    case WeaponModel::Shotgun:
+      return "Shotgun";
+    case WeaponModel::AssaultRifle:
+      return "AssaultRifle";
+    case WeaponModel::Pistol:
+      return "Pistol";
+    case WeaponModel::Bow:
+      return "Bow";
+    case WeaponModel::Knife:
+      return "Knife";
   }
   return {};
 }
@@ -386,21 +414,24 @@ eng::MeshData make_weapon(WeaponModel model, uint32_t seed) {
   switch (model) {
     case WeaponModel::SniperRifle: {
       mb.set_color(wood);
-      mb.add_box(Vec3(0.0f, -0.02f, -0.3f), Vec3(0.025f, 0.06f, 0.2f));      // stock
+      mb.add_box(Vec3(0.0f, -0.02f, -0.3f), Vec3(0.025f, 0.06f, 0.2f));            // stock
       mb.add_box(Vec3(0.0f, -0.06f, 0.0f), Vec3(0.02f, 0.05f, 0.03f), grip_tilt);  // grip
-      mb.add_box(Vec3(0.0f, 0.03f, 0.25f), Vec3(0.028f, 0.03f, 0.2f));       // fore-end
+      mb.add_box(Vec3(0.0f, 0.03f, 0.25f), Vec3(0.028f, 0.03f, 0.2f));             // fore-end
       mb.set_color(steel);
-      mb.add_box(Vec3(0.0f, 0.05f, 0.03f), Vec3(0.022f, 0.025f, 0.12f));     // receiver
-      mb.add_tube(Vec3(0.0f, 0.055f, 0.1f), Vec3(0.0f, 0.055f, 0.85f), 0.012f, 0.009f, 8);  // barrel
-      mb.add_tube(Vec3(0.0f, 0.055f, 0.85f), Vec3(0.0f, 0.055f, 0.9f), 0.016f, 0.016f, 8);  // muzzle brake
-      mb.add_tube(Vec3(0.03f, 0.06f, -0.02f), Vec3(0.065f, 0.055f, -0.02f), 0.006f, 0.006f, 5);  // bolt
+      mb.add_box(Vec3(0.0f, 0.05f, 0.03f), Vec3(0.022f, 0.025f, 0.12f));  // receiver
+      mb.add_tube(Vec3(0.0f, 0.055f, 0.1f), Vec3(0.0f, 0.055f, 0.85f), 0.012f, 0.009f,
+                  8);  // barrel
+      mb.add_tube(Vec3(0.0f, 0.055f, 0.85f), Vec3(0.0f, 0.055f, 0.9f), 0.016f, 0.016f,
+                  8);  // muzzle brake
+      mb.add_tube(Vec3(0.03f, 0.06f, -0.02f), Vec3(0.065f, 0.055f, -0.02f), 0.006f, 0.006f,
+                  5);  // bolt
       mb.set_color(black);
       mb.add_tube(Vec3(0.0f, 0.125f, -0.1f), Vec3(0.0f, 0.125f, 0.2f), 0.02f, 0.02f, 10);  // scope
       mb.add_tube(Vec3(0.0f, 0.125f, -0.16f), Vec3(0.0f, 0.125f, -0.1f), 0.025f, 0.02f, 10);
       mb.add_tube(Vec3(0.0f, 0.125f, 0.2f), Vec3(0.0f, 0.125f, 0.28f), 0.02f, 0.028f, 10);
       mb.add_box(Vec3(0.0f, 0.09f, -0.05f), Vec3(0.01f, 0.018f, 0.012f));
       mb.add_box(Vec3(0.0f, 0.09f, 0.15f), Vec3(0.01f, 0.018f, 0.012f));
-      mb.add_box(Vec3(0.0f, 0.01f, 0.08f), Vec3(0.015f, 0.035f, 0.04f));     // magazine
+      mb.add_box(Vec3(0.0f, 0.01f, 0.08f), Vec3(0.015f, 0.035f, 0.04f));  // magazine
       mb.set_color(glass);
       mb.add_tube(Vec3(0.0f, 0.125f, 0.279f), Vec3(0.0f, 0.125f, 0.283f), 0.024f, 0.024f, 10);
       break;
@@ -413,30 +444,32 @@ eng::MeshData make_weapon(WeaponModel model, uint32_t seed) {
       mb.set_color(steel);
       mb.add_box(Vec3(0.0f, 0.03f, 0.05f), Vec3(0.024f, 0.035f, 0.12f));
       mb.add_tube(Vec3(0.0f, 0.05f, 0.15f), Vec3(0.0f, 0.05f, 0.75f), 0.014f, 0.014f, 8);  // barrel
-      mb.add_tube(Vec3(0.0f, 0.015f, 0.15f), Vec3(0.0f, 0.015f, 0.68f), 0.012f, 0.012f, 8);  // magazine tube
-      mb.add_box(Vec3(0.0f, 0.068f, 0.73f), Vec3(0.003f, 0.004f, 0.004f));   // bead
+      mb.add_tube(Vec3(0.0f, 0.015f, 0.15f), Vec3(0.0f, 0.015f, 0.68f), 0.012f, 0.012f,
+                  8);                                                       // magazine tube
+      mb.add_box(Vec3(0.0f, 0.068f, 0.73f), Vec3(0.003f, 0.004f, 0.004f));  // bead
       break;
     }
     case WeaponModel::AssaultRifle: {
       mb.set_color(black);
-      mb.add_box(Vec3(0.0f, 0.0f, -0.25f), Vec3(0.022f, 0.05f, 0.15f));      // stock
+      mb.add_box(Vec3(0.0f, 0.0f, -0.25f), Vec3(0.022f, 0.05f, 0.15f));  // stock
       mb.add_box(Vec3(0.0f, -0.06f, 0.0f), Vec3(0.018f, 0.045f, 0.025f), grip_tilt);
-      mb.add_box(Vec3(0.0f, 0.04f, 0.06f), Vec3(0.025f, 0.035f, 0.16f));     // receiver
+      mb.add_box(Vec3(0.0f, 0.04f, 0.06f), Vec3(0.025f, 0.035f, 0.16f));  // receiver
       mb.add_box(Vec3(0.0f, -0.04f, 0.1f), Vec3(0.014f, 0.06f, 0.025f),
-                 eng::angle_axis(15.0f, Vec3(1, 0, 0)));                     // curved magazine
-      mb.add_box(Vec3(0.0f, 0.04f, 0.3f), Vec3(0.024f, 0.028f, 0.09f));      // hand guard
-      mb.add_box(Vec3(0.0f, 0.1f, 0.04f), Vec3(0.008f, 0.012f, 0.08f));      // carry handle
+                 eng::angle_axis(15.0f, Vec3(1, 0, 0)));                 // curved magazine
+      mb.add_box(Vec3(0.0f, 0.04f, 0.3f), Vec3(0.024f, 0.028f, 0.09f));  // hand guard
+      mb.add_box(Vec3(0.0f, 0.1f, 0.04f), Vec3(0.008f, 0.012f, 0.08f));  // carry handle
       mb.set_color(steel);
       mb.add_tube(Vec3(0.0f, 0.045f, 0.38f), Vec3(0.0f, 0.045f, 0.6f), 0.009f, 0.009f, 8);
-      mb.add_tube(Vec3(0.0f, 0.045f, 0.6f), Vec3(0.0f, 0.045f, 0.64f), 0.013f, 0.011f, 8);  // flash hider
-      mb.add_box(Vec3(0.0f, 0.085f, 0.45f), Vec3(0.004f, 0.025f, 0.006f));   // front sight
+      mb.add_tube(Vec3(0.0f, 0.045f, 0.6f), Vec3(0.0f, 0.045f, 0.64f), 0.013f, 0.011f,
+                  8);                                                       // flash hider
+      mb.add_box(Vec3(0.0f, 0.085f, 0.45f), Vec3(0.004f, 0.025f, 0.006f));  // front sight
       break;
     }
     case WeaponModel::Pistol: {
       mb.set_color(black);
       mb.add_box(Vec3(0.0f, -0.045f, -0.005f), Vec3(0.015f, 0.05f, 0.022f), grip_tilt);  // grip
       mb.set_color(steel);
-      mb.add_box(Vec3(0.0f, 0.025f, 0.06f), Vec3(0.014f, 0.018f, 0.095f));   // slide
+      mb.add_box(Vec3(0.0f, 0.025f, 0.06f), Vec3(0.014f, 0.018f, 0.095f));  // slide
       mb.add_tube(Vec3(0.0f, 0.025f, 0.15f), Vec3(0.0f, 0.025f, 0.162f), 0.006f, 0.006f, 8);
       mb.set_color(black);
       mb.add_box(Vec3(0.0f, -0.012f, 0.04f), Vec3(0.004f, 0.004f, 0.025f));  // trigger guard
@@ -454,7 +487,8 @@ eng::MeshData make_weapon(WeaponModel model, uint32_t seed) {
       };
       for (int i = -kSegs; i < kSegs; ++i) {
         const float t0 = static_cast<float>(i) / kSegs, t1 = static_cast<float>(i + 1) / kSegs;
-        const float r0 = 0.012f + 0.008f * (1.0f - std::abs(t0)), r1 = 0.012f + 0.008f * (1.0f - std::abs(t1));
+        const float r0 = 0.012f + 0.008f * (1.0f - std::abs(t0)),
+                    r1 = 0.012f + 0.008f * (1.0f - std::abs(t1));
         mb.add_tube(limb(t0), limb(t1), Vec2(r0 * 0.6f, r0), Vec2(r1 * 0.6f, r1), 5);
       }
       mb.set_color(black);
@@ -471,10 +505,10 @@ eng::MeshData make_weapon(WeaponModel model, uint32_t seed) {
     }
     case WeaponModel::Knife: {
       mb.set_color(wood);
-      mb.add_tube(Vec3(0.0f, 0.0f, -0.11f), Vec3(0.0f, 0.0f, 0.0f), Vec2(0.012f, 0.016f), Vec2(0.011f, 0.014f), 8,
-                  Vec3(0, 1, 0));
+      mb.add_tube(Vec3(0.0f, 0.0f, -0.11f), Vec3(0.0f, 0.0f, 0.0f), Vec2(0.012f, 0.016f),
+                  Vec2(0.011f, 0.014f), 8, Vec3(0, 1, 0));
       mb.set_color(steel);
-      mb.add_box(Vec3(0.0f, 0.0f, 0.005f), Vec3(0.012f, 0.03f, 0.005f));    // guard
+      mb.add_box(Vec3(0.0f, 0.0f, 0.005f), Vec3(0.012f, 0.03f, 0.005f));  // guard
       mb.set_color(rgb(0.75f, 0.77f, 0.8f));
       // The blade narrows to the point; its spine is along the top.
       mb.add_tube(Vec3(0.0f, 0.005f, 0.01f), Vec3(0.0f, 0.012f, 0.19f), Vec2(0.0025f, 0.016f),

@@ -1,5 +1,7 @@
 // What makes each animal recognisable: proportions, colouring, and the
 // mapping from the game's animal names.
+#include "content/art/animals.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "content/art/animals.h"
 #include "engine/math/math.h"
 
 namespace {
@@ -88,7 +89,9 @@ TEST(AnimalProportions, EachKindHasItsSignature) {
       {AnimalKind::Gazelle, "under a metre at the shoulder",
        [](const MeshData& m) { return part_bounds(m, "body").hi.y < 1.0f; }},
       {AnimalKind::Giraffe, "head far above the shoulders",
-       [](const MeshData& m) { return part_bounds(m, "head").lo.y > part_bounds(m, "body").hi.y + 1.5f; }},
+       [](const MeshData& m) {
+         return part_bounds(m, "head").lo.y > part_bounds(m, "body").hi.y + 1.5f;
+       }},
       {AnimalKind::Elephant, "trunk hangs near the ground",
        [](const MeshData& m) { return part_bounds(m, "trunk").lo.y < 0.25f * bounds(m).size().y; }},
       {AnimalKind::Elephant, "ears wider than the head",
@@ -102,7 +105,8 @@ TEST(AnimalProportions, EachKindHasItsSignature) {
          // The highest point of the head is in its front half.
          float top_z = 0.0f, top_y = -1.0f;
          for (uint32_t v : part(m, "head").vertices)
-           if (m.vertices[v].position.y > top_y) top_y = m.vertices[v].position.y, top_z = m.vertices[v].position.z;
+           if (m.vertices[v].position.y > top_y)
+             top_y = m.vertices[v].position.y, top_z = m.vertices[v].position.z;
          return top_z > 0.5f * (head.lo.z + head.hi.z);
        }},
       {AnimalKind::Lion, "a mane: head part much wider than a lioness's",
@@ -111,13 +115,19 @@ TEST(AnimalProportions, EachKindHasItsSignature) {
                 1.5f * part_bounds(make_animal(AnimalKind::Lioness, 0), "head").size().x;
        }},
       {AnimalKind::Gorilla, "long arms: shoulders well above the hips",
-       [](const MeshData& m) { return part(m, "leg_fl").pivot.y > 1.5f * part(m, "leg_hl").pivot.y; }},
+       [](const MeshData& m) {
+         return part(m, "leg_fl").pivot.y > 1.5f * part(m, "leg_hl").pivot.y;
+       }},
       {AnimalKind::Gorilla, "taller than long",
        [](const MeshData& m) { return bounds(m).size().y > bounds(m).size().z; }},
       {AnimalKind::Hyena, "back slopes down to the hips",
-       [](const MeshData& m) { return part(m, "leg_fl").pivot.y > 1.2f * part(m, "leg_hl").pivot.y; }},
+       [](const MeshData& m) {
+         return part(m, "leg_fl").pivot.y > 1.2f * part(m, "leg_hl").pivot.y;
+       }},
       {AnimalKind::Stegosaurus, "plates stand high above the hips",
-       [](const MeshData& m) { return part_bounds(m, "body").hi.y > part(m, "leg_hl").pivot.y + 1.0f; }},
+       [](const MeshData& m) {
+         return part_bounds(m, "body").hi.y > part(m, "leg_hl").pivot.y + 1.0f;
+       }},
       {AnimalKind::Dinosaur, "walks on two legs",
        [](const MeshData& m) {
          int legs = 0;
@@ -125,14 +135,18 @@ TEST(AnimalProportions, EachKindHasItsSignature) {
          return legs == 2;
        }},
       {AnimalKind::Crocodile, "a long tail",
-       [](const MeshData& m) { return part_bounds(m, "tail").size().z > 0.3f * bounds(m).size().z; }},
+       [](const MeshData& m) {
+         return part_bounds(m, "tail").size().z > 0.3f * bounds(m).size().z;
+       }},
       {AnimalKind::Hippo, "barrel body wider than its legs are long",
-       [](const MeshData& m) { return part_bounds(m, "body").size().x > part(m, "leg_fl").pivot.y * 1.5f; }},
+       [](const MeshData& m) {
+         return part_bounds(m, "body").size().x > part(m, "leg_fl").pivot.y * 1.5f;
+       }},
   };
   for (const auto& s : table) {
     for (uint32_t seed : kSeeds)
-      EXPECT_TRUE(s.holds(make_animal(s.kind, seed))) << to_string(s.kind) << ": " << s.what << " (seed " << seed
-                                                       << ")";
+      EXPECT_TRUE(s.holds(make_animal(s.kind, seed)))
+          << to_string(s.kind) << ": " << s.what << " (seed " << seed << ")";
   }
 }
 
@@ -142,7 +156,8 @@ TEST(AnimalProportions, EveryAnimalHasLegsHeadAndBody) {
     std::set<std::string> names;
     for (auto& p : m.parts) names.insert(p.name);
     SCOPED_TRACE(m.name);
-    EXPECT_TRUE(names.count("body") && names.count("head") && names.count("leg_hl") && names.count("leg_hr"));
+    EXPECT_TRUE(names.count("body") && names.count("head") && names.count("leg_hl") &&
+                names.count("leg_hr"));
     if (k != AnimalKind::Dinosaur) {
       EXPECT_TRUE(names.count("leg_fl") && names.count("leg_fr"));
     }
@@ -190,7 +205,8 @@ TEST(AnimalColouring, StripesAndSpotsSpreadTheColours) {
     const Coat zebra = coat(make_animal(AnimalKind::Zebra, seed));
     EXPECT_GT(zebra.dark, 0.2f);
     EXPECT_GT(zebra.light, 0.2f);
-    for (AnimalKind k : {AnimalKind::Tiger, AnimalKind::Cheetah, AnimalKind::Hyena, AnimalKind::Giraffe}) {
+    for (AnimalKind k :
+         {AnimalKind::Tiger, AnimalKind::Cheetah, AnimalKind::Hyena, AnimalKind::Giraffe}) {
       const Coat marked = coat(make_animal(k, seed));
       EXPECT_GT(marked.spread, 0.1f) << to_string(k);
       EXPECT_GT(marked.dark + (k == AnimalKind::Giraffe ? 0.1f : 0.0f), 0.08f) << to_string(k);
@@ -201,8 +217,9 @@ TEST(AnimalColouring, StripesAndSpotsSpreadTheColours) {
 }
 
 TEST(AnimalColouring, BelliesAreLighterThanBacks) {
-  for (AnimalKind k : {AnimalKind::Gazelle, AnimalKind::Lion, AnimalKind::Lioness, AnimalKind::Tiger,
-                       AnimalKind::Cheetah, AnimalKind::Crocodile, AnimalKind::Dinosaur, AnimalKind::Hippo}) {
+  for (AnimalKind k :
+       {AnimalKind::Gazelle, AnimalKind::Lion, AnimalKind::Lioness, AnimalKind::Tiger,
+        AnimalKind::Cheetah, AnimalKind::Crocodile, AnimalKind::Dinosaur, AnimalKind::Hippo}) {
     const Coat c = coat(make_animal(k, 5));
     EXPECT_GT(c.belly, c.back + 0.05f) << to_string(k);
   }
@@ -222,12 +239,18 @@ TEST(AnimalKinds, GameNamesMapOntoArt) {
     std::optional<AnimalKind> kind;
   };
   const Row rows[] = {
-      {AnimalName::Horse1, AnimalKind::Horse},     {AnimalName::Horse5, AnimalKind::Horse},
-      {AnimalName::SingleHorseCart, AnimalKind::Horse}, {AnimalName::Gazelle, AnimalKind::Gazelle},
-      {AnimalName::Cougar, AnimalKind::Cheetah},   {AnimalName::Leopard, AnimalKind::Cheetah},
-      {AnimalName::Lioness, AnimalKind::Lioness},  {AnimalName::dino, AnimalKind::Dinosaur},
-      {AnimalName::stegosaurus, AnimalKind::Stegosaurus}, {AnimalName::Spider, std::nullopt},
-      {AnimalName::RandomAnimal, std::nullopt},    {static_cast<AnimalName>(99), std::nullopt},
+      {AnimalName::Horse1, AnimalKind::Horse},
+      {AnimalName::Horse5, AnimalKind::Horse},
+      {AnimalName::SingleHorseCart, AnimalKind::Horse},
+      {AnimalName::Gazelle, AnimalKind::Gazelle},
+      {AnimalName::Cougar, AnimalKind::Cheetah},
+      {AnimalName::Leopard, AnimalKind::Cheetah},
+      {AnimalName::Lioness, AnimalKind::Lioness},
+      {AnimalName::dino, AnimalKind::Dinosaur},
+      {AnimalName::stegosaurus, AnimalKind::Stegosaurus},
+      {AnimalName::Spider, std::nullopt},
+      {AnimalName::RandomAnimal, std::nullopt},
+      {static_cast<AnimalName>(99), std::nullopt},
   };
   for (const Row& r : rows) EXPECT_EQ(art_kind_for(r.name), r.kind) << static_cast<int>(r.name);
 

@@ -1,4 +1,6 @@
 // The procedural gait and vehicle poses, checked on the posed meshes.
+#include "content/art/gait.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <string>
 
 #include "content/art/animals.h"
-#include "content/art/gait.h"
 #include "content/art/props.h"
 
 namespace {
@@ -59,22 +60,27 @@ TEST(Gait, PatternFollowsSpeed) {
   };
   const float leg = 1.0f;
   const Row rows[] = {
-      {AnimState::Idle, 5.0f, GaitPattern::Stand},   {AnimState::Walk, 0.0f, GaitPattern::Stand},
-      {AnimState::Walk, 1.0f, GaitPattern::Walk},    {AnimState::Walk, 3.0f, GaitPattern::Trot},
-      {AnimState::Run, 2.5f, GaitPattern::Trot},     {AnimState::Run, 8.0f, GaitPattern::Gallop},
-      {AnimState::Run, -3.0f, GaitPattern::Trot},    {AnimState::Death, 8.0f, GaitPattern::Stand},
+      {AnimState::Idle, 5.0f, GaitPattern::Stand},
+      {AnimState::Walk, 0.0f, GaitPattern::Stand},
+      {AnimState::Walk, 1.0f, GaitPattern::Walk},
+      {AnimState::Walk, 3.0f, GaitPattern::Trot},
+      {AnimState::Run, 2.5f, GaitPattern::Trot},
+      {AnimState::Run, 8.0f, GaitPattern::Gallop},
+      {AnimState::Run, -3.0f, GaitPattern::Trot},
+      {AnimState::Death, 8.0f, GaitPattern::Stand},
       {AnimState::Walk, std::numeric_limits<float>::quiet_NaN(), GaitPattern::Stand},
   };
   for (const Row& r : rows)
-    EXPECT_EQ(gait_pattern(r.state, r.speed, leg), r.want) << static_cast<int>(r.state) << " at " << r.speed;
+    EXPECT_EQ(gait_pattern(r.state, r.speed, leg), r.want)
+        << static_cast<int>(r.state) << " at " << r.speed;
   // The same speed is a walk for a giraffe and a trot for a gazelle.
   EXPECT_EQ(gait_pattern(AnimState::Walk, 1.8f, 2.0f), GaitPattern::Walk);
   EXPECT_EQ(gait_pattern(AnimState::Walk, 1.8f, 0.5f), GaitPattern::Trot);
 }
 
 TEST(Gait, WalkingKeepsFeetNearTheGroundAndSwingsOppositeLegs) {
-  for (AnimalKind k : {AnimalKind::Horse, AnimalKind::Elephant, AnimalKind::Gazelle, AnimalKind::Dinosaur,
-                       AnimalKind::Crocodile}) {
+  for (AnimalKind k : {AnimalKind::Horse, AnimalKind::Elephant, AnimalKind::Gazelle,
+                       AnimalKind::Dinosaur, AnimalKind::Crocodile}) {
     SCOPED_TRACE(std::string(to_string(k)));
     const MeshData m = make_animal(k, 0);
     const GaitRig rig = make_gait_rig(m);
@@ -108,7 +114,8 @@ TEST(Gait, WalkingKeepsFeetNearTheGroundAndSwingsOppositeLegs) {
 
 TEST(Gait, IdleKeepsLegsStillAndMovesTheHead) {
   const MeshData m = make_animal(AnimalKind::Zebra, 0);
-  const MeshData a = posed(m, AnimState::Idle, 0.0f, 1.0f), b = posed(m, AnimState::Idle, 0.0f, 3.0f);
+  const MeshData a = posed(m, AnimState::Idle, 0.0f, 1.0f),
+                 b = posed(m, AnimState::Idle, 0.0f, 3.0f);
   const int leg = part_index(m, "leg_fl"), head = part_index(m, "head");
   EXPECT_LT(glm::distance(centre_of(a, leg), centre_of(b, leg)), 0.02f);
   EXPECT_GT(glm::distance(centre_of(a, head), centre_of(b, head)), 0.01f);
@@ -143,7 +150,8 @@ TEST(Gait, DeathLaysTheBodyDownOnTheGround) {
     EXPECT_LT(centre_of(dead, body).y, centre_of(m, body).y) << "body lower";
     EXPECT_NEAR(dead.bounds_min().y, 0.0f, 0.1f * stand_top) << "resting on the ground, not in it";
     // Lying on its side, a tall animal's height is now its width.
-    const Vec3 stand = m.bounds_max() - m.bounds_min(), lying = dead.bounds_max() - dead.bounds_min();
+    const Vec3 stand = m.bounds_max() - m.bounds_min(),
+               lying = dead.bounds_max() - dead.bounds_min();
     if (stand.y > 1.5f * stand.x) {
       EXPECT_LT(lying.y, 0.85f * stand.y);
     }
@@ -156,9 +164,11 @@ TEST(Gait, DeathLaysTheBodyDownOnTheGround) {
 TEST(Gait, BadInputIsHarmless) {
   const MeshData m = make_animal(AnimalKind::Tiger, 0);
   const GaitRig rig = make_gait_rig(m);
-  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
-  for (AnimParams p : {AnimParams{AnimState::Run, nan, nan, nan}, AnimParams{AnimState::Walk, inf, inf, -inf},
-                       AnimParams{static_cast<AnimState>(77), 3.0f, 1e9f, 1e9f}}) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(),
+              inf = std::numeric_limits<float>::infinity();
+  for (AnimParams p :
+       {AnimParams{AnimState::Run, nan, nan, nan}, AnimParams{AnimState::Walk, inf, inf, -inf},
+        AnimParams{static_cast<AnimState>(77), 3.0f, 1e9f, 1e9f}}) {
     const Pose pose = evaluate_gait(rig, p);
     ASSERT_EQ(pose.size(), m.parts.size());
     for (const PartPose& pp : pose) {
@@ -198,9 +208,10 @@ TEST(VehiclePose, DoorSwingsOutAboutItsHingeAndWheelsTurn) {
     const Vec3 hub = jeep.parts[i].pivot;
     float moved = 0.0f;
     for (uint32_t v : jeep.parts[i].vertices) {
-      EXPECT_NEAR(glm::distance(rolled.vertices[v].position, hub), glm::distance(jeep.vertices[v].position, hub),
-                  1e-4f);
-      moved = std::max(moved, glm::distance(rolled.vertices[v].position, jeep.vertices[v].position));
+      EXPECT_NEAR(glm::distance(rolled.vertices[v].position, hub),
+                  glm::distance(jeep.vertices[v].position, hub), 1e-4f);
+      moved =
+          std::max(moved, glm::distance(rolled.vertices[v].position, jeep.vertices[v].position));
     }
     EXPECT_GT(moved, 0.3f) << w;
   }
@@ -211,8 +222,9 @@ TEST(VehiclePose, DoorSwingsOutAboutItsHingeAndWheelsTurn) {
 
   const MeshData quad = make_quad_bike(0);
   const Pose qp = vehicle_pose(quad, {0.0f, -20.0f, 1.0f});
-  EXPECT_NEAR(eng::delta_angle(eng::euler_from_quat(qp[part_index(quad, "handlebar")].rotation).y, -20.0f), 0.0f,
-              0.01f);
+  EXPECT_NEAR(
+      eng::delta_angle(eng::euler_from_quat(qp[part_index(quad, "handlebar")].rotation).y, -20.0f),
+      0.0f, 0.01f);
 }
 
 }  // namespace

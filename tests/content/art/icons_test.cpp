@@ -1,10 +1,11 @@
 // Animal icons: a clear silhouette per kind, distinct from the others.
+#include "content/art/icons.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
-#include "content/art/icons.h"
 #include "content/art/props.h"
 
 namespace {

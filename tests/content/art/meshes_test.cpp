@@ -28,18 +28,18 @@ struct Case {
 std::vector<Case> all_cases() {
   std::vector<Case> cases;
   for (AnimalKind k : all_animal_kinds())
-    cases.push_back({std::string(to_string(k)), [k](uint32_t s) { return make_animal(k, s); }, Facing::Animal,
-                     true});
+    cases.push_back({std::string(to_string(k)), [k](uint32_t s) { return make_animal(k, s); },
+                     Facing::Animal, true});
   for (TreeKind k : all_tree_kinds())
-    cases.push_back({"Tree" + std::string(to_string(k)), [k](uint32_t s) { return make_tree(k, s); },
-                     Facing::Any, true});
+    cases.push_back({"Tree" + std::string(to_string(k)),
+                     [k](uint32_t s) { return make_tree(k, s); }, Facing::Any, true});
   cases.push_back({"Rock", make_rock, Facing::Any, true});
   cases.push_back({"GrassTuft", make_grass_tuft, Facing::Any, true});
   cases.push_back({"Jeep", make_jeep, Facing::Vehicle, true});
   cases.push_back({"QuadBike", make_quad_bike, Facing::Vehicle, true});
   for (WeaponModel w : all_weapon_models())
-    cases.push_back({std::string(to_string(w)), [w](uint32_t s) { return make_weapon(w, s); }, Facing::Held,
-                     false});
+    cases.push_back({std::string(to_string(w)), [w](uint32_t s) { return make_weapon(w, s); },
+                     Facing::Held, false});
   return cases;
 }
 
@@ -73,13 +73,15 @@ TEST_P(MeshShape, IsAWellFormedClosedLookingMesh) {
     for (size_t t = 0; t < m.indices.size(); t += 3) {
       const uint32_t ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
       ASSERT_LT(std::max({ia, ib, ic}), m.vertices.size());
-      const Vec3 a = m.vertices[ia].position, b = m.vertices[ib].position, cpos = m.vertices[ic].position;
+      const Vec3 a = m.vertices[ia].position, b = m.vertices[ib].position,
+                 cpos = m.vertices[ic].position;
       const Vec3 cr = glm::cross(b - a, cpos - a);
       const float area = 0.5f * glm::length(cr);
       ASSERT_GT(area, 1e-9f) << "degenerate triangle " << t / 3;
       // The winding and the vertex normal agree (a flipped face fails here).
       for (uint32_t i : {ia, ib, ic})
-        ASSERT_GT(glm::dot(glm::normalize(cr), m.vertices[i].normal), 0.99f) << "triangle " << t / 3;
+        ASSERT_GT(glm::dot(glm::normalize(cr), m.vertices[i].normal), 0.99f)
+            << "triangle " << t / 3;
       volume += glm::dot(a - centre, glm::cross(b - centre, cpos - centre)) / 6.0;
     }
     const Vec3 size = hi - lo;
@@ -133,7 +135,8 @@ TEST_P(MeshShape, IsAWellFormedClosedLookingMesh) {
       case Facing::Held:
         EXPECT_GT(hi.z, -lo.z) << "the business end points +Z";
         break;
-      case Facing::Any: break;
+      case Facing::Any:
+        break;
     }
   }
 }
@@ -142,7 +145,8 @@ TEST_P(MeshShape, SameSeedSameBytesOtherSeedSmallChange) {
   const Case& c = GetParam();
   const MeshData a = c.make(42), b = c.make(42), other = c.make(43);
   ASSERT_EQ(a.vertices.size(), b.vertices.size());
-  EXPECT_EQ(0, std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(eng::MeshVertex)));
+  EXPECT_EQ(0, std::memcmp(a.vertices.data(), b.vertices.data(),
+                           a.vertices.size() * sizeof(eng::MeshVertex)));
   EXPECT_EQ(a.indices, b.indices);
   ASSERT_EQ(a.parts.size(), b.parts.size());
   for (size_t i = 0; i < a.parts.size(); ++i) EXPECT_EQ(a.parts[i].vertices, b.parts[i].vertices);
