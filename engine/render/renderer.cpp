@@ -51,6 +51,7 @@ Image read_png(const std::filesystem::path& file) {
 namespace {
 
 uint32_t g_context_counter = 0;
+constexpr GLenum kUploadUnit = 7;
 
 // One instance in the stream: model matrix and tint.
 struct InstanceData {
@@ -223,6 +224,8 @@ struct Renderer::Impl {
       t.gpu.set(id);
       t.uploaded_version = 0;
     }
+    // A unit of its own, so an upload never unbinds what a draw has bound.
+    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, id);
     if (t.is_render_texture()) {
       if (t.uploaded_version == 0)
@@ -826,6 +829,7 @@ void Renderer::render_camera(Camera& camera) {
   glBindVertexArray(0);
   if (camera.target) {
     // Mipmaps for the texture just drawn.
+    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
     glBindTexture(GL_TEXTURE_2D, camera.target->gpu.get());
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);

@@ -1,0 +1,424 @@
+// The renderer, headless: small scenes drawn off-screen and read back.
+//
+// Golden pictures live in tests/data/render/. After a deliberate change to
+// the look, regenerate them with
+//   LONGSHOT_UPDATE_RENDER_GOLDENS=1 ctest --test-dir build/<dir> -R engine_render
+// and look at the new PNGs before committing them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/platform/window.h"
+#include "engine/render/camera.h"
+#include "engine/render/environment.h"
+#include "engine/render/instances.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shapes.h"
+#include "engine/render/terrain.h"
+
+namespace {
+
+using eng::Color;
+
+const std::filesystem::path kGoldens = std::filesystem::path(__FILE__).parent_path() / "../../data/render";
+constexpr int kW = 64, kH = 48;
+
+class RenderTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    // No X server needed: Mesa through EGL.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string why;
+    window_ = eng::Window::open({"render test", kW, kH, true, false}, &why).release();
+    if (!window_) FAIL() << "no offscreen OpenGL: " << why;
+  }
+  // The window stays open until the process ends: closing it unloads the
+  // GL driver, whose few remaining allocations then cannot be told apart
+  // from ours by the leak checker.
+
+  void SetUp() override {
+    ASSERT_NE(window_, nullptr);
+    fresh();
+  }
+  // A new engine with an empty scene and a renderer.
+  void fresh() {
+    engine_.reset();
+    engine_ = std::make_unique<eng::Engine>();
+    engine_->register_scene("Test", [](eng::Scene&) {});
+    engine_->load_scene_now("Test");
+    renderer_ = &engine_->add_service<eng::Renderer>(*engine_, nullptr, glm::ivec2(kW, kH));
+  }
+  void TearDown() override { engine_.reset(); }
+
+  eng::Engine& engine() { return *engine_; }
+  eng::Renderer& renderer() { return *renderer_; }
+
+  eng::Camera& camera(glm::vec3 pos = {0, 0, 0}, glm::vec3 euler = {0, 0, 0}) {
+    auto& o = engine().create("Camera");
+    o.transform().set_position(pos);
+    o.transform().set_euler_angles(euler);
+    auto& c = o.add_component<eng::Camera>();
+    c.clear = eng::ClearMode::Color;
+    c.background = Color{0, 0, 0, 1};
+    return c;
+  }
+  eng::MeshRenderer& box(glm::vec3 pos, Color color, eng::Shading s = eng::Shading::Unlit, float size = 1.0f) {
+    auto& o = engine().create("Box");
+    o.transform().set_position(pos);
+    return o.add_component<eng::MeshRenderer>(eng::Mesh::create(eng::shapes::box(glm::vec3(size))),
+                                              eng::Material::create("m", color, s));
+  }
+  eng::Image frame() {
+    engine().step(1.0 / 60.0);
+    return renderer().read_frame();
+  }
+
+  static inline eng::Window* window_ = nullptr;
+  std::unique_ptr<eng::Engine> engine_;
+  eng::Renderer* renderer_ = nullptr;
+};
+
+glm::ivec3 rgb_at(const eng::Image& img, int x, int y) { return glm::ivec3(glm::ivec4(img.at(x, y))); }
+const glm::ivec3 kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
+
+// --- Where things land on screen --------------------------------------------
+
+TEST_F(RenderTest, CameraLooksDownItsForwardAxisWithRightAndUpOnScreen) {
+  struct Case {
+    const char* name;
+    glm::vec3 box;
+    glm::vec3 camera_euler;
+    glm::ivec2 pixel;  // where the box should show (x from the left, y from the top)
+  };
+  const Case cases[] = {
+      {"ahead", {0, 0, 5}, {0, 0, 0}, {kW / 2, kH / 2}},
+      {"right", {2, 0, 5}, {0, 0, 0}, {kW * 3 / 4 + 4, kH / 2}},
+      {"above", {0, 1.5f, 5}, {0, 0, 0}, {kW / 2, kH / 4 - 2}},
+      {"turned right, box on +X", {5, 0, 0}, {0, 90, 0}, {kW / 2, kH / 2}},
+      {"looking down, box below", {0, -5, 0}, {90, 0, 0}, {kW / 2, kH / 2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fresh();
+    camera({0, 0, 0}, c.camera_euler);
+    box(c.box, Color{1, 0, 0, 1});
+    eng::Image img = frame();
+    EXPECT_EQ(rgb_at(img, c.pixel.x, c.pixel.y), kRed);
+    // And nowhere near the opposite side.
+    EXPECT_EQ(rgb_at(img, kW - 1 - c.pixel.x + (c.pixel.x == kW / 2 ? 30 : 0), kH - 1 - c.pixel.y + (c.pixel.y == kH / 2 ? 20 : 0)), kBlack);
+  }
+}
+
+TEST_F(RenderTest, BehindTheCameraNothingShowsAndIsCulled) {
+  camera();
+  box({0, 0, -5}, Color{1, 0, 0, 1});
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, kW / 2, kH / 2), kBlack);
+  EXPECT_EQ(renderer().stats().culled, 1);
+  EXPECT_EQ(renderer().stats().instances, 0);
+}
+
+// --- What is drawn -------------------------------------------------------------
+
+TEST_F(RenderTest, FarClipOfTwoCentimetresHidesTheWorld) {
+  auto& cam = camera();
+  box({0, 0, 5}, Color{1, 0, 0, 1});
+  EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);
+  float saved = cam.far_clip;
+  cam.far_clip = 0.02f;
+  EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kBlack);
+  cam.far_clip = saved;
+  EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);
+}
+
+TEST_F(RenderTest, EnabledFlagsActivityAndCullingMaskHide) {
+  auto& cam = camera();
+  auto& r = box({0, 0, 5}, Color{1, 0, 0, 1});
+  struct Case {
+    const char* name;
+    std::function<void()> hide, show;
+  };
+  const Case cases[] = {
+      {"renderer disabled", [&] { r.set_enabled(false); }, [&] { r.set_enabled(true); }},
+      {"object inactive", [&] { r.game_object().set_active(false); }, [&] { r.game_object().set_active(true); }},
+      {"layer not in the mask", [&] { r.game_object().set_layer(8); cam.culling_mask = ~(1u << 8); },
+       [&] { cam.culling_mask = ~0u; }},
+      {"no mesh", [&] { r.mesh.reset(); }, [&] { r.mesh = eng::Mesh::create(eng::shapes::box(glm::vec3(1))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.hide();
+    EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kBlack);
+    c.show();
+    EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);
+  }
+  // A disabled camera draws nothing at all: no camera leaves the frame black.
+  cam.set_enabled(false);
+  EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kBlack);
+  EXPECT_EQ(renderer().stats().cameras, 0);
+}
+
+TEST_F(RenderTest, WeaponCameraDrawsItsLayerOverTheWorldInDepthOrder) {
+  // The world camera sees everything but the weapon layer; the weapon
+  // camera (created first, but higher depth) sees only that layer and
+  // clears depth only, so the world shows around the gun.
+  const int kWeapon = 9;
+  auto& gun_cam = camera();
+  gun_cam.depth = 1;
+  gun_cam.clear = eng::ClearMode::DepthOnly;
+  gun_cam.culling_mask = 1u << kWeapon;
+  gun_cam.near_clip = 0.01f;
+  auto& world_cam = camera();
+  world_cam.culling_mask = ~(1u << kWeapon);
+  world_cam.background = Color{0, 0, 1, 1};
+
+  box({0, 0, 20}, Color{1, 0, 0, 1}, eng::Shading::Unlit, 30.0f).game_object().set_name("wall");
+  // The gun sits far beyond the wall, yet its camera draws it over.
+  auto& gun = box({0, 0, 40}, Color{0, 1, 0, 1}, eng::Shading::Unlit, 10.0f);
+  gun.game_object().set_layer(kWeapon);
+
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, kW / 2, kH / 2), kGreen);
+  EXPECT_EQ(rgb_at(img, 2, 2), kRed);
+  EXPECT_EQ(renderer().stats().cameras, 2);
+
+  // Swap the depth order: the world camera clears over the gun.
+  world_cam.depth = 2;
+  EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);
+}
+
+TEST_F(RenderTest, ViewportAndRenderTexture) {
+  // A camera drawing into a texture that a plane in front of the main
+  // camera shows; the main camera fills only the left half.
+  auto target = std::make_shared<eng::RenderTexture>(16, 16, "mirror");
+  auto& rt_cam = camera({100, 0, 0});
+  rt_cam.target = target;
+  rt_cam.background = Color{0, 1, 0, 1};
+  auto& main_cam = camera();
+  main_cam.viewport = {0, 0, 0.5f, 1};
+  main_cam.background = Color{0, 0, 1, 1};
+  auto& screen = box({0, 0, 2}, Color{1, 1, 1, 1}, eng::Shading::Unlit, 3.0f);
+  screen.material().set_main_texture(target);
+
+  // The right half is never drawn into.
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, kW / 4, kH / 2), kGreen);
+  EXPECT_EQ(rgb_at(img, kW * 3 / 4, kH / 2), kBlack);
+}
+
+// --- Materials -----------------------------------------------------------------
+
+TEST_F(RenderTest, SharedMaterialsChangeEveryoneOwnCopiesOnlyOne) {
+  camera({0, 0, -4});
+  auto shared = eng::Material::create("tree_mat", Color{1, 0, 0, 1}, eng::Shading::Unlit);
+  auto mesh = eng::Mesh::create(eng::shapes::box(glm::vec3(1.5f)));
+  auto& left = engine().create("left").add_component<eng::MeshRenderer>(mesh, shared);
+  left.transform().set_position({-1, 0, 0});
+  auto& right = engine().create("right").add_component<eng::MeshRenderer>(mesh, shared);
+  right.transform().set_position({1, 0, 0});
+  const int lx = kW / 2 - 13, rx = kW / 2 + 13;
+
+  right.material().set_color(Color{0, 0, 1, 1});  // its own copy now
+  EXPECT_EQ(right.shared_material(), right.materials().front());
+  EXPECT_NE(right.shared_material(), shared);
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, lx, kH / 2), kRed);
+  EXPECT_EQ(rgb_at(img, rx, kH / 2), kBlue);
+
+  shared->set_color(Color{0, 1, 0, 1});  // only the one still sharing it
+  img = frame();
+  EXPECT_EQ(rgb_at(img, lx, kH / 2), kGreen);
+  EXPECT_EQ(rgb_at(img, rx, kH / 2), kBlue);
+  EXPECT_EQ(renderer().stats().draw_calls, 2);  // one per material
+}
+
+TEST_F(RenderTest, MainTextureOffsetTintAndEmission) {
+  camera({0, 0, -2.5f});
+  // Left half red, right half green; nearest filtering.
+  auto tex = eng::Texture::generate(2, 1, [](int x, int) { return x == 0 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1}; });
+  tex->smooth = false;
+  auto& r = box({0, 0, 0}, Color{1, 1, 1, 1}, eng::Shading::Unlit, 2.0f);
+  eng::Material& m = r.material();
+  m.set_main_texture(tex);
+  const int lx = kW / 2 - 8, rx = kW / 2 + 8;
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, lx, kH / 2), kRed);
+  EXPECT_EQ(rgb_at(img, rx, kH / 2), kGreen);
+
+  m.set_texture_offset("_MainTex", {0.5f, 0});
+  img = frame();
+  EXPECT_EQ(rgb_at(img, lx, kH / 2), kGreen);
+  EXPECT_EQ(rgb_at(img, rx, kH / 2), kRed);
+
+  m.set_color("_TintColor", Color{0, 0, 0, 1});
+  EXPECT_EQ(rgb_at(frame(), lx, kH / 2), kBlack);
+  m.set_texture("_EmissionMap", eng::Texture::solid(Color{0, 0, 1, 1}));
+  EXPECT_EQ(rgb_at(frame(), lx, kH / 2), kBlue);
+  EXPECT_TRUE(m.has_property("_EmissionMap"));
+  EXPECT_FALSE(m.has_property("_ReflectionTex"));
+}
+
+// --- Light and fog ---------------------------------------------------------------
+
+TEST_F(RenderTest, SunPointLightAndFogBrightenAndHaze) {
+  auto& env = engine().create("env").add_component<eng::Environment>();
+  env.ambient_sky = env.ambient_ground = Color{0, 0, 0, 1};
+  camera({0, 0, 0});
+  box({0, 0, 4}, Color{1, 1, 1, 1}, eng::Shading::Lit, 2.0f);
+  auto grey = [&] { return rgb_at(frame(), kW / 2, kH / 2).x; };
+  EXPECT_EQ(grey(), 0);  // no light at all
+
+  auto& lamp = engine().create("lamp");
+  lamp.transform().set_position({0, 0, 1.5f});
+  auto& point = lamp.add_component<eng::Light>(eng::LightType::Point);
+  point.range = 5;
+  int lit = grey();
+  EXPECT_GT(lit, 60);
+  point.range = 1;  // out of reach
+  EXPECT_EQ(grey(), 0);
+  point.set_enabled(false);
+
+  auto& sun = engine().create("sun");
+  sun.transform().set_euler_angles({0, 0, 0});  // shining along +Z, over the camera's shoulder
+  sun.add_component<eng::Light>(eng::LightType::Directional);
+  EXPECT_GT(grey(), 240);
+
+  env.fog.enabled = true;
+  env.fog.color = Color{1, 0, 0, 1};
+  env.fog.mode = eng::FogMode::Linear;
+  env.fog.start = 0, env.fog.end = 2.5f;
+  EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);  // past the end: all fog
+}
+
+// --- Golden pictures -----------------------------------------------------------
+
+void compare_with_golden(const eng::Image& img, const std::string& name) {
+  auto file = kGoldens / (name + ".png");
+  if (std::getenv("LONGSHOT_UPDATE_RENDER_GOLDENS")) {
+    std::filesystem::create_directories(kGoldens);
+    ASSERT_TRUE(eng::write_png(file, img));
+    return;
+  }
+  eng::Image want = eng::read_png(file);
+  ASSERT_EQ(want.width, img.width) << file << " missing or a different size; see the top of this file";
+  ASSERT_EQ(want.height, img.height);
+  // Drivers may round differently: allow small differences in a few pixels.
+  int off = 0;
+  double total = 0;
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    int worst = 0;
+    for (int c = 0; c < 3; ++c) {
+      int d = std::abs(int(img.rgba[i + c]) - int(want.rgba[i + c]));
+      worst = std::max(worst, d);
+      total += d;
+    }
+    if (worst > 8) ++off;
+  }
+  int pixels = img.width * img.height;
+  EXPECT_LE(off, pixels / 100) << name << ": " << off << " pixels differ";
+  EXPECT_LT(total / (pixels * 3.0), 1.5) << name;
+}
+
+TEST_F(RenderTest, LitShapesMatchTheirPicture) {
+  auto& cam = camera({0, 1.5f, -5}, {12, 0, 0});
+  cam.clear = eng::ClearMode::Sky;
+  auto& sun = engine().create("sun");
+  sun.transform().set_euler_angles({45, -30, 0});
+  sun.add_component<eng::Light>(eng::LightType::Directional);
+  auto shape = [&](eng::MeshData d, glm::vec3 p, Color c) {
+    auto& o = engine().create(d.name);
+    o.transform().set_position(p);
+    o.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(d)), eng::Material::create("m", c));
+  };
+  shape(eng::shapes::box({1.2f, 1.2f, 1.2f}), {-1.8f, 0.6f, 0}, Color{0.9f, 0.3f, 0.2f, 1});
+  shape(eng::shapes::sphere(0.7f, 16), {0, 0.7f, 0.5f}, Color{0.3f, 0.6f, 0.9f, 1});
+  shape(eng::shapes::cone(0.6f, 1.6f, 12), {1.8f, 0, 0}, Color{0.9f, 0.8f, 0.3f, 1});
+  shape(eng::shapes::plane({12, 12}), {0, 0, 0}, Color{0.5f, 0.6f, 0.4f, 1});
+  compare_with_golden(frame(), "lit_shapes");
+}
+
+TEST_F(RenderTest, TerrainWithLayersTreesAndFogMatchesItsPicture) {
+  auto& env = engine().create("env").add_component<eng::Environment>();
+  env.fog.enabled = true;
+  env.fog.density = 0.02f;
+  auto& cam = camera({20, 12, -4}, {20, 0, 0});
+  cam.clear = eng::ClearMode::Sky;
+  engine().create("sun").add_component<eng::Light>().transform().set_euler_angles({50, 30, 0});
+  auto& t = engine().create("terrain").add_component<eng::Terrain>();
+  const int n = 17;
+  std::vector<float> h(n * n);
+  std::vector<glm::vec4> w(n * n);
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      h[z * n + x] = 0.5f + 0.5f * std::sin(x * 0.6f) * std::cos(z * 0.4f);
+      w[z * n + x] = x < 6 ? glm::vec4(1, 0, 0, 0) : x < 11 ? glm::vec4(0, 1, 0, 0) : glm::vec4(0, 0, 1, 0);
+    }
+  t.set_heights(n, {40, 6, 40}, h);
+  t.set_layer_weights(w);
+  auto checker = [](Color a, Color b) {
+    return eng::Texture::generate(8, 8, [a, b](int x, int y) { return (x / 4 + y / 4) % 2 ? a : b; });
+  };
+  t.set_layers({{checker(Color{0.3f, 0.6f, 0.2f, 1}, Color{0.2f, 0.5f, 0.1f, 1}), {4, 4}},
+                {checker(Color{0.7f, 0.6f, 0.3f, 1}, Color{0.6f, 0.5f, 0.2f, 1}), {15, 15}},
+                {checker(Color{0.5f, 0.5f, 0.5f, 1}, Color{0.4f, 0.4f, 0.4f, 1}), {5, 5}}});
+  t.set_tree_prototypes({{eng::Mesh::create(eng::shapes::cone(0.8f, 3, 8, Color{0.1f, 0.4f, 0.15f, 1})),
+                          {eng::Material::create("tree", Color{1, 1, 1, 1})}}});
+  std::vector<eng::TreeInstance> trees;
+  for (int i = 0; i < 40; ++i) trees.push_back({{2.0f + (i % 8) * 5.0f, 10.0f + (i / 8) * 6.0f}, 0, 1, 0});
+  t.set_trees(trees);
+  eng::Image img = frame();
+  EXPECT_EQ(renderer().stats().instances + renderer().stats().culled, 40);
+  compare_with_golden(img, "terrain_layers_fog");
+  // Trees follow the ground.
+  EXPECT_NEAR(t.height_at(20, 20), (0.5f + 0.5f * std::sin(8 * 0.6f) * std::cos(8 * 0.4f)) * 6, 1e-4);
+}
+
+TEST_F(RenderTest, InstancedCopiesAreCulledOneByOne) {
+  camera();
+  auto& set = engine().create("herd").add_component<eng::MeshInstances>();
+  set.mesh = eng::Mesh::create(eng::shapes::box(glm::vec3(1)));
+  set.materials = {eng::Material::create("m", Color{1, 0, 0, 1}, eng::Shading::Unlit)};
+  for (int i = 0; i < 10; ++i) set.add({0, 0, 5.0f + i * 3}, 0, 1);     // ahead
+  for (int i = 0; i < 10; ++i) set.add({0, 0, -5.0f - i * 3}, 0, 1);   // behind
+  set.cull_distance = 20;  // only the nearer ahead: z = 5..20 -> 6 copies
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, kW / 2, kH / 2), kRed);
+  EXPECT_EQ(renderer().stats().instances, 6);
+  EXPECT_EQ(renderer().stats().culled, 14);
+  EXPECT_EQ(renderer().stats().draw_calls, 1);
+}
+
+// --- Bad input ------------------------------------------------------------------
+
+TEST(RenderData, BadMeshesTexturesAndHeightsAreMendedNotTrusted) {
+  eng::LogCapture quiet;
+  eng::MeshData d = eng::shapes::box(glm::vec3(1));
+  d.indices.push_back(9999);  // past the vertices and a partial triangle
+  d.indices.push_back(0);
+  eng::Mesh mesh(d);
+  EXPECT_EQ(mesh.data().indices.size(), 36u);
+
+  eng::Texture tex(4, 4, std::vector<uint8_t>(10, 7));
+  EXPECT_EQ(tex.pixels().size(), 64u);
+  EXPECT_EQ(eng::Texture::load("/nonexistent/file.png"), nullptr);
+
+  eng::Scene scene("s");
+  auto& t = scene.create("t").add_component<eng::Terrain>();
+  t.set_heights(3, {10, 5, 10}, {0, 1, NAN});
+  EXPECT_EQ(t.height_at(10, 10), 0.0f);  // padded with 0
+  EXPECT_EQ(t.height_at(5, 0), 5.0f);
+  EXPECT_EQ(t.height_at(-100, 0), 0.0f);  // clamped to the edge
+  EXPECT_EQ(t.height_at(NAN, 0), 0.0f);
+  t.set_layers({{nullptr, {0, -1}}});
+  EXPECT_EQ(t.layers()[0].tile_size, eng::Terrain::kDefaultTileSize);
+}
+
+}  // namespace
