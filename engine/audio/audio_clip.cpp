@@ -22,16 +22,21 @@ uint16_t rd_u16(const uint8_t* p) {
   return uint16_t(p[0] | p[1] << 8);
 }
 
-void put_u32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-void put_u16(std::vector<uint8_t>& out, uint16_t v) {
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-void put_tag(std::vector<uint8_t>& out, const char* tag) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(tag[i]));
-}
+// Writes little-endian fields into a buffer sized up front.
+struct ByteWriter {
+  uint8_t* at;
+  void u32(uint32_t v) {
+    for (int i = 0; i < 4; ++i) *at++ = uint8_t(v >> (8 * i));
+  }
+  void u16(uint16_t v) {
+    *at++ = uint8_t(v);
+    *at++ = uint8_t(v >> 8);
+  }
+  void tag(const char (&t)[5]) {
+    std::memcpy(at, t, 4);
+    at += 4;
+  }
+};
 
 // One sample of a PCM or float WAV, as a float in [-1, 1].
 float decode_sample(const uint8_t* p, int format, int bits) {
@@ -192,29 +197,29 @@ std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& pa
 std::vector<uint8_t> AudioClip::to_wav(bool float32) const {
   const int bytes_per_sample = float32 ? 4 : 2;
   const uint32_t data_size = static_cast<uint32_t>(samples_.size() * size_t(bytes_per_sample));
-  std::vector<uint8_t> out;
-  out.reserve(44 + data_size);
-  put_tag(out, "RIFF");
-  put_u32(out, 36 + data_size);
-  put_tag(out, "WAVE");
-  put_tag(out, "fmt ");
-  put_u32(out, 16);
-  put_u16(out, float32 ? 3 : 1);
-  put_u16(out, uint16_t(channels_));
-  put_u32(out, uint32_t(sample_rate_));
-  put_u32(out, uint32_t(sample_rate_ * channels_ * bytes_per_sample));
-  put_u16(out, uint16_t(channels_ * bytes_per_sample));
-  put_u16(out, uint16_t(bytes_per_sample * 8));
-  put_tag(out, "data");
-  put_u32(out, data_size);
+  std::vector<uint8_t> out(44 + size_t(data_size));
+  ByteWriter w{out.data()};
+  w.tag("RIFF");
+  w.u32(36 + data_size);
+  w.tag("WAVE");
+  w.tag("fmt ");
+  w.u32(16);
+  w.u16(float32 ? 3 : 1);
+  w.u16(uint16_t(channels_));
+  w.u32(uint32_t(sample_rate_));
+  w.u32(uint32_t(sample_rate_ * channels_ * bytes_per_sample));
+  w.u16(uint16_t(channels_ * bytes_per_sample));
+  w.u16(uint16_t(bytes_per_sample * 8));
+  w.tag("data");
+  w.u32(data_size);
   for (float s : samples_) {
     if (float32) {
       uint32_t u;
       std::memcpy(&u, &s, 4);
-      put_u32(out, u);
+      w.u32(u);
     } else {
       long v = std::clamp(std::lrint(double(s) * 32768.0), -32768L, 32767L);
-      put_u16(out, uint16_t(int16_t(v)));
+      w.u16(uint16_t(int16_t(v)));
     }
   }
   return out;
