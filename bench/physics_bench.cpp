@@ -117,6 +117,34 @@ void BM_Raycast1000_RawBullet(benchmark::State& state) {
 }
 BENCHMARK(BM_Raycast1000_RawBullet)->Unit(benchmark::kMillisecond);
 
+// The same shots against the animals only (the terrain left out on both
+// sides): the engine's filtering and hit conversion over plain Bullet.
+void BM_Raycast1000_AnimalsOnly(benchmark::State& state) {
+  Map& m = map();
+  int hits = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < m.ray_from.size(); ++i) {
+      auto hit = m.world->raycast(m.ray_from[i], m.ray_to[i] - m.ray_from[i], 500.0f, 1u << 13);
+      hits += hit.has_value();
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits_per_1000"] = static_cast<double>(hits) / state.iterations();
+}
+BENCHMARK(BM_Raycast1000_AnimalsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_Raycast1000_AnimalsOnly_RawBullet(benchmark::State& state) {
+  Map& m = map();
+  int hits = 0;
+  for (auto _ : state) {
+    for (size_t i = 0; i < m.ray_from.size(); ++i)
+      hits += eng::raw_bullet::ray_fraction(*m.world, m.ray_from[i], m.ray_to[i], m.terrain) < 1.0f;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits_per_1000"] = static_cast<double>(hits) / state.iterations();
+}
+BENCHMARK(BM_Raycast1000_AnimalsOnly_RawBullet)->Unit(benchmark::kMillisecond);
+
 // A level in play: 100 dynamic props on the terrain, 50 trigger zones, a
 // jeep driving. Bodies are kept awake so the figure is the busy case.
 struct Level {
@@ -174,15 +202,41 @@ struct Level {
   }
 };
 
+Level& level() {
+  static Level l;
+  return l;
+}
+
+// Every prop awake (the busy case: just shot at, tumbling).
 void BM_PhysicsStep(benchmark::State& state) {
-  static Level level;
+  Level& l = level();
   for (auto _ : state) {
     state.PauseTiming();
-    for (auto* b : level.bodies) b->wake_up();
+    for (auto* b : l.bodies) b->wake_up();
     state.ResumeTiming();
-    level.world->step(0.02f);
+    l.world->step(0.02f);
   }
 }
 BENCHMARK(BM_PhysicsStep)->Unit(benchmark::kMicrosecond);
+
+// Props left alone fall asleep; the jeep keeps driving.
+void BM_PhysicsStep_Settled(benchmark::State& state) {
+  Level& l = level();
+  for (int i = 0; i < 300; ++i) l.world->step(0.02f);
+  for (auto _ : state) l.world->step(0.02f);
+}
+BENCHMARK(BM_PhysicsStep_Settled)->Unit(benchmark::kMicrosecond);
+
+// The slow-motion camera's step.
+void BM_PhysicsStep_SlowMotion(benchmark::State& state) {
+  Level& l = level();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (auto* b : l.bodies) b->wake_up();
+    state.ResumeTiming();
+    l.world->step(0.0002f);
+  }
+}
+BENCHMARK(BM_PhysicsStep_SlowMotion)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -107,8 +107,10 @@ class CapsuleCollider : public Collider {
   float height_ = 2.0f;
 };
 
-// A triangle mesh (static or kinematic: a dynamic body treats it as its
-// convex hull).
+// A triangle mesh, for static and kinematic geometry (roads, tunnels,
+// buildings). Bullet does not collide two triangle meshes, nor a mesh on a
+// dynamic body with the terrain: give dynamic bodies boxes, spheres and
+// capsules.
 class MeshCollider : public Collider {
  public:
   const MeshData& mesh() const { return mesh_; }

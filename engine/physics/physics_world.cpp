@@ -533,16 +533,16 @@ void PhysicsWorld::sync_transforms() const {
       impl.add_object(p);
     }
     Transform& t = p.owner->transform();
-    Vec3 pos = t.position();
-    Quat rot = t.rotation();
-    if (pos == p.last_position && rot == p.last_rotation) continue;
-    if (!p.colliders.empty() && !p.colliders[0]->is_terrain() && t.lossy_scale() != p.last_scale) {
+    if (!p.terrain && !p.colliders.empty() && t.lossy_scale() != p.last_scale) {
       if (p.body)
         rescaled_bodies.push_back(p.body);
       else
         rescaled.push_back(p.colliders[0]);
       continue;
     }
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    if (pos == p.last_position && rot == p.last_rotation) continue;
     if (!impl.place(p)) continue;
     if (p.kind == Kind::Dynamic) {
       // Moved by hand: a teleport.

@@ -19,6 +19,11 @@
 //   - multi-hit results (raycast_all, overlap_sphere) are sorted by distance
 //     from the origin, one entry per collider
 //   - an unlimited ray reaches kMaxRayLength
+//   - queries see objects where they were at the last step, or at the first
+//     query of the frame (moved objects are picked up once per frame; call
+//     sync_transforms() to pick up later moves at once)
+//   - rays march terrain height grids themselves (Bullet's triangle query is
+//     slow for long grazing shots); sphere casts and overlaps use Bullet
 //   - bad input (NaN or infinite origins and directions, zero-length
 //     directions, negative radii) logs a warning and hits nothing
 #pragma once

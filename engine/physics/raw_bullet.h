@@ -9,6 +9,7 @@
 namespace eng::raw_bullet {
 
 // Closest-hit ray from `from` to `to`; the hit fraction, or 1 for none.
-float ray_fraction(const PhysicsWorld& world, Vec3 from, Vec3 to);
+// `skip` (if any) is left out with the least a Bullet callback can do.
+float ray_fraction(const PhysicsWorld& world, Vec3 from, Vec3 to, const Collider* skip = nullptr);
 
 }  // namespace eng::raw_bullet

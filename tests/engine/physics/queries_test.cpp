@@ -93,6 +93,26 @@ TEST_F(Queries, SphereCastAndOverlap) {
   ASSERT_TRUE(wall_hit);
   EXPECT_NEAR(wall_hit->distance, 9.0f, 0.05f);
 
+  // A mesh (a sloping roof, scaled and turned with its object) is hit where it is.
+  eng::MeshData roof;
+  roof.vertices.resize(4);
+  roof.vertices[0].position = {-1, 0, -1};
+  roof.vertices[1].position = {-1, 1, 1};
+  roof.vertices[2].position = {1, 1, 1};
+  roof.vertices[3].position = {1, 0, -1};
+  roof.indices = {0, 1, 2, 0, 2, 3};
+  auto& house = make("House");
+  house.transform().set_position({0, 0, -20});
+  house.transform().set_local_scale({2, 2, 2});
+  house.transform().set_euler_angles({0, 180, 0});
+  house.add_component<eng::MeshCollider>().set_mesh(roof);
+  frames(1);
+  auto on_roof = world.raycast({0, 10, -20.5f}, {0, -1, 0});
+  ASSERT_TRUE(on_roof);
+  EXPECT_EQ(on_roof->game_object, &house);
+  EXPECT_NEAR(on_roof->point.y, 1.25f, 1e-3f);  // 0.75 unturned
+  EXPECT_GT(on_roof->normal.y, 0.5f);
+
   auto near = world.overlap_sphere({3, 0, 6}, 3.5f);
   ASSERT_EQ(near.size(), 2u);
   EXPECT_EQ(near[0]->game_object().name(), "Post");
