@@ -53,6 +53,7 @@ struct Shared {
   std::vector<unsigned char> areas;             // per triangle, Recast ids
   std::vector<std::vector<int>> tile_tris;       // triangle indices per tile
   std::vector<std::vector<int>> tile_volumes;    // volume indices per tile
+  std::vector<std::vector<int>> tile_links;      // links starting in each tile
   int max_polys = 0;
 };
 
@@ -175,6 +176,42 @@ bool build_tile(const Shared& sh, int tx, int ty, BakedTile& out, int& polygons,
   p.detailVertsCount = t.dmesh->nverts;
   p.detailTris = t.dmesh->tris;
   p.detailTriCount = t.dmesh->ntris;
+  // Links starting in this tile.
+  std::vector<float> link_verts, link_radii;
+  std::vector<unsigned short> link_flags;
+  std::vector<unsigned char> link_areas, link_dirs;
+  std::vector<unsigned int> link_ids;
+  // Link ends given on the ground are lifted onto the voxel floor the mesh was built from.
+  auto floor_at = [&](glm::vec3 p) {
+    const rcCompactHeightfield& chf = *t.chf;
+    const int cx = int(std::floor((p.x - chf.bmin[0]) / chf.cs));
+    const int cz = int(std::floor((p.z - chf.bmin[2]) / chf.cs));
+    if (cx < 0 || cz < 0 || cx >= chf.width || cz >= chf.height) return p.y;
+    const rcCompactCell& c = chf.cells[cx + cz * chf.width];
+    float best = p.y, best_d = sh.s->agent_max_climb + chf.ch;
+    for (unsigned i = c.index; i < c.index + c.count; ++i) {
+      const float y = chf.bmin[1] + chf.spans[i].y * chf.ch;
+      if (std::abs(y - p.y) < best_d) best = y, best_d = std::abs(y - p.y);
+    }
+    return best;
+  };
+  for (int li : sh.tile_links[ty * sh.grid.tiles_x + tx]) {
+    const NavLink& l = sh.geometry->links[li];
+    link_verts.insert(link_verts.end(),
+                      {l.start.x, floor_at(l.start), l.start.z, l.end.x, floor_at(l.end), l.end.z});
+    link_radii.push_back(l.radius);
+    link_flags.push_back(static_cast<unsigned short>(1u << l.area));
+    link_areas.push_back(static_cast<unsigned char>(l.area));
+    link_dirs.push_back(l.bidirectional ? DT_OFFMESH_CON_BIDIR : 0);
+    link_ids.push_back(static_cast<unsigned int>(li));
+  }
+  p.offMeshConVerts = link_verts.data();
+  p.offMeshConRad = link_radii.data();
+  p.offMeshConFlags = link_flags.data();
+  p.offMeshConAreas = link_areas.data();
+  p.offMeshConDir = link_dirs.data();
+  p.offMeshConUserID = link_ids.data();
+  p.offMeshConCount = static_cast<int>(link_ids.size());
   p.walkableHeight = sh.s->agent_height;
   p.walkableRadius = sh.s->agent_radius;
   p.walkableClimb = sh.s->agent_max_climb;
@@ -353,6 +390,15 @@ bool bake_tiles(const NavGeometry& geometry, const NavBakeSettings& s, int threa
     tile_range(lo.x, lo.y, hi.x, hi.y, ax, az, bx, bz);
     for (int z = az; z <= bz; ++z)
       for (int x = ax; x <= bx; ++x) sh->tile_volumes[z * g.tiles_x + x].push_back(int(i));
+  }
+
+  sh->tile_links.resize(tile_count);
+  for (size_t i = 0; i < geometry.links.size(); ++i) {
+    const auto& l = geometry.links[i];
+    const int x = int(std::floor((l.start.x - g.bmin[0]) / g.tile_world));
+    const int z = int(std::floor((l.start.z - g.bmin[2]) / g.tile_world));
+    if (x < 0 || z < 0 || x >= g.tiles_x || z >= g.tiles_y) continue;  // starts off the map
+    sh->tile_links[z * g.tiles_x + x].push_back(int(i));
   }
 
   std::vector<BakedTile> tiles(tile_count);

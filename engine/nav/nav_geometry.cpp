@@ -81,6 +81,7 @@ uint32_t nav_area_mask(std::string_view name) {
 }
 
 void NavGeometry::clear() {
+  links.clear();
   vertices.clear();
   triangles.clear();
   areas.clear();
@@ -201,6 +202,18 @@ void NavGeometry::add_volume(NavVolume volume) {
   volumes.push_back(std::move(volume));
 }
 
+bool NavGeometry::add_link(NavLink link) {
+  if (!finite(link.start) || !finite(link.end) || !std::isfinite(link.radius) || !(link.radius > 0.0f) ||
+      clamp_area(link.area) == kNavAreaNotWalkable) {
+    log::warn("nav: link from ({}, {}, {}) to ({}, {}, {}) of radius {} skipped", link.start.x,
+              link.start.y, link.start.z, link.end.x, link.end.y, link.end.z, link.radius);
+    return false;
+  }
+  link.area = clamp_area(link.area);
+  links.push_back(link);
+  return true;
+}
+
 void NavGeometry::bounds(glm::vec3& min, glm::vec3& max) const {
   if (vertices.empty()) {
     min = max = glm::vec3(0.0f);
@@ -230,6 +243,14 @@ uint64_t NavGeometry::hash() const {
     h.value(v.min_y);
     h.value(v.max_y);
     h.value(v.area);
+  }
+  h.value(links.size());
+  for (auto& l : links) {
+    h.value(l.start);
+    h.value(l.end);
+    h.value(l.radius);
+    h.value(l.bidirectional);
+    h.value(l.area);
   }
   return h.h;
 }

@@ -36,12 +36,24 @@ struct NavVolume {
   int area = kNavAreaNotWalkable;
 };
 
+// A jump, a ladder, a gap a deer leaps: agents may go from `start` to `end`
+// (and back when bidirectional) though no surface joins them. Each end must
+// lie within `radius` of the mesh.
+struct NavLink {
+  glm::vec3 start{0.0f};
+  glm::vec3 end{0.0f};
+  float radius = 0.5f;
+  bool bidirectional = true;
+  int area = kNavAreaDefault;
+};
+
 class NavGeometry {
  public:
   std::vector<glm::vec3> vertices;
   std::vector<glm::uvec3> triangles;
   std::vector<uint8_t> areas;  // one per triangle
   std::vector<NavVolume> volumes;
+  std::vector<NavLink> links;
 
   bool empty() const { return triangles.empty(); }
   void clear();
@@ -68,6 +80,8 @@ class NavGeometry {
   bool add_mesh(const MeshData& mesh, const glm::mat4& local_to_world, int area = kNavAreaDefault);
 
   void add_volume(NavVolume volume);
+  // False (with a warning) for ends that are not finite or a radius that is not positive.
+  bool add_link(NavLink link);
 
   // Axis-aligned bounds of the vertices (zero when empty).
   void bounds(glm::vec3& min, glm::vec3& max) const;

@@ -83,6 +83,10 @@ bool NavMeshAgent::is_on_nav_mesh() const {
   return nav_ && index_ >= 0 && nav_->impl_->crowd->getAgent(index_)->state != DT_CROWDAGENT_STATE_INVALID;
 }
 
+bool NavMeshAgent::is_on_off_mesh_link() const {
+  return nav_ && index_ >= 0 && nav_->impl_->crowd->getAgent(index_)->state == DT_CROWDAGENT_STATE_OFFMESH;
+}
+
 bool NavMeshAgent::path_pending() const {
   if (mode_ != Mode::Following || stopped_ || !is_on_nav_mesh()) return false;
   const int s = nav_->impl_->crowd->getAgent(index_)->targetState;

@@ -39,6 +39,8 @@ class NavMeshAgent : public Component {
   bool path_pending() const;
   bool has_path() const;
   bool is_on_nav_mesh() const;
+  // Crossing a NavLink (the crowd carries it across by itself).
+  bool is_on_off_mesh_link() const;
   glm::vec3 velocity() const;
 
   // stop() holds the agent (it brakes) and keeps its path; resume() walks on.

@@ -296,7 +296,9 @@ void Navigation::Impl::after_step(NavMeshAgent& a, float dt) {
     crowd->requestMoveVelocity(a.index_, kZero);
   };
 
-  if (a.mode_ == Mode::Following && !a.stopped_) {
+  // Crossing a link the crowd has no corners: nothing to check until it lands.
+  const bool walking = ag->state == DT_CROWDAGENT_STATE_WALKING;
+  if (a.mode_ == Mode::Following && !a.stopped_ && walking) {
     if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED) {
       log::warn("nav: agent '{}' found no path to ({:.2f}, {:.2f}, {:.2f}); it stays", a.name(),
                 a.destination_.x, a.destination_.y, a.destination_.z);
@@ -305,7 +307,9 @@ void Navigation::Impl::after_step(NavMeshAgent& a, float dt) {
     } else if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !ag->targetReplan &&
                (ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END))) {
       // The end of the path is in sight.
-      const float left = path_length(ag->npos, ag->cornerVerts, ag->ncorners);
+      // No corners also follows a landing from a link: measure to the destination then.
+      const float left = ag->ncorners ? path_length(ag->npos, ag->cornerVerts, ag->ncorners)
+                                      : glm::distance(pos, a.destination_);
       const float slow = ag->params.radius * 2.0f;
       if (left <= std::max(a.stopping_distance_, 0.05f))
         arrive();
@@ -313,7 +317,7 @@ void Navigation::Impl::after_step(NavMeshAgent& a, float dt) {
         a.mode_ = Mode::FinalApproach;
     }
   }
-  if (a.mode_ == Mode::FinalApproach && !a.stopped_) {
+  if (a.mode_ == Mode::FinalApproach && !a.stopped_ && walking) {
     glm::vec3 to = a.destination_ - pos;
     to.y = 0.0f;
     const float left = glm::length(to);

@@ -192,6 +192,31 @@ TEST_F(NavAgentTest, TwoHundredAgentsShareTheCrowd) {
   }
 }
 
+TEST_F(NavAgentTest, LeapsAGapOverALink) {
+  // Two banks, x < -2 and x > 2, joined only by a link.
+  eng::NavGeometry g;
+  const std::vector<float> flat(10 * 21, 0.0f);
+  g.add_heightfield(flat, 10, 21, 2.0f, {-20, 0, -20});
+  g.add_heightfield(flat, 10, 21, 2.0f, {2, 0, -20});
+  eng::NavGeometry unlinked = g;
+  ASSERT_TRUE(g.add_link({{-3.2f, 0, 0}, {3.2f, 0, 0}}));  // on the ground
+  ASSERT_TRUE(nav.bake(unlinked));
+  EXPECT_TRUE(nav.find_path({-10, 0, 0}, {10, 0, 0}).empty() ||
+              nav.find_path({-10, 0, 0}, {10, 0, 0}).back().x < 0);
+  ASSERT_TRUE(nav.bake(g));
+  auto& a = agent_at({-10, 0, 0});
+  ASSERT_TRUE(a.set_destination({10, 0, 0}));
+  bool leapt = false;
+  ASSERT_TRUE(run_until(
+      [&] {
+        leapt = leapt || a.is_on_off_mesh_link();
+        return a.remaining_distance() < 0.1f;
+      },
+      15));
+  EXPECT_TRUE(leapt);
+  EXPECT_NEAR(a.transform().position().x, 10.0f, 0.1f);
+}
+
 // --- Bad input ----------------------------------------------------------------
 
 TEST_F(NavAgentTest, BadInputIsLoggedAndTheAgentStays) {
@@ -272,6 +297,8 @@ TEST(NavBadGeometry, DegenerateShapesAndEmptyBakesAreRefused) {
       {"heightfield with a zero cell", [](auto& g) { return g.add_heightfield({0, 0, 0, 0}, 2, 2, 0.0f); },
        "heightfield"},
       {"empty mesh", [](auto& g) { return g.add_mesh(eng::MeshData{}, glm::mat4(1)); }, "no triangles"},
+      {"link to NaN", [&](auto& g) { return g.add_link({{0, 0, 0}, {nan, 0, 0}}); }, "link"},
+      {"link of no radius", [](auto& g) { return g.add_link({{0, 0, 0}, {1, 0, 0}, 0.0f}); }, "link"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -279,6 +306,7 @@ TEST(NavBadGeometry, DegenerateShapesAndEmptyBakesAreRefused) {
     eng::LogCapture log;
     EXPECT_FALSE(c.add(g));
     EXPECT_TRUE(g.empty());
+    EXPECT_TRUE(g.links.empty());
     EXPECT_TRUE(log.contains(c.logged, eng::LogLevel::Warning));
   }
 
