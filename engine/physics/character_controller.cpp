@@ -147,6 +147,11 @@ uint8_t CharacterController::move(Vec3 motion) {
   }
   Transform& t = transform();
   Vec3 start = t.position();
+  if (!finite(start)) {
+    log::warn("physics: '{}': controller at a non-finite position does not move",
+              game_object().name());
+    return flags_;
+  }
   auto* world = engine().find_service<PhysicsWorld>();
   PhysicsProxy* p = proxy();
   if (!world || !p) {

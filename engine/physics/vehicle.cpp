@@ -189,6 +189,14 @@ void VehicleBody::build() {
                 w->game_object().name());
       continue;
     }
+    for (float* v : {&w->suspension_stiffness, &w->damping_compression, &w->damping_relaxation,
+                     &w->friction_slip, &w->roll_influence, &w->max_suspension_force}) {
+      if (!std::isfinite(*v) || *v < 0.0f) {
+        log::warn("physics: wheel '{}': suspension setting {} must be finite and >= 0; read as 0",
+                  w->game_object().name(), *v);
+        *v = 0.0f;
+      }
+    }
     Vec3 local = inv * (w->transform().position() - ct.position());
     if (!finite(local)) continue;
     btWheelInfo& info =

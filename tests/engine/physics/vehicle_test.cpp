@@ -96,6 +96,15 @@ TEST_F(Driving, DrivesOnTheTerrainAndSurvivesBadInput) {
   }
   steps(10);
   EXPECT_TRUE(std::isfinite(v.transform().position().x));
+  {
+    eng::LogCapture log;
+    v.wheels()[0]->suspension_stiffness = std::nanf("");
+    v.rebuild();
+    steps(10);
+    EXPECT_EQ(log.count(eng::LogLevel::Warning), 1);
+    EXPECT_TRUE(std::isfinite(v.transform().position().y));
+    EXPECT_EQ(log.count(eng::LogLevel::Error), 0);  // no NaN reached the chassis
+  }
 
   // A kinematic chassis (nobody in the jeep) holds still.
   v.game_object().get_component<eng::Rigidbody>()->set_is_kinematic(true);
