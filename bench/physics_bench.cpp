@@ -23,7 +23,8 @@ constexpr float kMap = 500.0f;
 constexpr int kSamples = 513;
 
 float hills(float x, float z) {
-  return 30.0f + 12.0f * std::sin(x / 47.0f) * std::cos(z / 39.0f) + 3.0f * std::sin(x / 9.0f + z / 13.0f);
+  return 30.0f + 12.0f * std::sin(x / 47.0f) * std::cos(z / 39.0f) +
+         3.0f * std::sin(x / 9.0f + z / 13.0f);
 }
 
 // A hunting map: terrain corner at (-250, 0, -250), 100 kinematic animals

@@ -128,7 +128,8 @@ float CharacterController::scaled_half_segment() const {
 btCollisionShape* CharacterController::create_shape(Vec3) const {
   float r = scaled_radius();
   if (!std::isfinite(r) || r < 1e-6f) {
-    log::warn("physics: '{}': controller radius {} has no volume; left out", game_object().name(), r);
+    log::warn("physics: '{}': controller radius {} has no volume; left out", game_object().name(),
+              r);
     return nullptr;
   }
   return new btCapsuleShape(r, 2.0f * scaled_half_segment());
@@ -142,7 +143,8 @@ Bounds CharacterController::local_bounds() const {
 uint8_t CharacterController::move(Vec3 motion) {
   flags_ = kCollidedNone;
   if (!finite(motion)) {
-    log::warn("physics: '{}': controller move by a non-finite vector ignored", game_object().name());
+    log::warn("physics: '{}': controller move by a non-finite vector ignored",
+              game_object().name());
     return flags_;
   }
   Transform& t = transform();
@@ -170,7 +172,8 @@ uint8_t CharacterController::move(Vec3 motion) {
   auto sweep = [&](Vec3 from, Vec3 to) {
     Sweep cb(blocking, to_bt(to - from));
     if (glm::length(to - from) < 1e-7f) return cb.result;
-    btTransform a(btQuaternion::getIdentity(), to_bt(from)), b(btQuaternion::getIdentity(), to_bt(to));
+    btTransform a(btQuaternion::getIdentity(), to_bt(from)),
+        b(btQuaternion::getIdentity(), to_bt(to));
     impl.world.convexSweepTest(&shape, a, b, cb);
     return cb.result;
   };

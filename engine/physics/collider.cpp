@@ -14,7 +14,9 @@ namespace eng {
 
 namespace {
 
-float max_abs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
+float max_abs(Vec3 v) {
+  return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+}
 
 // Bullet keeps pointers into the heights and triangles it is given: these
 // shapes own their copies.
@@ -111,8 +113,8 @@ void BoxCollider::set_size(Vec3 s) {
 btCollisionShape* BoxCollider::create_shape(Vec3 scale) const {
   Vec3 half = glm::abs(size_ * scale) * 0.5f;
   if (!finite(half) || std::min({half.x, half.y, half.z}) < 1e-6f) {
-    log::warn("physics: '{}': box of size ({}, {}, {}) has no volume; left out", game_object().name(),
-              size_.x * scale.x, size_.y * scale.y, size_.z * scale.z);
+    log::warn("physics: '{}': box of size ({}, {}, {}) has no volume; left out",
+              game_object().name(), size_.x * scale.x, size_.y * scale.y, size_.z * scale.z);
     return nullptr;
   }
   auto* box = new btBoxShape(to_bt(half));
@@ -139,7 +141,8 @@ void SphereCollider::set_radius(float r) {
 btCollisionShape* SphereCollider::create_shape(Vec3 scale) const {
   float r = std::fabs(radius_) * max_abs(scale);
   if (!std::isfinite(r) || r < 1e-6f) {
-    log::warn("physics: '{}': sphere of radius {} has no volume; left out", game_object().name(), r);
+    log::warn("physics: '{}': sphere of radius {} has no volume; left out", game_object().name(),
+              r);
     return nullptr;
   }
   return new btSphereShape(r);
@@ -174,7 +177,8 @@ btCollisionShape* CapsuleCollider::create_shape(Vec3 scale) const {
   float r = std::fabs(radius_) * std::max(std::fabs(scale.x), std::fabs(scale.z));
   float h = std::fabs(height_ * scale.y);
   if (!std::isfinite(r) || !std::isfinite(h) || r < 1e-6f) {
-    log::warn("physics: '{}': capsule of radius {} has no volume; left out", game_object().name(), r);
+    log::warn("physics: '{}': capsule of radius {} has no volume; left out", game_object().name(),
+              r);
     return nullptr;
   }
   return new btCapsuleShape(r, std::max(0.0f, h - 2.0f * r));
@@ -211,11 +215,13 @@ btCollisionShape* MeshCollider::create_shape(Vec3 scale) const {
     tris->addTriangle(to_bt(a), to_bt(b), to_bt(c));
   }
   if (skipped > 0 || idx.size() % 3 != 0)
-    log::warn("physics: '{}': mesh '{}' has {} bad triangles (out-of-range indices, non-finite or "
-              "degenerate); skipped",
-              game_object().name(), mesh_.name, skipped + (idx.size() % 3 ? 1 : 0));
+    log::warn(
+        "physics: '{}': mesh '{}' has {} bad triangles (out-of-range indices, non-finite or "
+        "degenerate); skipped",
+        game_object().name(), mesh_.name, skipped + (idx.size() % 3 ? 1 : 0));
   if (tris->getNumTriangles() == 0) {
-    log::warn("physics: '{}': mesh '{}' has no triangles; left out", game_object().name(), mesh_.name);
+    log::warn("physics: '{}': mesh '{}' has no triangles; left out", game_object().name(),
+              mesh_.name);
     return nullptr;
   }
   if (!finite(scale) || max_abs(scale) < 1e-6f) {
@@ -227,7 +233,9 @@ btCollisionShape* MeshCollider::create_shape(Vec3 scale) const {
   return shape;
 }
 
-Bounds MeshCollider::local_bounds() const { return {mesh_.bounds_min(), mesh_.bounds_max()}; }
+Bounds MeshCollider::local_bounds() const {
+  return {mesh_.bounds_min(), mesh_.bounds_max()};
+}
 
 // --- Terrain ----------------------------------------------------------------
 
@@ -236,15 +244,17 @@ bool TerrainCollider::set_heights(int samples_x, int samples_z, std::vector<floa
   if (samples_x < 2 || samples_z < 2 ||
       heights.size() != static_cast<size_t>(samples_x) * static_cast<size_t>(samples_z) ||
       !(size_x > 0.0f) || !(size_z > 0.0f) || !std::isfinite(size_x) || !std::isfinite(size_z)) {
-    log::warn("physics: '{}': terrain grid {} x {} with {} heights over {} x {} m is not usable; "
-              "kept the old one",
-              game_object().name(), samples_x, samples_z, heights.size(), size_x, size_z);
+    log::warn(
+        "physics: '{}': terrain grid {} x {} with {} heights over {} x {} m is not usable; "
+        "kept the old one",
+        game_object().name(), samples_x, samples_z, heights.size(), size_x, size_z);
     return false;
   }
   size_t bad = 0;
   for (float& h : heights)
     if (!std::isfinite(h)) h = 0.0f, ++bad;
-  if (bad) log::warn("physics: '{}': {} non-finite terrain heights read as 0", game_object().name(), bad);
+  if (bad)
+    log::warn("physics: '{}': {} non-finite terrain heights read as 0", game_object().name(), bad);
   auto [lo, hi] = std::minmax_element(heights.begin(), heights.end());
   min_h_ = *lo;
   max_h_ = std::max(*hi, *lo + 1e-3f);
@@ -260,7 +270,8 @@ bool TerrainCollider::set_heights(int samples_x, int samples_z, std::vector<floa
     for (int x = 0; x < nx_; ++x) {
       // A sample on a block's edge belongs to the blocks on both sides.
       for (int bz = std::max(0, (z - 1) / kBlock); bz <= std::min(blocks_z_ - 1, z / kBlock); ++bz)
-        for (int bx = std::max(0, (x - 1) / kBlock); bx <= std::min(blocks_x_ - 1, x / kBlock); ++bx) {
+        for (int bx = std::max(0, (x - 1) / kBlock); bx <= std::min(blocks_x_ - 1, x / kBlock);
+             ++bx) {
           float& m = block_max_[static_cast<size_t>(bz) * blocks_x_ + bx];
           m = std::max(m, sample(x, z));
         }

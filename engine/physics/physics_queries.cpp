@@ -76,8 +76,9 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
     m_closestHitFraction = r.m_hitFraction;
     m_collisionObject = r.m_collisionObject;
     collider = hit_collider(r.m_collisionObject, r.m_localShapeInfo);
-    normal = normal_in_world ? r.m_hitNormalLocal
-                             : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    normal = normal_in_world
+                 ? r.m_hitNormalLocal
+                 : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     return r.m_hitFraction;
   }
 };
@@ -130,7 +131,8 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int index1) override {
     if (cp.getDistance() > 0.0f) return 0;
     bool first_is_self = w0->getCollisionObject() == self;
-    const btCollisionObject* other = first_is_self ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* other =
+        first_is_self ? w1->getCollisionObject() : w0->getCollisionObject();
     int index = first_is_self ? index1 : index0;
     const PhysicsProxy* p = detail::proxy_of(other);
     if (!p) return 0;
@@ -185,7 +187,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
     return make_hit(cb.collider, origin + dir * d, to_vec(cb.normal), d);
   }
   if (ground.collider)
-    return make_hit(ground.collider, origin + dir * ground.distance, ground.normal, ground.distance);
+    return make_hit(ground.collider, origin + dir * ground.distance, ground.normal,
+                    ground.distance);
   return std::nullopt;
 }
 

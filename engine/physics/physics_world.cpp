@@ -148,7 +148,8 @@ void PhysicsWorld::Impl::delete_proxy(PhysicsProxy* p) {
 
 // --- World ------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>(*this)) {
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(&engine), impl_(std::make_unique<Impl>(*this)) {
   layer_masks_.fill(kAllLayers);
   impl_->world.setGravity(to_bt(gravity_));
   engine.add_physics_hook([this](float dt) { step(dt); });
@@ -417,7 +418,8 @@ void PhysicsWorld::end_contacts(const PhysicsProxy& proxy, const Collider* only)
       if (e.b) send_to(b, [&](Component& c) { c.on_trigger_exit(a); });
     } else {
       send_to(a, [&](Component& c) { c.on_collision_exit(make_collision(b, a, {}, false)); });
-      if (e.b) send_to(b, [&](Component& c) { c.on_collision_exit(make_collision(a, b, {}, true)); });
+      if (e.b)
+        send_to(b, [&](Component& c) { c.on_collision_exit(make_collision(a, b, {}, true)); });
     }
   }
 }

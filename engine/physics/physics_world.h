@@ -37,8 +37,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/object.h"
 #include "engine/core/engine.h"
+#include "engine/core/object.h"
 #include "engine/math/math.h"
 
 namespace eng {
@@ -119,8 +119,7 @@ class PhysicsWorld : public Service {
   std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float max_distance = kInfinity,
                                     uint32_t layer_mask = kAllLayers,
                                     QueryTriggers triggers = QueryTriggers::Collide) const;
-  std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction,
-                                      float max_distance = kInfinity,
+  std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance = kInfinity,
                                       uint32_t layer_mask = kAllLayers,
                                       QueryTriggers triggers = QueryTriggers::Collide) const;
   // The first collider a sphere of `radius` touches moving from origin along
@@ -133,8 +132,7 @@ class PhysicsWorld : public Service {
   std::optional<RaycastHit> linecast(Vec3 from, Vec3 to, uint32_t layer_mask = kAllLayers,
                                      QueryTriggers triggers = QueryTriggers::Collide) const;
   // Colliders touching or inside the sphere, nearest (by bounds centre) first.
-  std::vector<Collider*> overlap_sphere(Vec3 center, float radius,
-                                        uint32_t layer_mask = kAllLayers,
+  std::vector<Collider*> overlap_sphere(Vec3 center, float radius, uint32_t layer_mask = kAllLayers,
                                         QueryTriggers triggers = QueryTriggers::Collide) const;
 
   // One step of `dt` seconds; the engine's physics hook calls it.

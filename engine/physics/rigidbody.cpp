@@ -23,8 +23,9 @@ void Rigidbody::on_enable() {
   auto* world = engine().find_service<PhysicsWorld>();
   if (!world) {
     if (!warned_no_world_)
-      log::warn("physics: '{}' has a Rigidbody but the engine has no physics world; it does nothing",
-                game_object().name());
+      log::warn(
+          "physics: '{}' has a Rigidbody but the engine has no physics world; it does nothing",
+          game_object().name());
     warned_no_world_ = true;
     return;
   }
@@ -177,10 +178,18 @@ void Rigidbody::add_force(Vec3 f, ForceMode mode) {
   if (kinematic_) return;
   btRigidBody& o = *proxy_->object;
   switch (mode) {
-    case ForceMode::Force: o.applyCentralForce(to_bt(f)); break;
-    case ForceMode::Acceleration: o.applyCentralForce(to_bt(f * mass_)); break;
-    case ForceMode::Impulse: o.applyCentralImpulse(to_bt(f)); break;
-    case ForceMode::VelocityChange: o.setLinearVelocity(o.getLinearVelocity() + to_bt(f)); break;
+    case ForceMode::Force:
+      o.applyCentralForce(to_bt(f));
+      break;
+    case ForceMode::Acceleration:
+      o.applyCentralForce(to_bt(f * mass_));
+      break;
+    case ForceMode::Impulse:
+      o.applyCentralImpulse(to_bt(f));
+      break;
+    case ForceMode::VelocityChange:
+      o.setLinearVelocity(o.getLinearVelocity() + to_bt(f));
+      break;
   }
   o.activate(true);
 }
@@ -199,10 +208,18 @@ void Rigidbody::add_force_at_position(Vec3 f, Vec3 p, ForceMode mode) {
   btRigidBody& o = *proxy_->object;
   btVector3 rel = to_bt(p) - o.getCenterOfMassPosition();
   switch (mode) {
-    case ForceMode::Force: o.applyForce(to_bt(f), rel); break;
-    case ForceMode::Acceleration: o.applyForce(to_bt(f * mass_), rel); break;
-    case ForceMode::Impulse: o.applyImpulse(to_bt(f), rel); break;
-    case ForceMode::VelocityChange: o.applyImpulse(to_bt(f * mass_), rel); break;
+    case ForceMode::Force:
+      o.applyForce(to_bt(f), rel);
+      break;
+    case ForceMode::Acceleration:
+      o.applyForce(to_bt(f * mass_), rel);
+      break;
+    case ForceMode::Impulse:
+      o.applyImpulse(to_bt(f), rel);
+      break;
+    case ForceMode::VelocityChange:
+      o.applyImpulse(to_bt(f * mass_), rel);
+      break;
   }
   o.activate(true);
 }
@@ -213,12 +230,18 @@ void Rigidbody::add_torque(Vec3 t, ForceMode mode) {
   btMatrix3x3 inertia = o.getInvInertiaTensorWorld();
   bool invertible = std::fabs(inertia.determinant()) > 1e-12f;
   switch (mode) {
-    case ForceMode::Force: o.applyTorque(to_bt(t)); break;
-    case ForceMode::Impulse: o.applyTorqueImpulse(to_bt(t)); break;
+    case ForceMode::Force:
+      o.applyTorque(to_bt(t));
+      break;
+    case ForceMode::Impulse:
+      o.applyTorqueImpulse(to_bt(t));
+      break;
     case ForceMode::Acceleration:
       if (invertible) o.applyTorque(inertia.inverse() * to_bt(t));
       break;
-    case ForceMode::VelocityChange: o.setAngularVelocity(o.getAngularVelocity() + to_bt(t)); break;
+    case ForceMode::VelocityChange:
+      o.setAngularVelocity(o.getAngularVelocity() + to_bt(t));
+      break;
   }
   o.activate(true);
 }
@@ -228,7 +251,9 @@ void Rigidbody::add_relative_torque(Vec3 t, ForceMode mode) {
   add_torque(transform().rotation() * t, mode);
 }
 
-bool Rigidbody::is_sleeping() const { return proxy_ && !proxy_->object->isActive(); }
+bool Rigidbody::is_sleeping() const {
+  return proxy_ && !proxy_->object->isActive();
+}
 
 void Rigidbody::wake_up() {
   if (proxy_) proxy_->object->activate(true);

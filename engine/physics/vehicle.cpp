@@ -24,7 +24,8 @@ class WheelRays : public btVehicleRaycaster {
             int layer)
       : world_(world), physics_(physics), chassis_(chassis), layer_(layer) {}
 
-  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& out) override {
+  void* castRay(const btVector3& from, const btVector3& to,
+                btVehicleRaycasterResult& out) override {
     struct Cb : btCollisionWorld::ClosestRayResultCallback {
       const WheelRays* self;
       Cb(const btVector3& a, const btVector3& b, const WheelRays* s)
@@ -103,7 +104,8 @@ struct VehicleBody::Backend : PhysicsStepListener {
       w->compression_ =
           w->grounded_
               ? std::clamp((info.m_suspensionRestLength1 - info.m_raycastInfo.m_suspensionLength) /
-                                   std::max(travel, 1e-4f) + 0.5f,
+                                   std::max(travel, 1e-4f) +
+                               0.5f,
                            0.0f, 1.0f)
               : 0.0f;
       w->contact_point_ = to_vec(info.m_raycastInfo.m_contactPointWS);
@@ -135,9 +137,10 @@ void VehicleBody::on_enable() {
   auto* world = engine().find_service<PhysicsWorld>();
   if (!world) {
     if (!warned_)
-      log::warn("physics: '{}' has a VehicleBody but the engine has no physics world; it does "
-                "nothing",
-                game_object().name());
+      log::warn(
+          "physics: '{}' has a VehicleBody but the engine has no physics world; it does "
+          "nothing",
+          game_object().name());
     warned_ = true;
     return;
   }
@@ -146,8 +149,12 @@ void VehicleBody::on_enable() {
   dirty_ = true;
 }
 
-void VehicleBody::on_disable() { teardown(); }
-void VehicleBody::on_destroy() { teardown(); }
+void VehicleBody::on_disable() {
+  teardown();
+}
+void VehicleBody::on_destroy() {
+  teardown();
+}
 
 void VehicleBody::teardown() {
   if (!backend_) return;
@@ -173,20 +180,22 @@ void VehicleBody::build() {
   PhysicsProxy& chassis = *rb->proxy();
   auto& impl = b.world.impl();
   b.chassis = &chassis;
-  b.rays = std::make_unique<WheelRays>(impl.world, b.world, chassis.object.get(),
-                                       game_object().layer());
+  b.rays =
+      std::make_unique<WheelRays>(impl.world, b.world, chassis.object.get(), game_object().layer());
   btRaycastVehicle::btVehicleTuning tuning;
   b.vehicle = std::make_unique<btRaycastVehicle>(tuning, chassis.object.get(), b.rays.get());
   b.vehicle->setCoordinateSystem(0, 1, 2);
   Transform& ct = transform();
   Quat inv = glm::inverse(ct.rotation());
   for (WheelCollider* w : game_object().get_components_in_children<WheelCollider>()) {
-    if (!w->is_active_and_enabled() || w->game_object().get_component_in_parent<VehicleBody>() != this)
+    if (!w->is_active_and_enabled() ||
+        w->game_object().get_component_in_parent<VehicleBody>() != this)
       continue;
-    if (!(w->radius > 0.0f) || !std::isfinite(w->radius) || !std::isfinite(w->suspension_distance) ||
-        w->suspension_distance < 0.0f) {
-      log::warn("physics: wheel '{}' needs a positive radius and a suspension distance >= 0; left out",
-                w->game_object().name());
+    if (!(w->radius > 0.0f) || !std::isfinite(w->radius) ||
+        !std::isfinite(w->suspension_distance) || w->suspension_distance < 0.0f) {
+      log::warn(
+          "physics: wheel '{}' needs a positive radius and a suspension distance >= 0; left out",
+          w->game_object().name());
       continue;
     }
     for (float* v : {&w->suspension_stiffness, &w->damping_compression, &w->damping_relaxation,

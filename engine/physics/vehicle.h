@@ -23,8 +23,8 @@ class WheelCollider : public Component {
   // Settings, read when the vehicle is (re)built: call rebuild on the body,
   // or toggle the wheel, after changing them in play.
   float radius = 0.4f;
-  float suspension_distance = 0.3f;   // rest length, metres
-  float suspension_stiffness = 30.0f; // per kg of chassis (N/m/kg)
+  float suspension_distance = 0.3f;    // rest length, metres
+  float suspension_stiffness = 30.0f;  // per kg of chassis (N/m/kg)
   float damping_compression = 4.4f;
   float damping_relaxation = 2.3f;
   float friction_slip = 1.8f;         // grip: peak friction / load
@@ -32,9 +32,9 @@ class WheelCollider : public Component {
   float max_suspension_force = 1e5f;  // newtons
 
   // Driving, read every physics step.
-  float steer_angle = 0.0f;    // degrees, positive turns right
-  float motor_torque = 0.0f;   // newton-metres, positive drives forward
-  float brake_torque = 0.0f;   // newton-metres, >= 0
+  float steer_angle = 0.0f;   // degrees, positive turns right
+  float motor_torque = 0.0f;  // newton-metres, positive drives forward
+  float brake_torque = 0.0f;  // newton-metres, >= 0
 
   // Results of the last step.
   float rpm() const { return rpm_; }

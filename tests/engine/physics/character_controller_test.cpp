@@ -48,7 +48,7 @@ TEST_F(Walker, WalksUpASlopeAndStopsAtAWall) {
 
   walk(cc, {0, 0, 4}, 8.0f);
   Vec3 p = cc.transform().position();
-  EXPECT_NEAR(p.y, top_y, 0.1f);  // up on the plateau
+  EXPECT_NEAR(p.y, top_y, 0.1f);                       // up on the plateau
   EXPECT_NEAR(p.z, top_z + 7.5f - cc.radius(), 0.1f);  // against the wall, not in it
   EXPECT_TRUE(cc.is_grounded());
   EXPECT_TRUE(cc.collision_flags() & eng::kCollidedSides);
@@ -63,8 +63,8 @@ TEST_F(Walker, WalksUpASlopeAndStopsAtAWall) {
 TEST_F(Walker, SlopeLimitAndStepOffset) {
   struct Case {
     const char* what;
-    float slope;   // degrees, 0: a step instead
-    float step;    // step height
+    float slope;  // degrees, 0: a step instead
+    float step;   // step height
     bool climbs;
   };
   for (Case c : {Case{"gentle slope", 30, 0, true}, Case{"steep slope", 60, 0, false},
@@ -88,9 +88,8 @@ TEST_F(Walker, SlopeLimitAndStepOffset) {
 }
 
 TEST_F(Walker, StandsOnTerrainAndIsPushedOutOfWalls) {
-  auto& t = terrain({-50, 0, -50}, 101, 100.0f, [](float x, float z) {
-    return 3.0f + 0.05f * x + 1.0f * std::sin(z / 10.0f);
-  });
+  auto& t = terrain({-50, 0, -50}, 101, 100.0f,
+                    [](float x, float z) { return 3.0f + 0.05f * x + 1.0f * std::sin(z / 10.0f); });
   auto& cc = spawn({0, 10, 0});
   walk(cc, {}, 2.0f);
   EXPECT_TRUE(cc.is_grounded());

@@ -4,9 +4,9 @@
 
 namespace {
 
+using eng::Vec3;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-using eng::Vec3;
 
 // A kinematic "animal" with a log, and a trigger zone with a log.
 class Contacts : public test::PhysicsTest {
@@ -49,8 +49,10 @@ TEST_F(Contacts, LeavingMidContactSendsExitToTheOtherSide) {
     std::vector<std::string> exits;
   };
   std::vector<Case> cases = {
-      {"deactivated", [](Contacts& t) { t.mover->set_active(false); },
-       [](Contacts& t) { t.mover->set_active(true); }, {"zone.trigger_exit:Deer"}},
+      {"deactivated",
+       [](Contacts& t) { t.mover->set_active(false); },
+       [](Contacts& t) { t.mover->set_active(true); },
+       {"zone.trigger_exit:Deer"}},
       {"collider disabled",
        [](Contacts& t) { t.mover->get_component<eng::BoxCollider>()->set_enabled(false); },
        [](Contacts& t) { t.mover->get_component<eng::BoxCollider>()->set_enabled(true); },
@@ -59,8 +61,10 @@ TEST_F(Contacts, LeavingMidContactSendsExitToTheOtherSide) {
        [](Contacts& t) { t.mover->get_component<eng::Rigidbody>()->set_enabled(false); },
        [](Contacts& t) { t.mover->get_component<eng::Rigidbody>()->set_enabled(true); },
        {"zone.trigger_exit:Deer", "deer.trigger_exit:Zone"}},
-      {"zone deactivated", [](Contacts& t) { t.zone->set_active(false); },
-       [](Contacts& t) { t.zone->set_active(true); }, {"deer.trigger_exit:Zone"}},
+      {"zone deactivated",
+       [](Contacts& t) { t.zone->set_active(false); },
+       [](Contacts& t) { t.zone->set_active(true); },
+       {"deer.trigger_exit:Zone"}},
   };
   for (auto& c : cases) {
     mover->transform().set_position({1, 0, 0});
@@ -72,8 +76,7 @@ TEST_F(Contacts, LeavingMidContactSendsExitToTheOtherSide) {
     EXPECT_THAT(take(), IsEmpty()) << c.how;
     c.come_back(*this);
     steps(1);
-    EXPECT_THAT(take(), ElementsAre("zone.trigger_enter:Deer", "deer.trigger_enter:Zone"))
-        << c.how;
+    EXPECT_THAT(take(), ElementsAre("zone.trigger_enter:Deer", "deer.trigger_enter:Zone")) << c.how;
     mover->transform().set_position({10, 0, 0});
     steps(1);
     take();
@@ -120,7 +123,7 @@ TEST_F(Contacts, CollisionsCarryContactsAndRespectLayersAndIgnores) {
   auto& hit = crate.get_component<test::ContactLog>()->last;
   ASSERT_FALSE(hit.contacts.empty());
   EXPECT_NEAR(hit.contacts[0].normal.y, 1.0f, 1e-3f);  // toward the crate
-  EXPECT_GT(hit.relative_velocity.y, 1.0f);  // the ground came up at it
+  EXPECT_GT(hit.relative_velocity.y, 1.0f);            // the ground came up at it
   EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
 
   // A crate on a layer that does not meet the ground's falls through.

@@ -35,9 +35,7 @@ class PhysicsTest : public EngineTest {
     return o;
   }
 
-  eng::GameObject& ground(float y = 0.0f) {
-    return box("Ground", {0, y - 0.5f, 0}, {200, 1, 200});
-  }
+  eng::GameObject& ground(float y = 0.0f) { return box("Ground", {0, y - 0.5f, 0}, {200, 1, 200}); }
 
   // A terrain of `n` x `n` samples over `size` metres with its corner at `corner`.
   eng::TerrainCollider& terrain(eng::Vec3 corner, int n, float size,

@@ -7,7 +7,9 @@ namespace {
 using eng::QueryTriggers;
 using eng::Vec3;
 
-float hills(float x, float z) { return 20.0f + 5.0f * std::sin(x / 30.0f) * std::cos(z / 25.0f); }
+float hills(float x, float z) {
+  return 20.0f + 5.0f * std::sin(x / 30.0f) * std::cos(z / 25.0f);
+}
 
 class Queries : public test::PhysicsTest {};
 
@@ -57,8 +59,8 @@ TEST_F(Queries, MultiHitsAreSortedAndTriggersAreAChoice) {
   EXPECT_EQ(all[0].rigidbody, animal.get_component<eng::Rigidbody>());
   EXPECT_NEAR(all[1].distance, 8.0f, 1e-3f);
 
-  auto solid = world.raycast({0, 0, 6}, {0, 0, 1}, eng::kInfinity, eng::kAllLayers,
-                             QueryTriggers::Ignore);
+  auto solid =
+      world.raycast({0, 0, 6}, {0, 0, 1}, eng::kInfinity, eng::kAllLayers, QueryTriggers::Ignore);
   ASSERT_TRUE(solid);
   EXPECT_EQ(solid->game_object, &near_wall.transform().game_object());
   EXPECT_NEAR(solid->distance, 13.5f, 1e-3f);
@@ -68,8 +70,8 @@ TEST_F(Queries, MultiHitsAreSortedAndTriggersAreAChoice) {
   // Layer masks leave out whole layers.
   near_wall.set_layer(9);
   frames(1);
-  auto masked = world.raycast({0, 0, 6}, {0, 0, 1}, eng::kInfinity, ~(1u << 9),
-                              QueryTriggers::Ignore);
+  auto masked =
+      world.raycast({0, 0, 6}, {0, 0, 1}, eng::kInfinity, ~(1u << 9), QueryTriggers::Ignore);
   ASSERT_TRUE(masked);
   EXPECT_EQ(masked->game_object, &far_wall);
 
@@ -128,18 +130,50 @@ TEST_F(Queries, BadInputLogsAndFindsNothing) {
     std::function<bool()> hits;
   };
   std::vector<Case> cases = {
-      {"NaN origin", [&] { return bool(world.raycast({nan, 0, 0}, {0, 0, 1})); }},
-      {"infinite origin", [&] { return bool(world.raycast({0, inf, 0}, {0, 0, 1})); }},
-      {"NaN direction", [&] { return bool(world.raycast({0, 0, 0}, {0, nan, 1})); }},
-      {"zero direction", [&] { return bool(world.raycast({0, 0, 0}, {0, 0, 0})); }},
-      {"NaN length", [&] { return bool(world.raycast({0, 0, 0}, {0, 0, 1}, nan)); }},
-      {"negative length", [&] { return bool(world.raycast({0, 0, 0}, {0, 0, 1}, -1.0f)); }},
-      {"all: zero direction", [&] { return !world.raycast_all({0, 0, 0}, {}).empty(); }},
-      {"sphere: NaN radius", [&] { return bool(world.sphere_cast({0, 0, 0}, nan, {0, 0, 1})); }},
+      {"NaN origin",
+       [&] {
+         return bool(world.raycast({nan, 0, 0}, {0, 0, 1}));
+       }},
+      {"infinite origin",
+       [&] {
+         return bool(world.raycast({0, inf, 0}, {0, 0, 1}));
+       }},
+      {"NaN direction",
+       [&] {
+         return bool(world.raycast({0, 0, 0}, {0, nan, 1}));
+       }},
+      {"zero direction",
+       [&] {
+         return bool(world.raycast({0, 0, 0}, {0, 0, 0}));
+       }},
+      {"NaN length",
+       [&] {
+         return bool(world.raycast({0, 0, 0}, {0, 0, 1}, nan));
+       }},
+      {"negative length",
+       [&] {
+         return bool(world.raycast({0, 0, 0}, {0, 0, 1}, -1.0f));
+       }},
+      {"all: zero direction",
+       [&] {
+         return !world.raycast_all({0, 0, 0}, {}).empty();
+       }},
+      {"sphere: NaN radius",
+       [&] {
+         return bool(world.sphere_cast({0, 0, 0}, nan, {0, 0, 1}));
+       }},
       {"sphere: negative radius",
-       [&] { return bool(world.sphere_cast({0, 0, 0}, -1.0f, {0, 0, 1})); }},
-      {"line: infinite end", [&] { return bool(world.linecast({0, 0, 0}, {0, 0, inf})); }},
-      {"overlap: NaN centre", [&] { return !world.overlap_sphere({nan, 0, 10}, 1.0f).empty(); }},
+       [&] {
+         return bool(world.sphere_cast({0, 0, 0}, -1.0f, {0, 0, 1}));
+       }},
+      {"line: infinite end",
+       [&] {
+         return bool(world.linecast({0, 0, 0}, {0, 0, inf}));
+       }},
+      {"overlap: NaN centre",
+       [&] {
+         return !world.overlap_sphere({nan, 0, 10}, 1.0f).empty();
+       }},
   };
   for (auto& c : cases) {
     eng::LogCapture log;

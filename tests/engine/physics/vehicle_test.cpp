@@ -18,7 +18,8 @@ class Driving : public test::PhysicsTest {
     auto& rb = car.add_component<eng::Rigidbody>();
     rb.set_mass(quad ? 300.0f : 1500.0f);
     float x = quad ? 0.5f : 0.85f, z = quad ? 0.7f : 1.4f;
-    for (Vec3 at : {Vec3(-x, -0.2f, z), Vec3(x, -0.2f, z), Vec3(-x, -0.2f, -z), Vec3(x, -0.2f, -z)}) {
+    for (Vec3 at :
+         {Vec3(-x, -0.2f, z), Vec3(x, -0.2f, z), Vec3(-x, -0.2f, -z), Vec3(x, -0.2f, -z)}) {
       auto& w = engine.create("Wheel", &car);
       w.transform().set_local_position(at);
       auto& wc = w.add_component<eng::WheelCollider>();
@@ -54,7 +55,7 @@ TEST_F(Driving, AcceleratesSteersAndBrakesOnFlatGround) {
     drive(v, torque, 0, 0, 3.0f);
     float speed = v.forward_speed();
     EXPECT_GT(speed, 5.0f) << name;
-    EXPECT_GT(v.transform().position().z - start.z, 5.0f) << name;  // forward is +Z
+    EXPECT_GT(v.transform().position().z - start.z, 5.0f) << name;   // forward is +Z
     EXPECT_NEAR(v.transform().position().x, start.x, 0.3f) << name;  // and straight
     auto* rear = v.wheels()[2];
     EXPECT_NEAR(rear->rpm(), speed / rear->radius * 60.0f / (2.0f * eng::kPi),
