@@ -117,7 +117,9 @@ void MeshBuilder::add_face(std::span<const Vec3> input, Vec3 inside) {
   for (uint32_t i = 1; i + 1 < ring.size(); ++i) {
     const Vec3 e = glm::cross(ring[i] - ring[0], ring[i + 1] - ring[0]);
     if (glm::dot(e, e) < kMinArea2) continue;
-    mesh_.indices.insert(mesh_.indices.end(), {base, base + i, base + i + 1});
+    // The ring runs clockwise seen from outside in glm's cross-product
+    // sense; reversed, it is counter-clockwise on a left-handed screen.
+    mesh_.indices.insert(mesh_.indices.end(), {base, base + i + 1, base + i});
   }
 }
 

@@ -3,8 +3,10 @@
 // are the face normals and each face carries one colour, which is the look
 // the game's art goes for.
 //
-// Winding: for every triangle (a, b, c), cross(b - a, c - a) points out of
-// the solid, the same way as the vertex normals.
+// Winding: counter-clockwise seen from outside, as the renderer culls. In
+// our left-handed frame that makes cross(b - a, c - a) of every triangle
+// (a, b, c) point into the solid, opposite to the vertex normal (the
+// engine's own shapes and terrain wind the same way).
 #pragma once
 
 #include <cstdint>

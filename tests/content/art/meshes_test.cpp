@@ -9,6 +9,7 @@
 
 #include "content/art/animals.h"
 #include "content/art/props.h"
+#include "engine/render/shapes.h"
 
 namespace {
 
@@ -67,25 +68,27 @@ TEST_P(MeshShape, IsAWellFormedClosedLookingMesh) {
 
     const Vec3 lo = m.bounds_min(), hi = m.bounds_max();
     const Vec3 centre = (lo + hi) * 0.5f;
-    // Every piece is a closed solid, so the signed volume the faces enclose
-    // is positive only if they face out.
+    // Triangles wind counter-clockwise seen from outside, which in our
+    // left-handed frame means glm's cross(b - a, c - a) points inward. Every
+    // piece is a closed solid, so the signed volume glm's rule gives is
+    // negative exactly when the faces face out.
     double volume = 0.0;
     for (size_t t = 0; t < m.indices.size(); t += 3) {
       const uint32_t ia = m.indices[t], ib = m.indices[t + 1], ic = m.indices[t + 2];
       ASSERT_LT(std::max({ia, ib, ic}), m.vertices.size());
       const Vec3 a = m.vertices[ia].position, b = m.vertices[ib].position,
                  cpos = m.vertices[ic].position;
-      const Vec3 cr = glm::cross(b - a, cpos - a);
-      const float area = 0.5f * glm::length(cr);
+      const Vec3 inward = glm::cross(b - a, cpos - a);
+      const float area = 0.5f * glm::length(inward);
       ASSERT_GT(area, 1e-9f) << "degenerate triangle " << t / 3;
       // The winding and the vertex normal agree (a flipped face fails here).
       for (uint32_t i : {ia, ib, ic})
-        ASSERT_GT(glm::dot(glm::normalize(cr), m.vertices[i].normal), 0.99f)
+        ASSERT_LT(glm::dot(glm::normalize(inward), m.vertices[i].normal), -0.99f)
             << "triangle " << t / 3;
       volume += glm::dot(a - centre, glm::cross(b - centre, cpos - centre)) / 6.0;
     }
     const Vec3 size = hi - lo;
-    EXPECT_GT(volume, 1e-4 * size.x * size.y * size.z) << "faces point inward";
+    EXPECT_LT(volume, -1e-4 * size.x * size.y * size.z) << "faces point inward";
     for (auto& v : m.vertices) {
       ASSERT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
       for (int k = 0; k < 4; ++k) ASSERT_TRUE(v.color[k] >= 0.0f && v.color[k] <= 1.0f);
@@ -160,6 +163,23 @@ TEST_P(MeshShape, SameSeedSameBytesOtherSeedSmallChange) {
   EXPECT_EQ(a.parts.size(), other.parts.size());
   const float tolerance = c.facing == Facing::Any ? 0.6f : 0.15f;  // scenery varies most
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(so[k] / sa[k], 1.0f, tolerance) << "axis " << k;
+}
+
+// The renderer culls by the winding of the engine's own shapes; ours must
+// match them or every model shows its inside.
+TEST(MeshWinding, MatchesTheEngineShapes) {
+  auto inward_share = [](const MeshData& m) {
+    int inward = 0;
+    for (size_t t = 0; t < m.indices.size(); t += 3) {
+      const auto& a = m.vertices[m.indices[t]];
+      const Vec3 cr = glm::cross(m.vertices[m.indices[t + 1]].position - a.position,
+                                 m.vertices[m.indices[t + 2]].position - a.position);
+      inward += glm::dot(cr, a.normal) < 0.0f;
+    }
+    return static_cast<float>(inward) / static_cast<float>(m.indices.size() / 3);
+  };
+  EXPECT_EQ(inward_share(eng::shapes::box(Vec3(1.0f))), 1.0f);
+  EXPECT_EQ(inward_share(make_rock(3)), 1.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllMeshes, MeshShape, ::testing::ValuesIn(all_cases()),
