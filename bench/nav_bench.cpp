@@ -181,8 +181,7 @@ void BM_RawDetourCrowdUpdate200Agents(benchmark::State& state) {
   p.collisionQueryRange = 6.0f;
   p.pathOptimizationRange = 15.0f;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
-  p.separationWeight = 2.0f;
+                  DT_CROWD_OBSTACLE_AVOIDANCE;
   const dtNavMeshQuery* query = crowd->getNavMeshQuery();
   const dtQueryFilter* filter = crowd->getFilter(0);
   std::vector<int> ids;

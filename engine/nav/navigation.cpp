@@ -148,10 +148,12 @@ dtCrowdAgentParams Navigation::Impl::params_of(const NavMeshAgent& a) {
   p.maxSpeed = a.speed_;
   p.collisionQueryRange = std::max(p.radius * 12.0f, 2.0f);
   p.pathOptimizationRange = std::max(p.radius * 30.0f, 10.0f);
+  // No separation force: it keeps pushing neighbours a few metres apart even
+  // at their destinations, so a herd never arrives. Avoidance and the
+  // crowd's collision resolution keep agents apart.
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+                  DT_CROWD_OBSTACLE_AVOIDANCE;
   p.obstacleAvoidanceType = 0;
-  p.separationWeight = 2.0f;
   p.queryFilterType = static_cast<unsigned char>(filter_for(a.area_mask_));
   return p;
 }

@@ -217,6 +217,28 @@ TEST_F(NavAgentTest, LeapsAGapOverALink) {
   EXPECT_NEAR(a.transform().position().x, 10.0f, 0.1f);
 }
 
+TEST_F(NavAgentTest, AnAgentKeepsToTheAreasOfItsMask) {
+  eng::NavGeometry g = test::flat_ground();
+  g.add_volume({{{-4, -4}, {4, -4}, {4, 4}, {-4, 4}}, -1.0f, 1.0f, 3});  // mud in the middle
+  ASSERT_TRUE(nav.bake(g));
+  auto& any = agent_at({-1, 0, -10}, "any ground");
+  auto& dry = agent_at({1, 0, -10}, "dry feet");
+  dry.set_area_mask(eng::nav_area_mask("Default"));
+  ASSERT_TRUE(any.set_destination({-1, 0, 10}));
+  ASSERT_TRUE(dry.set_destination({1, 0, 10}));
+  bool any_in_mud = false, dry_in_mud = false;
+  auto in_mud = [](glm::vec3 p) { return std::abs(p.x) < 3.5f && std::abs(p.z) < 3.5f; };
+  ASSERT_TRUE(run_until(
+      [&] {
+        any_in_mud = any_in_mud || in_mud(any.transform().position());
+        dry_in_mud = dry_in_mud || in_mud(dry.transform().position());
+        return any.remaining_distance() < 0.1f && dry.remaining_distance() < 0.1f;
+      },
+      20));
+  EXPECT_TRUE(any_in_mud);
+  EXPECT_FALSE(dry_in_mud);
+}
+
 // --- Bad input ----------------------------------------------------------------
 
 TEST_F(NavAgentTest, BadInputIsLoggedAndTheAgentStays) {

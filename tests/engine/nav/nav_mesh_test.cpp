@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "engine/nav/nav_static_geometry.h"
+#include "engine/render/mesh_data.h"
 #include "nav_fixture.h"
 
 namespace {
@@ -96,9 +97,23 @@ TEST_F(NavMeshTest, StaticSourcesOfTheSceneAreCollected) {
   hidden.add_component<eng::NavBoxSource>(glm::vec3(4, 2, 4));
   hidden.set_active(false);
 
+  // A 10 m square deck mesh, raised 3 m and turned 45 degrees, off the field's edge.
+  auto deck_mesh = std::make_shared<eng::MeshData>();
+  for (glm::vec3 p : {glm::vec3(-5, 0, -5), glm::vec3(5, 0, -5), glm::vec3(5, 0, 5), glm::vec3(-5, 0, 5)})
+    deck_mesh->vertices.push_back({p});
+  deck_mesh->indices = {0, 2, 1, 0, 3, 2};
+  auto& deck = make("deck");
+  deck.transform().set_position({40, 3, 0});
+  deck.transform().set_euler_angles({0, 45, 0});
+  deck.add_component<eng::NavMeshSource>(deck_mesh);
+
   ASSERT_TRUE(nav.bake_scene());
   EXPECT_FALSE(nav.sample_position({5, 0, 5}, 0.5f).has_value());
   EXPECT_TRUE(nav.sample_position({-5, 0, -5}, 0.5f).has_value());
+  auto on_deck = nav.sample_position({40, 3.5f, 6}, 1.0f);  // a corner of the turned deck
+  ASSERT_TRUE(on_deck.has_value());
+  EXPECT_NEAR(on_deck->position.y, 3.0f, 0.25f);
+  EXPECT_FALSE(nav.sample_position({45, 3, 5}, 0.5f).has_value());  // where an unturned corner would be
 }
 
 TEST(NavSceneLoad, BakesWhenASceneLoadsAndPutsItsAgentsOnTheMesh) {
