@@ -13,6 +13,12 @@ class Selectable : public Component {
   // Pressable now: in a running scene, its object active, the widget enabled
   // and interactable.
   bool clickable() const { return interactable && is_active_and_enabled(); }
+  // A finger (or the mouse) is holding it down right now.
+  bool pressed() const { return presses_ > 0; }
+
+ private:
+  friend class EventSystem;
+  int presses_ = 0;
 };
 
 }  // namespace eng::ui

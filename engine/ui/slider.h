@@ -16,6 +16,8 @@ class Slider : public Selectable {
   // Raised with the new value whenever it changes, also when changing the
   // range or whole_numbers moves it.
   Event<float> on_value_changed;
+  // The round handle; health bars leave it off.
+  bool show_handle = true;
 
   float value() const { return value_; }
   // Clamped (and rounded). NaN is ignored.

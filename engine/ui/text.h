@@ -27,6 +27,11 @@ class Text : public Component {
   TextAnchor alignment = TextAnchor::UpperLeft;
   // Reads <b>, <i>, <color=...> and <size=...> tags instead of showing them.
   bool rich_text = true;
+  // Lines longer than the rectangle wrap at spaces; off, they run past it.
+  bool wrap = true;
+  float line_spacing = 1.0f;
+  // Whether touches on it are caught (and passed up to the widget it labels).
+  bool raycast_target = true;
 
  private:
   std::string text_;

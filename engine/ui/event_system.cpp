@@ -1,0 +1,212 @@
+#include "engine/ui/event_system.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+
+namespace eng::ui {
+
+namespace {
+
+bool is_target(const GameObject& o) {
+  if (auto* img = o.get_component<Image>();
+      img && img->is_active_and_enabled() && img->raycast_target)
+    return true;
+  if (auto* t = o.get_component<Text>(); t && t->is_active_and_enabled() && t->raycast_target)
+    return true;
+  for (auto* s : o.get_components<Selectable>())
+    if (s->is_active_and_enabled()) return true;
+  return false;
+}
+
+std::vector<Component*> live_components(GameObject& o) {
+  std::vector<Component*> out;
+  for (auto& c : o.components())
+    if (c->alive() && c->is_active_and_enabled()) out.push_back(c.get());
+  return out;
+}
+
+template <class Fn>
+void tell(GameObject* target, Fn fn) {
+  if (!target || !target->alive() || !target->active_in_hierarchy()) return;
+  for (Component* c : live_components(*target))
+    if (auto* h = dynamic_cast<PointerHandler*>(c); h && c->alive() && c->is_active_and_enabled())
+      fn(*h);
+}
+
+bool finite(glm::vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+}  // namespace
+
+void EventSystem::update() {
+  if (Engine* e = engine_if_running()) process(e->input(), screen_size);
+}
+
+std::vector<CanvasLayout> EventSystem::layouts_for(glm::vec2 screen) const {
+  Engine* e = engine_if_running();
+  if (!e) return {};
+  std::vector<CanvasLayout> all = layout_canvases(*e, screen);
+  std::erase_if(all, [&](const CanvasLayout& l) {
+    if (l.mode == RenderMode::World) return true;
+    if (canvases.empty()) return false;
+    return std::none_of(canvases.begin(), canvases.end(),
+                        [&](const Ref<Canvas>& c) { return c.get() == l.canvas; });
+  });
+  return all;
+}
+
+GameObject* EventSystem::hit_in(const std::vector<CanvasLayout>& layouts, glm::vec2 p) const {
+  if (!finite(p)) return nullptr;
+  for (auto l = layouts.rbegin(); l != layouts.rend(); ++l)
+    for (auto n = l->nodes.rbegin(); n != l->nodes.rend(); ++n)
+      if (n->object->alive() && n->object->active_in_hierarchy() && is_target(*n->object) &&
+          n->hit(p))
+        return n->object;
+  return nullptr;
+}
+
+GameObject* EventSystem::raycast(glm::vec2 screen_point) const {
+  return hit_in(layouts_for(screen_size), screen_point);
+}
+
+GameObject* EventSystem::receiver(GameObject* hit) {
+  for (GameObject* o = hit; o; o = o->parent()) {
+    for (Component* c : live_components(*o))
+      if (dynamic_cast<PointerHandler*>(c) || dynamic_cast<Selectable*>(c)) return o;
+    if (auto* canvas = o->get_component<Canvas>(); canvas && canvas->is_active_and_enabled())
+      break;  // do not leave the canvas
+  }
+  return nullptr;
+}
+
+bool EventSystem::pointer_on_ui(int id) const {
+  for (const Press& p : presses_)
+    if (p.id == id) return p.on_ui;
+  return false;
+}
+
+GameObject* EventSystem::pointer_target(int id) const {
+  for (const Press& p : presses_)
+    if (p.id == id) return p.target.get();
+  return nullptr;
+}
+
+void EventSystem::cancel_all() {
+  while (!presses_.empty()) lift(presses_.size() - 1, presses_.back().last_pos, false);
+}
+
+void EventSystem::process(const Input& input, glm::vec2 screen) {
+  layouts_ = layouts_for(screen);
+  std::vector<Sample> samples;
+  if (use_touches)
+    for (const Touch& t : input.touches()) {
+      if (t.finger_id == kMousePointer) continue;
+      Phase ph = t.phase == TouchPhase::Began      ? Phase::Down
+                 : t.phase == TouchPhase::Ended    ? Phase::Up
+                 : t.phase == TouchPhase::Canceled ? Phase::Cancel
+                                                   : Phase::Held;
+      samples.push_back({t.finger_id, t.position, ph});
+    }
+  if (use_mouse) {
+    glm::vec2 m = input.mouse_position();
+    if (input.mouse_button_down(MouseButton::Left))
+      samples.push_back({kMousePointer, m, Phase::Down});
+    else if (input.mouse_button(MouseButton::Left))
+      samples.push_back({kMousePointer, m, Phase::Held});
+    else if (input.mouse_button_up(MouseButton::Left))
+      samples.push_back({kMousePointer, m, Phase::Up});
+  }
+
+  for (Press& p : presses_) p.seen = false;
+  for (const Sample& s : samples) {
+    if (!finite(s.pos)) continue;
+    auto it = std::find_if(presses_.begin(), presses_.end(),
+                           [&](const Press& p) { return p.id == s.id; });
+    if (s.phase == Phase::Down) {
+      if (it != presses_.end())
+        lift(static_cast<size_t>(it - presses_.begin()), it->last_pos, false);
+      down(s.id, s.pos);
+      continue;
+    }
+    if (it == presses_.end()) continue;  // went down before we were listening
+    it->seen = true;
+    size_t index = static_cast<size_t>(it - presses_.begin());
+    move(*it, s.pos);
+    if (s.phase == Phase::Up) lift(index, s.pos, true);
+    if (s.phase == Phase::Cancel) lift(index, s.pos, false);
+  }
+  // A pointer that vanished without being lifted is let go of quietly.
+  for (size_t i = presses_.size(); i-- > 0;)
+    if (!presses_[i].seen) lift(i, presses_[i].last_pos, false);
+}
+
+void EventSystem::down(int id, glm::vec2 pos) {
+  GameObject* hit = hit_in(layouts_, pos);
+  GameObject* target = receiver(hit);
+  Press press{id, target, hit, {}, pos, pos, hit != nullptr, true};
+  if (target)
+    for (auto* s : target->get_components<Selectable>())
+      if (s->clickable()) {
+        ++s->presses_;
+        press.held.emplace_back(s);
+      }
+  presses_.push_back(std::move(press));
+  if (!target) return;
+  PointerEvent ev{id, pos, {0.0f, 0.0f}, pos, target, hit};
+  tell(target, [&](PointerHandler& h) { h.on_pointer_down(ev); });
+  slide(*target, pos);
+}
+
+void EventSystem::move(Press& p, glm::vec2 pos) {
+  glm::vec2 delta = pos - p.last_pos;
+  if (delta == glm::vec2(0.0f)) return;
+  p.last_pos = pos;
+  GameObject* target = p.target.get();
+  if (!target) return;
+  PointerEvent ev{p.id, pos, delta, p.press_pos, target, p.hit.get()};
+  tell(target, [&](PointerHandler& h) { h.on_drag(ev); });
+  if (p.target) slide(*p.target, pos);
+}
+
+void EventSystem::lift(size_t index, glm::vec2 pos, bool click) {
+  Press p = std::move(presses_[index]);
+  presses_.erase(presses_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (auto& s : p.held)
+    if (s && s->presses_ > 0) --s->presses_;
+  GameObject* target = p.target.get();
+  if (!target) return;
+  PointerEvent ev{p.id, pos, pos - p.last_pos, p.press_pos, target, p.hit.get()};
+  tell(target, [&](PointerHandler& h) { h.on_pointer_up(ev); });
+  if (!click || !p.target) return;
+  // Lifted over the same object (layout as of this frame) or no click.
+  if (receiver(hit_in(layouts_, pos)) != p.target.get()) return;
+  for (Component* c : live_components(*target)) {
+    if (!c->alive()) continue;
+    if (auto* b = dynamic_cast<Button*>(c)) b->click();
+    if (auto* t = dynamic_cast<Toggle*>(c)) t->click();
+  }
+  if (p.target) tell(p.target.get(), [&](PointerHandler& h) { h.on_click(ev); });
+}
+
+void EventSystem::slide(GameObject& target, glm::vec2 pos) {
+  auto* slider = target.get_component<Slider>();
+  if (!slider || !slider->clickable()) return;
+  for (const CanvasLayout& l : layouts_)
+    if (const LayoutNode* n = l.find(target)) {
+      float w = n->rect.width();
+      if (!(w > 0)) return;
+      glm::vec2 local = n->from_output(pos);
+      slider->set_normalized_value((local.x - n->rect.min.x) / w);
+      return;
+    }
+}
+
+}  // namespace eng::ui
