@@ -158,7 +158,8 @@ MeshData grass_tuft() {
     float h = 0.75f + 0.25f * static_cast<float>((i * 7) % 5) / 4.0f;
     glm::vec3 tip = base + dir * 0.25f + glm::vec3(0, h, 0);
     uint32_t b = static_cast<uint32_t>(d.vertices.size());
-    glm::vec3 n = glm::normalize(glm::vec3(0, 0.6f, 0) + dir);
+    // Lit like the ground they grow on, so a meadow does not darken with the view.
+    glm::vec3 n = glm::normalize(glm::vec3(0, 1, 0) + dir * 0.25f);
     d.vertices.push_back({base - side * 0.06f, n, {0, 0}, {0.55f, 0.6f, 0.5f, 1}});
     d.vertices.push_back({base + side * 0.06f, n, {1, 0}, {0.55f, 0.6f, 0.5f, 1}});
     d.vertices.push_back({tip, n, {0.5f, 1}, {1, 1, 1, 1}});
@@ -582,8 +583,10 @@ void Renderer::render_camera(Camera& camera) {
   }
   glDepthMask(GL_TRUE);
   if (clear_bits) glClear(clear_bits);
-  if (camera.clear == ClearMode::Sky) {
-    glDisable(GL_DEPTH_TEST);
+  auto draw_sky = [&] {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glUseProgram(im.sky.id);
@@ -602,7 +605,7 @@ void Renderer::render_camera(Camera& camera) {
     glBindVertexArray(im.sky_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
-  }
+    };
 
   // Gather what this camera sees.
   auto& items = im.items;
@@ -758,14 +761,39 @@ void Renderer::render_camera(Camera& camera) {
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof at, &at);
     glBindVertexArray(mesh.vao.get());
     im.point_instances(im.stream.size());
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.data().indices.size()), GL_UNSIGNED_INT, nullptr, 1);
-    ++stats_.draw_calls;
-    stats_.triangles += static_cast<long long>(mesh.data().indices.size() / 3);
+    // Patches out of view are left out; neighbours in view go in one call.
+    const auto& patches = t->patches();
+    glm::vec3 o = t->transform().position();
+    int count = std::min(mesh.submesh_count(), static_cast<int>(patches.size()));
+    for (int p = 0; p < count;) {
+      if (!frustum.sees(o + patches[static_cast<size_t>(p)].center, patches[static_cast<size_t>(p)].radius)) {
+        ++p;
+        continue;
+      }
+      SubMesh first = mesh.submesh(p);
+      uint32_t end = first.first_index + first.index_count;
+      int q = p + 1;
+      for (; q < count && frustum.sees(o + patches[static_cast<size_t>(q)].center, patches[static_cast<size_t>(q)].radius); ++q)
+        end = mesh.submesh(q).first_index + mesh.submesh(q).index_count;
+      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - first.first_index), GL_UNSIGNED_INT,
+                              reinterpret_cast<void*>(static_cast<uintptr_t>(first.first_index) * sizeof(uint32_t)), 1);
+      ++stats_.draw_calls;
+      stats_.triangles += static_cast<long long>((end - first.first_index) / 3);
+      p = q;
+    }
   }
 
-  // Batches.
+  // Batches. The sky goes in after the opaque ones, only where nothing
+  // was drawn (it sits on the far plane).
   static Material fallback("Default");
-  for (size_t i = 0; i < items.size();) {
+  bool sky_pending = camera.clear == ClearMode::Sky;
+  for (size_t i = 0; i <= items.size();) {
+    if (sky_pending && (i == items.size() || items[i].pass != 0)) {
+      draw_sky();
+      glUseProgram(sp.id);
+      sky_pending = false;
+    }
+    if (i == items.size()) break;
     size_t j = i + 1;
     const DrawItem& a = items[i];
     while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
@@ -835,6 +863,8 @@ void Renderer::render_camera(Camera& camera) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   }
 }
+
+void Renderer::wait() { glFinish(); }
 
 Image Renderer::read_frame() {
   Image img;

@@ -62,6 +62,8 @@ class Renderer : public Service {
 
   glm::ivec2 frame_size() const { return size_; }
   void set_frame_size(glm::ivec2 size);
+  // Waits until the GPU has drawn everything asked of it.
+  void wait();
   // Waits for the GPU and reads the frame back.
   Image read_frame();
   bool save_png(const std::filesystem::path& file);

@@ -79,10 +79,12 @@ void main() {
   if (u_mode == 2) {
     vec2 p = v_world.xz - u_terrain_origin.xz;
     vec4 w = v_color;
-    albedo = texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x
-           + texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y
-           + texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z
-           + texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
+    // Only the layers that show here are sampled.
+    albedo = vec4(0.0);
+    if (w.x > 0.004) albedo += texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x;
+    if (w.y > 0.004) albedo += texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y;
+    if (w.z > 0.004) albedo += texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z;
+    if (w.w > 0.004) albedo += texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
     albedo.a = 1.0;
     albedo *= u_color;
   } else {
@@ -94,7 +96,9 @@ void main() {
     rgb = albedo.rgb;
   } else {
     vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
+    // The far side of a two-sided surface faces away, but keeps its up
+    // component: blades and leaves stay lit from the sky.
+    if (!gl_FrontFacing) n = vec3(-n.x, n.y, -n.z);
     vec3 view = normalize(u_camera_pos - v_world);
     float up = n.y * 0.5 + 0.5;
     vec3 light = mix(u_ambient_ground, u_ambient_sky, up);

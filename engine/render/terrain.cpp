@@ -96,12 +96,25 @@ const std::shared_ptr<Mesh>& Terrain::mesh() const {
       v.color = sum > 0.0f ? w / sum : glm::vec4(1, 0, 0, 0);
     }
   d.indices.reserve(static_cast<size_t>(n - 1) * static_cast<size_t>(n - 1) * 6);
-  for (int z = 0; z + 1 < n; ++z)
-    for (int x = 0; x + 1 < n; ++x) {
-      uint32_t a = static_cast<uint32_t>(z * n + x), b = a + 1;
-      uint32_t c = a + static_cast<uint32_t>(n), e = c + 1;
-      // Counter-clockwise seen from above (x right, z up the page).
-      d.indices.insert(d.indices.end(), {a, b, e, a, e, c});
+  patches_.clear();
+  for (int pz = 0; pz < n - 1; pz += kPatchCells)
+    for (int px = 0; px < n - 1; px += kPatchCells) {
+      SubMesh sub{static_cast<uint32_t>(d.indices.size()), 0};
+      glm::vec3 lo(INFINITY), hi(-INFINITY);
+      for (int z = pz; z < std::min(pz + kPatchCells, n - 1); ++z)
+        for (int x = px; x < std::min(px + kPatchCells, n - 1); ++x) {
+          uint32_t a = static_cast<uint32_t>(z * n + x), b = a + 1;
+          uint32_t c = a + static_cast<uint32_t>(n), e = c + 1;
+          // Counter-clockwise seen from above (x right, z up the page).
+          d.indices.insert(d.indices.end(), {a, b, e, a, e, c});
+          for (uint32_t i : {a, b, c, e}) {
+            lo = glm::min(lo, d.vertices[i].position);
+            hi = glm::max(hi, d.vertices[i].position);
+          }
+        }
+      sub.index_count = static_cast<uint32_t>(d.indices.size()) - sub.first_index;
+      d.submeshes.push_back(sub);
+      patches_.push_back({(lo + hi) * 0.5f, glm::length(hi - lo) * 0.5f});
     }
   if (mesh_)
     mesh_->set_data(std::move(d));

@@ -88,8 +88,20 @@ class Terrain : public Component {
   float detail_distance = 70.0f;
   float tree_distance = 0.0f;  // 0: as far as the camera sees
 
-  // The ground mesh (vertex colours carry the layer weights).
+  // The ground mesh (vertex colours carry the layer weights), one submesh
+  // per square patch of kPatchCells cells so the renderer can leave out
+  // the patches out of view.
+  static constexpr int kPatchCells = 16;
   const std::shared_ptr<Mesh>& mesh() const;
+  struct Patch {
+    glm::vec3 center;  // terrain-local
+    float radius;
+  };
+  // One per submesh of mesh().
+  const std::vector<Patch>& patches() const {
+    mesh();
+    return patches_;
+  }
   uint64_t trees_version() const { return trees_version_; }
   uint64_t details_version() const { return details_version_; }
   uint64_t ground_version() const { return ground_version_; }
@@ -107,6 +119,7 @@ class Terrain : public Component {
   std::vector<DetailInstance> details_;
   uint64_t trees_version_ = 1, details_version_ = 1, ground_version_ = 1;
   mutable std::shared_ptr<Mesh> mesh_;
+  mutable std::vector<Patch> patches_;
   mutable uint64_t mesh_version_ = 0;
 };
 

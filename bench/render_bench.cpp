@@ -1,0 +1,54 @@
+// The renderer on the outdoor world at 1280x720, off-screen: 50 animal-sized
+// meshes, 2,000 trees and grass, sky and fog. Each iteration steps a frame
+// and waits for the picture (glFinish), so the real time is the
+// frame time including the software rasterizer's threads; the CPU column is
+// the main thread's share (scene walk, culling, batching, GL calls).
+//
+//   SDL_VIDEODRIVER=offscreen build/<dir>/bench/bench_render
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "content/scenes/landscape.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/window.h"
+#include "engine/render/renderer.h"
+
+namespace {
+
+void BM_RenderOutdoorFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  eng::Log::instance().set_min_level(eng::LogLevel::Warning);
+  std::string why;
+  auto window = eng::Window::open({"bench", 1280, 720, true, false}, &why);
+  if (!window) {
+    state.SkipWithError(("no OpenGL: " + why).c_str());
+    return;
+  }
+  {
+    eng::Engine engine;
+    content::LandscapeOptions options;
+    options.animals = 50;
+    options.trees = 2000;
+    options.grass = static_cast<int>(state.range(0));
+    engine.register_scene("Outdoor", [options](eng::Scene& s) { content::build_landscape(s, options); });
+    engine.load_scene_now("Outdoor");
+    auto& renderer = engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(1280, 720));
+    for (int i = 0; i < 5; ++i) engine.step(1.0 / 60.0);  // uploads
+    for (auto _ : state) {
+      engine.step(1.0 / 60.0);
+      renderer.wait();
+    }
+    const eng::FrameStats& s = renderer.stats();
+    state.counters["draw_calls"] = s.draw_calls;
+    state.counters["drawn"] = s.instances;
+    state.counters["culled"] = s.culled;
+    state.counters["triangles"] = static_cast<double>(s.triangles);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  }
+}
+BENCHMARK(BM_RenderOutdoorFrame)->Arg(0)->Arg(24000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
