@@ -361,7 +361,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody& rb) {
     }
     Transform& ct = c->transform();
     Vec3 world_origin = ct.position() + ct.rotation() * (c->shape_origin() * scale);
-    Vec3 local = inv_rot * (world_origin - body_pos);
+    Vec3 local = inv_rot * (world_origin - body_pos) - rb.center_of_mass();
     Quat local_rot = inv_rot * ct.rotation();
     if (!finite(local) || !finite(local_rot)) local = Vec3(0.0f), local_rot = Quat(1, 0, 0, 0);
     compound->addChildShape(btTransform(to_bt(local_rot), to_bt(local)), s);
@@ -382,6 +382,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody& rb) {
   p.child_shapes = std::move(children);
   p.colliders = std::move(used);
   p.last_scale = bt.lossy_scale();
+  p.offset = rb.center_of_mass();
   rb.apply_settings();
   p.object->setLinearVelocity(v);
   p.object->setAngularVelocity(w);

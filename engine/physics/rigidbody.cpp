@@ -17,7 +17,8 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       kinematic_(o.kinematic_),
       drag_(o.drag_),
       angular_drag_(o.angular_drag_),
-      max_angular_velocity_(o.max_angular_velocity_) {}
+      max_angular_velocity_(o.max_angular_velocity_),
+      center_of_mass_(o.center_of_mass_) {}
 
 void Rigidbody::on_enable() {
   auto* world = engine().find_service<PhysicsWorld>();
@@ -108,6 +109,17 @@ void Rigidbody::set_is_kinematic(bool on) {
   impl.place(*proxy_);
   proxy_->object->setInterpolationWorldTransform(proxy_->object->getWorldTransform());
   impl.add_object(*proxy_);
+}
+
+void Rigidbody::set_center_of_mass(Vec3 local) {
+  if (!valid(local, "centre of mass")) return;
+  center_of_mass_ = local;
+  if (proxy_) engine().find_service<PhysicsWorld>()->impl().rebuild_body(*this);
+}
+
+Vec3 Rigidbody::world_center_of_mass() const {
+  if (proxy_) return to_vec(proxy_->object->getCenterOfMassPosition());
+  return transform().position() + transform().rotation() * center_of_mass_;
 }
 
 void Rigidbody::set_drag(float d) {

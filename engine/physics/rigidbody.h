@@ -35,6 +35,12 @@ class Rigidbody : public Component {
   float max_angular_velocity() const { return max_angular_velocity_; }
   void set_max_angular_velocity(float w);
 
+  // Where the body balances, in the object's frame (metres, unscaled);
+  // the origin by default. Vehicles lower it to stay on their wheels.
+  Vec3 center_of_mass() const { return center_of_mass_; }
+  void set_center_of_mass(Vec3 local);
+  Vec3 world_center_of_mass() const;
+
   Vec3 velocity() const;
   void set_velocity(Vec3 v);
   Vec3 angular_velocity() const;  // radians per second, world axes
@@ -75,6 +81,7 @@ class Rigidbody : public Component {
   // Kept while out of the world, so settings made early still apply.
   Vec3 velocity_{0.0f};
   Vec3 angular_velocity_{0.0f};
+  Vec3 center_of_mass_{0.0f};
   detail::PhysicsProxy* proxy_ = nullptr;
   bool warned_no_world_ = false;
 };

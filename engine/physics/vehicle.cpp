@@ -206,7 +206,8 @@ void VehicleBody::build() {
         *v = 0.0f;
       }
     }
-    Vec3 local = inv * (w->transform().position() - ct.position());
+    // Mount points are in the chassis' centre-of-mass frame.
+    Vec3 local = inv * (w->transform().position() - ct.position()) - rb->center_of_mass();
     if (!finite(local)) continue;
     btWheelInfo& info =
         b.vehicle->addWheel(to_bt(local), btVector3(0, -1, 0), btVector3(-1, 0, 0),

@@ -109,6 +109,27 @@ TEST_F(Bodies, ForcesImpulsesAndLimits) {
   EXPECT_TRUE(std::isfinite(o.transform().position().x));
 }
 
+TEST_F(Bodies, CentreOfMassMovesTheBalanceNotTheShape) {
+  ground();
+  auto& crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+  auto& rb = *crate.get_component<eng::Rigidbody>();
+  rb.set_center_of_mass({0, -0.4f, 0});
+  crate.transform().set_euler_angles({0, 90, 0});
+  steps(50);
+  EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(rb.world_center_of_mass().y, 0.1f, 0.02f);
+  EXPECT_NEAR(world.raycast({0, 5, 0}, {0, -1, 0})->point.y, 1.0f, 0.02f);
+
+  // A push through the centre of mass slides it without turning it.
+  rb.set_use_gravity(false);
+  crate.transform().set_position({0, 20, 0});
+  steps(1);
+  rb.add_force_at_position({0, 0, 5}, rb.world_center_of_mass(), eng::ForceMode::Impulse);
+  EXPECT_LT(glm::length(rb.angular_velocity()), 1e-4f);
+  rb.add_force_at_position({0, 0, 5}, crate.transform().position(), eng::ForceMode::Impulse);
+  EXPECT_GT(glm::length(rb.angular_velocity()), 0.1f);
+}
+
 TEST_F(Bodies, NonFinitePoseIsRefused) {
   auto& wall = box("Wall", {0, 0, 10}, {4, 4, 1});
   frames(1);

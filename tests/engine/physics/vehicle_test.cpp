@@ -17,6 +17,7 @@ class Driving : public test::PhysicsTest {
     shell.set_size(quad ? Vec3(1.1f, 0.5f, 1.9f) : Vec3(1.9f, 0.8f, 4.2f));
     auto& rb = car.add_component<eng::Rigidbody>();
     rb.set_mass(quad ? 300.0f : 1500.0f);
+    if (!quad) rb.set_center_of_mass({0, -0.3f, 0});  // the jeep sits low
     float x = quad ? 0.5f : 0.85f, z = quad ? 0.7f : 1.4f;
     for (Vec3 at :
          {Vec3(-x, -0.2f, z), Vec3(x, -0.2f, z), Vec3(-x, -0.2f, -z), Vec3(x, -0.2f, -z)}) {
