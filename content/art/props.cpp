@@ -98,6 +98,7 @@ std::string_view to_string(TreeKind kind) {
 }
 
 eng::MeshData make_tree(TreeKind kind, uint32_t seed) {
+  if (static_cast<size_t>(kind) >= kTrees.size()) kind = TreeKind::Acacia;
   Dice d(seed, 0x7265657u + static_cast<uint64_t>(kind));
   MeshBuilder mb(std::string("Tree") + std::string(to_string(kind)));
   const Vec4 bark = d.tint(rgb(0.4f, 0.3f, 0.22f), 0.1f);
@@ -404,6 +405,7 @@ std::string_view to_string(WeaponModel model) {
 }
 
 eng::MeshData make_weapon(WeaponModel model, uint32_t seed) {
+  if (static_cast<size_t>(model) >= kWeapons.size()) model = WeaponModel::SniperRifle;
   Dice d(seed, 0x77656170u + static_cast<uint64_t>(model));
   MeshBuilder mb(std::string(to_string(model)));
   const Vec4 steel = d.tint(rgb(0.2f, 0.21f, 0.23f), 0.1f);

@@ -18,6 +18,7 @@ enum class TreeKind { Acacia, Leafy, Pine, Dead };
 std::span<const TreeKind> all_tree_kinds();
 std::string_view to_string(TreeKind kind);
 
+// A kind outside the list gives the first one (as with make_weapon).
 eng::MeshData make_tree(TreeKind kind, uint32_t seed);
 eng::MeshData make_rock(uint32_t seed);
 eng::MeshData make_grass_tuft(uint32_t seed);

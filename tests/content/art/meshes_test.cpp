@@ -182,6 +182,14 @@ TEST(MeshWinding, MatchesTheEngineShapes) {
   EXPECT_EQ(inward_share(make_rock(3)), 1.0f);
 }
 
+TEST(MeshKinds, OutOfRangeKindsFallBackToTheFirst) {
+  EXPECT_EQ(make_tree(static_cast<TreeKind>(40), 2).vertices.size(),
+            make_tree(TreeKind::Acacia, 2).vertices.size());
+  EXPECT_EQ(make_weapon(static_cast<WeaponModel>(-3), 2).vertices.size(),
+            make_weapon(WeaponModel::SniperRifle, 2).vertices.size());
+  EXPECT_EQ(to_string(static_cast<TreeKind>(40)), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(AllMeshes, MeshShape, ::testing::ValuesIn(all_cases()),
                          [](const auto& info) { return info.param.name; });
 
