@@ -5,6 +5,7 @@
 
 #include <recastnavigation/DetourCrowd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -121,99 +122,143 @@ const CrowdPlan& crowd_plan(eng::Navigation& nav) {
   return plan;
 }
 
+// 200 of our agents in a running scene; step() is one frame of the crowd
+// plus the game's retargeting of agents that arrived.
+class OurCrowd {
+ public:
+  OurCrowd() : nav_(engine_.add_service<eng::Navigation>(engine_, quiet_options())) {
+    engine_.register_scene("Field", [](eng::Scene&) {});
+    engine_.load_scene_now("Field");
+    nav_.bake(hunting_map());
+    const auto& plan = crowd_plan(nav_);
+    for (int i = 0; i < kAgents; ++i) {
+      auto& o = engine_.create("animal");
+      o.transform().set_position(plan.starts[i]);
+      auto& a = o.add_component<eng::NavMeshAgent>();
+      a.set_destination(next_goal());
+      agents_.push_back(&a);
+    }
+    for (int i = 0; i < 120; ++i) step();
+  }
+  void step() {
+    nav_.update(kDt);
+    for (auto* a : agents_)
+      if (glm::distance(a->transform().position(), a->destination()) < 1.0f) a->set_destination(next_goal());
+  }
+  int size() const { return nav_.crowd_size(); }
+
+ private:
+  glm::vec3 next_goal() {
+    const auto& goals = crowd_plan(nav_).goals;
+    return goals[next_++ % goals.size()];
+  }
+  eng::Engine engine_;
+  eng::Navigation& nav_;
+  std::vector<eng::NavMeshAgent*> agents_;
+  size_t next_ = 0;
+};
+
+// The same crowd straight on DetourCrowd, with the settings our agents use.
+class RawCrowd {
+ public:
+  RawCrowd() : navmesh_(nullptr, dtFreeNavMesh), crowd_(dtAllocCrowd(), dtFreeCrowd) {
+    eng::Engine engine;
+    auto& nav = engine.add_service<eng::Navigation>(engine, quiet_options());
+    nav.bake(hunting_map());
+    const auto& plan = crowd_plan(nav);
+    eng::nav_detail::BakedMesh mesh;
+    std::string error;
+    eng::nav_detail::bake_tiles(hunting_map(), eng::NavBakeSettings{}, 0, mesh, error);
+    navmesh_.reset(eng::nav_detail::make_nav_mesh(mesh, error));
+    crowd_->init(512, 2.0f, navmesh_.get());
+    dtObstacleAvoidanceParams ap = *crowd_->getObstacleAvoidanceParams(0);
+    ap.velBias = 0.5f;
+    ap.adaptiveDivs = 7;
+    ap.adaptiveRings = 2;
+    ap.adaptiveDepth = 3;
+    crowd_->setObstacleAvoidanceParams(0, &ap);
+    dtCrowdAgentParams p{};
+    p.radius = 0.5f;
+    p.height = 2.0f;
+    p.maxAcceleration = 8.0f;
+    p.maxSpeed = 3.5f;
+    p.collisionQueryRange = 6.0f;
+    p.pathOptimizationRange = 15.0f;
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                    DT_CROWD_OBSTACLE_AVOIDANCE;
+    goals_ = plan.goals;
+    targets_.resize(kAgents);
+    for (int i = 0; i < kAgents; ++i) {
+      ids_.push_back(crowd_->addAgent(&plan.starts[i].x, &p));
+      go(i);
+    }
+    for (int i = 0; i < 120; ++i) step();
+  }
+  void step() {
+    crowd_->update(kDt, nullptr);
+    for (int i = 0; i < kAgents; ++i) {
+      const float* pos = crowd_->getAgent(ids_[i])->npos;
+      if (glm::distance(glm::vec3(pos[0], pos[1], pos[2]), targets_[i]) < 1.0f) go(i);
+    }
+  }
+  int size() const {
+    int active = 0;
+    for (int i = 0; i < crowd_->getAgentCount(); ++i) active += crowd_->getAgent(i)->active;
+    return active;
+  }
+
+ private:
+  void go(int i) {
+    glm::vec3 t = goals_[next_++ % goals_.size()];
+    dtPolyRef ref = 0;
+    float snapped[3];
+    crowd_->getNavMeshQuery()->findNearestPoly(&t.x, crowd_->getQueryHalfExtents(), crowd_->getFilter(0),
+                                               &ref, snapped);
+    crowd_->requestMoveTarget(ids_[i], ref, snapped);
+    targets_[i] = glm::vec3(snapped[0], snapped[1], snapped[2]);
+  }
+  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> navmesh_;
+  std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd_;
+  std::vector<glm::vec3> goals_, targets_;
+  std::vector<int> ids_;
+  size_t next_ = 0;
+};
+
 void BM_CrowdUpdate200Agents(benchmark::State& state) {
-  eng::Engine engine;
-  auto& nav = engine.add_service<eng::Navigation>(engine, quiet_options());
-  engine.register_scene("Field", [](eng::Scene&) {});
-  engine.load_scene_now("Field");
-  nav.bake(hunting_map());
-  const auto& plan = crowd_plan(nav);
-  std::vector<eng::NavMeshAgent*> agents;
-  size_t next_goal = 0;
-  for (int i = 0; i < kAgents; ++i) {
-    auto& o = engine.create("animal");
-    o.transform().set_position(plan.starts[i]);
-    auto& a = o.add_component<eng::NavMeshAgent>();
-    a.set_destination(plan.goals[next_goal++ % plan.goals.size()]);
-    agents.push_back(&a);
-  }
-  auto retarget = [&] {
-    for (auto* a : agents)
-      if (glm::distance(a->transform().position(), a->destination()) < 1.0f)
-        a->set_destination(plan.goals[next_goal++ % plan.goals.size()]);
-  };
-  for (int i = 0; i < 120; ++i) nav.update(kDt), retarget();
-  for (auto _ : state) {
-    nav.update(kDt);
-    retarget();
-  }
-  state.counters["in_crowd"] = nav.crowd_size();
+  OurCrowd crowd;
+  for (auto _ : state) crowd.step();
+  state.counters["in_crowd"] = crowd.size();
 }
 BENCHMARK(BM_CrowdUpdate200Agents)->Unit(benchmark::kMicrosecond);
 
-// The same crowd straight on DetourCrowd, with the agent settings our agents use.
 void BM_RawDetourCrowdUpdate200Agents(benchmark::State& state) {
-  eng::Engine engine;
-  auto& nav = engine.add_service<eng::Navigation>(engine, quiet_options());
-  const auto& plan = crowd_plan((nav.bake(hunting_map()), nav));
-  eng::nav_detail::BakedMesh mesh;
-  std::string error;
-  eng::NavBakeSettings settings;
-  if (!eng::nav_detail::bake_tiles(hunting_map(), settings, 0, mesh, error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  std::unique_ptr<dtNavMesh, void (*)(dtNavMesh*)> navmesh(eng::nav_detail::make_nav_mesh(mesh, error),
-                                                           dtFreeNavMesh);
-  std::unique_ptr<dtCrowd, void (*)(dtCrowd*)> crowd(dtAllocCrowd(), dtFreeCrowd);
-  crowd->init(512, 2.0f, navmesh.get());
-  dtObstacleAvoidanceParams ap = *crowd->getObstacleAvoidanceParams(0);
-  ap.velBias = 0.5f;
-  ap.adaptiveDivs = 7;
-  ap.adaptiveRings = 2;
-  ap.adaptiveDepth = 3;
-  crowd->setObstacleAvoidanceParams(0, &ap);
-  dtCrowdAgentParams p{};
-  p.radius = 0.5f;
-  p.height = 2.0f;
-  p.maxAcceleration = 8.0f;
-  p.maxSpeed = 3.5f;
-  p.collisionQueryRange = 6.0f;
-  p.pathOptimizationRange = 15.0f;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE;
-  const dtNavMeshQuery* query = crowd->getNavMeshQuery();
-  const dtQueryFilter* filter = crowd->getFilter(0);
-  std::vector<int> ids;
-  std::vector<glm::vec3> targets(kAgents);
-  size_t next_goal = 0;
-  auto go = [&](int i) {
-    glm::vec3 t = plan.goals[next_goal++ % plan.goals.size()];
-    dtPolyRef ref = 0;
-    float snapped[3];
-    query->findNearestPoly(&t.x, crowd->getQueryHalfExtents(), filter, &ref, snapped);
-    crowd->requestMoveTarget(ids[i], ref, snapped);
-    targets[i] = glm::vec3(snapped[0], snapped[1], snapped[2]);
-  };
-  for (int i = 0; i < kAgents; ++i) {
-    ids.push_back(crowd->addAgent(&plan.starts[i].x, &p));
-    go(i);
-  }
-  auto retarget = [&] {
-    for (int i = 0; i < kAgents; ++i) {
-      const float* pos = crowd->getAgent(ids[i])->npos;
-      if (glm::distance(glm::vec3(pos[0], pos[1], pos[2]), targets[i]) < 1.0f) go(i);
-    }
-  };
-  for (int i = 0; i < 120; ++i) crowd->update(kDt, nullptr), retarget();
-  for (auto _ : state) {
-    crowd->update(kDt, nullptr);
-    retarget();
-  }
-  int active = 0;
-  for (int i = 0; i < crowd->getAgentCount(); ++i) active += crowd->getAgent(i)->active;
-  state.counters["in_crowd"] = active;
+  RawCrowd crowd;
+  for (auto _ : state) crowd.step();
+  state.counters["in_crowd"] = crowd.size();
 }
 BENCHMARK(BM_RawDetourCrowdUpdate200Agents)->Unit(benchmark::kMicrosecond);
+
+// Both crowds stepped in turns, so that a busy machine slows both alike:
+// "ratio" is our frame's time over the raw one's.
+void BM_CrowdOverheadRatio(benchmark::State& state) {
+  OurCrowd ours;
+  RawCrowd raw;
+  using clock = std::chrono::steady_clock;
+  clock::duration t_ours{}, t_raw{};
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    ours.step();
+    auto t1 = clock::now();
+    raw.step();
+    auto t2 = clock::now();
+    t_ours += t1 - t0;
+    t_raw += t2 - t1;
+  }
+  const double n = double(state.iterations());
+  state.counters["ours_us"] = std::chrono::duration<double, std::micro>(t_ours).count() / n;
+  state.counters["raw_us"] = std::chrono::duration<double, std::micro>(t_raw).count() / n;
+  state.counters["ratio"] = double(t_ours.count()) / double(t_raw.count());
+}
+BENCHMARK(BM_CrowdOverheadRatio)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

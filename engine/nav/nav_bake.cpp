@@ -189,7 +189,7 @@ bool build_tile(const Shared& sh, int tx, int ty, BakedTile& out, int& polygons,
     if (cx < 0 || cz < 0 || cx >= chf.width || cz >= chf.height) return p.y;
     const rcCompactCell& c = chf.cells[cx + cz * chf.width];
     float best = p.y, best_d = sh.s->agent_max_climb + chf.ch;
-    for (unsigned i = c.index; i < c.index + c.count; ++i) {
+    for (unsigned i = c.index, end = c.index + unsigned(c.count); i < end; ++i) {
       const float y = chf.bmin[1] + chf.spans[i].y * chf.ch;
       if (std::abs(y - p.y) < best_d) best = y, best_d = std::abs(y - p.y);
     }
