@@ -6,7 +6,10 @@
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 
@@ -151,7 +154,19 @@ void EventSystem::process(const Input& input, glm::vec2 screen) {
 void EventSystem::down(int id, glm::vec2 pos) {
   GameObject* hit = hit_in(layouts_, pos);
   GameObject* target = receiver(hit);
-  Press press{id, target, hit, {}, pos, pos, hit != nullptr, true};
+  Press press{id, target, hit, {}, nullptr, false, pos, pos, hit != nullptr, true};
+  // The nearest scroll view around what was hit, unless the target drags by itself.
+  bool drags_itself = false;
+  if (target) {
+    if (auto* s = target->get_component<Slider>(); s && s->clickable()) drags_itself = true;
+    for (Component* c : live_components(*target))
+      if (dynamic_cast<PointerHandler*>(c)) drags_itself = true;
+  }
+  for (GameObject* o = hit; o && !drags_itself; o = o->parent())
+    if (auto* view = o->get_component<ScrollRect>(); view && view->is_active_and_enabled()) {
+      press.scroll = view;
+      break;
+    }
   if (target)
     for (auto* s : target->get_components<Selectable>())
       if (s->clickable()) {
@@ -169,6 +184,28 @@ void EventSystem::move(Press& p, glm::vec2 pos) {
   glm::vec2 delta = pos - p.last_pos;
   if (delta == glm::vec2(0.0f)) return;
   p.last_pos = pos;
+  if (p.scroll && !p.scrolling) {
+    float scale = 1.0f;
+    for (const CanvasLayout& l : layouts_)
+      if (l.find(p.scroll->game_object())) scale = l.scale;
+    if (glm::length(pos - p.press_pos) > style::kDragThreshold * scale) {
+      // From here on the view has the pointer: what it started on is let go.
+      p.scrolling = true;
+      for (auto& s : p.held)
+        if (s && s->presses_ > 0) --s->presses_;
+      p.held.clear();
+      if (GameObject* t = p.target.get()) {
+        PointerEvent ev{p.id, pos, delta, p.press_pos, t, p.hit.get()};
+        p.target = nullptr;
+        tell(t, [&](PointerHandler& h) { h.on_pointer_up(ev); });
+      }
+      delta = pos - p.press_pos;
+    }
+  }
+  if (p.scrolling) {
+    if (p.scroll) scroll_by(*p.scroll, delta);
+    return;
+  }
   GameObject* target = p.target.get();
   if (!target) return;
   PointerEvent ev{p.id, pos, delta, p.press_pos, target, p.hit.get()};
@@ -194,6 +231,44 @@ void EventSystem::lift(size_t index, glm::vec2 pos, bool click) {
     if (auto* t = dynamic_cast<Toggle*>(c)) t->click();
   }
   if (p.target) tell(p.target.get(), [&](PointerHandler& h) { h.on_click(ev); });
+}
+
+void EventSystem::scroll_by(ScrollRect& view, glm::vec2 delta) {
+  GameObject* content = view.content.get();
+  if (!content) return;
+  auto* rt = content->get_component<RectTransform>();
+  if (!rt) return;
+  for (const CanvasLayout& l : layouts_) {
+    const LayoutNode* v = l.find(view.game_object());
+    const LayoutNode* c = l.find(*content);
+    if (!v || !c) continue;
+    Rect vr = v->rect, cr = c->rect;  // both in the view's frame when unturned
+    glm::vec2 d{view.horizontal ? delta.x : 0.0f, view.vertical ? delta.y : 0.0f};
+    glm::vec2 pos = view.normalized_position();
+    if (view.horizontal) {
+      if (cr.width() > vr.width()) {
+        d.x = std::clamp(d.x, vr.max.x - cr.max.x, vr.min.x - cr.min.x);
+        pos.x = (vr.min.x - (cr.min.x + d.x)) / (cr.width() - vr.width());
+      } else {
+        d.x = vr.min.x - cr.min.x;  // short content stays at the left
+        pos.x = 0.0f;
+      }
+    }
+    if (view.vertical) {
+      if (cr.height() > vr.height()) {
+        d.y = std::clamp(d.y, vr.max.y - cr.max.y, vr.min.y - cr.min.y);
+        pos.y = 1.0f - ((cr.max.y + d.y) - vr.max.y) / (cr.height() - vr.height());
+      } else {
+        d.y = vr.max.y - cr.max.y;  // and at the top
+        pos.y = 1.0f;
+      }
+    }
+    if (l.scale > 0) rt->anchored_position += d / l.scale;
+    view.set_normalized_position(pos);
+    // Later moves this frame see where the content went.
+    const_cast<LayoutNode*>(c)->rect = {cr.min + d, cr.max + d};
+    return;
+  }
 }
 
 void EventSystem::slide(GameObject& target, glm::vec2 pos) {

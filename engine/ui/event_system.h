@@ -14,7 +14,11 @@
 // the fire button while the other drags the steering pad.
 //
 // Buttons click, toggles flip and sliders follow the pointer (down and drag
-// set the value) through it. World canvases are not hit-tested.
+// set the value) through it. A press inside a scroll view that moves past
+// style::kDragThreshold drags the view's content (kept covering the view)
+// and lets go of what it started on, without a click; a slider or a
+// PointerHandler under the finger keeps the drag instead. World canvases are
+// not hit-tested.
 //
 // Put one on an object in the scene and keep screen_size up to date (the
 // window's drawable size), or call process() yourself.
@@ -33,6 +37,7 @@
 namespace eng::ui {
 
 class Selectable;
+class ScrollRect;
 
 struct PointerEvent {
   int pointer_id = 0;
@@ -93,6 +98,8 @@ class EventSystem : public Component {
     Ref<GameObject> target;
     Ref<GameObject> hit;
     std::vector<Ref<Selectable>> held;
+    Ref<ScrollRect> scroll;  // the view this press may scroll
+    bool scrolling = false;
     glm::vec2 press_pos, last_pos;
     bool on_ui;
     bool seen;
@@ -105,6 +112,7 @@ class EventSystem : public Component {
   void move(Press& p, glm::vec2 pos);
   void lift(size_t index, glm::vec2 pos, bool click);
   void slide(GameObject& target, glm::vec2 pos);
+  void scroll_by(ScrollRect& view, glm::vec2 delta);
 
   std::vector<Press> presses_;
   std::vector<CanvasLayout> layouts_;  // this frame's

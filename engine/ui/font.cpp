@@ -23,8 +23,10 @@ std::string& default_font() {
   static std::string path = FontAtlas::kDefaultFont;
   return path;
 }
-std::map<std::pair<std::string, int>, std::weak_ptr<const FontAtlas>>& cache() {
-  static std::map<std::pair<std::string, int>, std::weak_ptr<const FontAtlas>> c;
+// Kept for the whole run: a few sizes are in use and rebaking costs more
+// than the memory.
+std::map<std::pair<std::string, int>, std::shared_ptr<const FontAtlas>>& cache() {
+  static std::map<std::pair<std::string, int>, std::shared_ptr<const FontAtlas>> c;
   return c;
 }
 uint64_t next_id() {
@@ -51,10 +53,8 @@ std::shared_ptr<const FontAtlas> FontAtlas::get(const std::string& path, int pix
   pixel_size = std::clamp(pixel_size, kMinPixels, kMaxPixels);
   std::lock_guard guard(lock());
   auto& slot = cache()[{path, pixel_size}];
-  if (auto live = slot.lock()) return live;
-  auto atlas = std::make_shared<const FontAtlas>(path, pixel_size);
-  slot = atlas;
-  return atlas;
+  if (!slot) slot = std::make_shared<const FontAtlas>(path, pixel_size);
+  return slot;
 }
 
 void FontAtlas::set_default_path(std::string path) {

@@ -10,6 +10,9 @@ namespace eng::ui::style {
 inline constexpr float kCornerRadius = 14.0f;
 inline constexpr int kCornerSegments = 6;  // triangles per rounded corner
 inline constexpr float kMinTouchSize = 48.0f;
+// A press inside a scroll view that moves this far scrolls instead of
+// pressing what it started on.
+inline constexpr float kDragThreshold = 12.0f;
 
 inline constexpr Color kPanel = Color::from_rgba8(24, 28, 24, 200);
 inline constexpr Color kButton = Color::from_rgba8(58, 84, 52, 235);

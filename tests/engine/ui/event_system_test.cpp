@@ -8,6 +8,7 @@
 
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -236,6 +237,45 @@ TEST_F(EventSystemTest, SliderFollowsTheFinger) {
   input().touch_down(2, {200, 120});
   frames();
   EXPECT_FLOAT_EQ(slider.value(), 10);
+}
+
+TEST_F(EventSystemTest, DraggingInAScrollViewScrollsInsteadOfPressing) {
+  eng::GameObject& view = box("Trophies", {100, 100}, {200, 300});
+  auto& scroll = view.add_component<eng::ui::ScrollRect>();
+  view.add_component<eng::ui::Image>();
+  eng::GameObject& content = box("Content", {0, 0}, {200, 900}, &view);
+  auto& crt = *content.get_component<eng::ui::RectTransform>();
+  crt.anchor_min = crt.anchor_max = crt.pivot = {0, 1};  // hangs from the top
+  scroll.content = &content;
+  scroll.horizontal = false;
+  int clicks = 0;
+  auto& row = box("Row", {0, 800}, {200, 100}, &content).add_component<eng::ui::Button>();
+  row.on_click.subscribe([&] { ++clicks; });
+
+  input().touch_down(4, {150, 350});  // on the first row
+  frames();
+  input().touch_move(4, {152, 355});  // a wobble is still a press
+  frames();
+  EXPECT_EQ(crt.anchored_position, glm::vec2(0, 0));
+  EXPECT_TRUE(row.pressed());
+  input().touch_move(4, {160, 450});
+  frames();
+  EXPECT_EQ(crt.anchored_position, glm::vec2(0, 100));
+  EXPECT_FALSE(row.pressed());
+  input().touch_move(4, {160, 2000});  // far past the end: stops at the bottom
+  frames();
+  EXPECT_EQ(crt.anchored_position, glm::vec2(0, 600));
+  EXPECT_NEAR(scroll.normalized_position().y, 0, 1e-5f);
+  input().touch_up(4);
+  frames(2);
+  EXPECT_EQ(clicks, 0);
+
+  input().touch_down(4, {150, 250});  // back down to the top, by 100
+  frames();
+  input().touch_move(4, {150, 150});
+  frames();
+  EXPECT_EQ(crt.anchored_position, glm::vec2(0, 500));
+  EXPECT_NEAR(scroll.normalized_position().y, 1 - 500.0f / 600, 1e-5f);
 }
 
 TEST_F(EventSystemTest, TargetDestroyedWhileHeld) {
