@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/math/math.h"
@@ -85,6 +86,46 @@ eng::MeshData grazer(Color coat, Color legs) {
   d.name = "Grazer";
   return d;
 }
+
+// Lets a desktop player look over the world until the hunt's own rig is in:
+// left click locks the cursor and the mouse turns the view (Esc frees it),
+// the right button held also turns it; WASD or the arrows walk, Q/E sink
+// and rise, Shift runs. Keeps above the ground.
+class LookAround : public eng::Component {
+ public:
+  explicit LookAround(eng::Terrain* ground) : ground_(ground) {}
+
+ protected:
+  void start() override {
+    glm::vec3 e = transform().euler_angles();
+    pitch_ = e.x > 180 ? e.x - 360 : e.x;
+    yaw_ = e.y;
+  }
+  void update() override {
+    eng::Input& in = engine().input();
+    if (in.mouse_button_down(eng::MouseButton::Left)) in.set_cursor_locked(true);
+    if (in.key_down(eng::Key::Escape)) in.set_cursor_locked(false);
+    if (in.cursor_locked() || in.mouse_button(eng::MouseButton::Right)) {
+      yaw_ += in.axis("Mouse X") * 2.0f;
+      pitch_ = eng::clamp(pitch_ - in.axis("Mouse Y") * 2.0f, -85.0f, 85.0f);
+    }
+    transform().set_euler_angles({pitch_, yaw_, 0});
+    float dt = engine().time().delta_time();
+    float speed = in.key(eng::Key::LeftShift) ? 24.0f : 8.0f;
+    glm::vec3 flat = transform().forward();
+    flat.y = 0;
+    if (glm::length(flat) > 1e-4f) flat = glm::normalize(flat);
+    glm::vec3 move = flat * in.axis("Vertical") + transform().right() * in.axis("Horizontal");
+    move.y += (in.key(eng::Key::E) ? 1.0f : 0.0f) - (in.key(eng::Key::Q) ? 1.0f : 0.0f);
+    glm::vec3 p = transform().position() + move * speed * dt;
+    if (ground_) p.y = std::max(p.y, ground_->world_height(p) + 1.7f);
+    transform().set_position(p);
+  }
+
+ private:
+  eng::Ref<eng::Terrain> ground_;  // none once the ground is gone
+  float pitch_ = 0, yaw_ = 0;
+};
 
 }  // namespace
 
@@ -211,6 +252,7 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   cam.field_of_view = 60.0f;
   cam.near_clip = 0.2f;
   cam.far_clip = 900.0f;
+  cam_object.add_component<LookAround>(&terrain);
   return cam_object;
 }
 
