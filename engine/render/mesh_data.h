@@ -1,6 +1,9 @@
 // A mesh on the CPU side: what procedural art produces and the renderer
 // uploads. Positions in metres in the object's own frame (+X right, +Y up,
-// +Z forward); triangles wind counter-clockwise seen from the outside.
+// +Z forward); triangles wind counter-clockwise seen from the outside. Mind
+// that this frame is left-handed: for such a triangle (a, b, c) the plain
+// formula cross(b - a, c - a) points INTO the solid; the outward normal is
+// cross(c - a, b - a).
 #pragma once
 
 #include <cstdint>
