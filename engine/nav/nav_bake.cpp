@@ -153,9 +153,8 @@ bool build_tile(const Shared& sh, int tx, int ty, BakedTile& out, int& polygons,
   rcPolyMesh& pm = *t.pmesh;
   if (pm.npolys == 0) return true;
   if (pm.nverts >= 0xffff || pm.npolys > sh.max_polys) {
-    log::warn("nav: tile ({}, {}) has {} polygons (at most {}); left out: use smaller tiles", tx, ty,
-              pm.npolys, sh.max_polys);
-    return true;
+    error = fmt::format("{} polygons (at most {}): use smaller tiles", pm.npolys, sh.max_polys);
+    return false;
   }
   std::vector<unsigned short> flags(pm.npolys);
   for (int i = 0; i < pm.npolys; ++i) {
@@ -406,14 +405,17 @@ bool bake_tiles(const NavGeometry& geometry, const NavBakeSettings& s, int threa
   std::atomic<int> polygons{0};
   std::mutex error_mutex;
   std::string first_error;
+  int failed = 0;
   auto worker = [&] {
     for (int i; (i = next.fetch_add(1)) < tile_count;) {
       std::string err;
       int polys = 0;
       if (!build_tile(*sh, i % g.tiles_x, i / g.tiles_x, tiles[i], polys, err)) {
-        std::lock_guard lock(error_mutex);
+        std::lock_guard lock(error_mutex);  // the log is for the main thread only
+        ++failed;
         if (first_error.empty()) first_error = fmt::format("tile ({}, {}): {}", i % g.tiles_x, i / g.tiles_x, err);
         tiles[i].data.clear();
+        polys = 0;
       }
       polygons += polys;
     }
@@ -424,7 +426,7 @@ bool bake_tiles(const NavGeometry& geometry, const NavBakeSettings& s, int threa
   for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
   worker();
   for (auto& t : pool) t.join();
-  if (!first_error.empty()) log::warn("nav: bake: {}; that tile is left out", first_error);
+  if (failed) log::warn("nav: bake: {} tiles left out; the first, {}", failed, first_error);
 
   for (auto& t : tiles)
     if (!t.data.empty()) out.tiles.push_back(std::move(t));

@@ -98,8 +98,9 @@ void Navigation::Impl::rebuild_crowd() {
     f->setExcludeFlags(0);
     apply_costs(*f);
   }
-  for (auto* o : obstacles) add_to_crowd(*o);
-  for (auto* a : agents) {
+  for (size_t i = 0; i < obstacles.size(); ++i) add_to_crowd(*obstacles[i]);
+  for (size_t i = 0; i < agents.size(); ++i) {
+    NavMeshAgent* a = agents[i];
     add_to_crowd(*a);
     if (a->mode_ == NavMeshAgent::Mode::Following || a->mode_ == NavMeshAgent::Mode::FinalApproach) {
       a->mode_ = NavMeshAgent::Mode::Following;
@@ -239,7 +240,9 @@ bool Navigation::Impl::request(NavMeshAgent& a) {
 void Navigation::Impl::step(float dt) {
   if (!crowd) return;
   // Obstacles stand where their objects are; agents moved by hand start from there.
-  for (auto* o : obstacles) {
+  // By index: a log listener could take an agent out while we go.
+  for (size_t i = 0; i < obstacles.size(); ++i) {
+    NavMeshObstacle* o = obstacles[i];
     if (o->index_ < 0) continue;
     glm::vec3 pos = o->transform().transform_point(o->center);
     if (!finite(pos)) continue;
@@ -254,7 +257,8 @@ void Navigation::Impl::step(float dt) {
       dtVcopy(ag->npos, &pos.x);
     }
   }
-  for (auto* a : agents) {
+  for (size_t i = 0; i < agents.size(); ++i) {
+    NavMeshAgent* a = agents[i];
     if (a->index_ < 0) continue;
     if (!a->told_off_mesh_ && crowd->getAgent(a->index_)->state == DT_CROWDAGENT_STATE_INVALID) {
       glm::vec3 p = a->transform().position();
@@ -275,8 +279,8 @@ void Navigation::Impl::step(float dt) {
   }
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   crowd->update(dt, nullptr);
-  for (auto* a : agents)
-    if (a->index_ >= 0) after_step(*a, dt);
+  for (size_t i = 0; i < agents.size(); ++i)
+    if (agents[i]->index_ >= 0) after_step(*agents[i], dt);
   // Pushes from agents do not move an obstacle.
   for (auto* o : obstacles) {
     if (o->index_ < 0) continue;
