@@ -204,6 +204,7 @@ struct Renderer::Impl {
   // Terrain trees and grass as instances, rebuilt when they change.
   struct TerrainCache {
     const Terrain* terrain = nullptr;
+    uint64_t id = 0;  // a new terrain at a freed one's address is not it
     uint64_t trees = 0, details = 0, ground = 0;
     glm::mat4 origin{0.0f};
     struct Set {
@@ -358,11 +359,13 @@ struct Renderer::Impl {
   TerrainCache& cache_for(const Terrain& t) {
     TerrainCache* c = nullptr;
     for (auto& tc : terrain_caches)
-      if (tc.terrain == &t) c = &tc;
+      if (tc.terrain == &t && tc.id == t.instance_id()) c = &tc;
     if (!c) {
+      std::erase_if(terrain_caches, [&](const TerrainCache& old) { return old.terrain == &t; });
       terrain_caches.push_back({});
       c = &terrain_caches.back();
       c->terrain = &t;
+      c->id = t.instance_id();
     }
     glm::mat4 origin = glm::translate(glm::mat4(1.0f), t.transform().position());
     if (c->trees == t.trees_version() && c->details == t.details_version() && c->ground == t.ground_version() &&
