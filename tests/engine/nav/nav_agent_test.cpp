@@ -173,6 +173,14 @@ TEST_F(NavAgentTest, AnEnabledObstacleBlocksTheGapAndADisabledOneLetsAgentsThrou
 
   obstacle.set_enabled(false);
   EXPECT_TRUE(run_until([&] { return a.remaining_distance() < 0.1f; }, 10));
+
+  // Back on and back in the gap, it holds the walk home; carried aside, it frees it.
+  obstacle.set_enabled(true);
+  ASSERT_TRUE(a.set_destination({0, 0, -5}));
+  frames(5 * 60);
+  EXPECT_GT(a.transform().position().z, 0.5f);
+  post.transform().set_position({6, 0, 3});
+  EXPECT_TRUE(run_until([&] { return a.remaining_distance() < 0.1f; }, 10));
 }
 
 TEST_F(NavAgentTest, TwoHundredAgentsShareTheCrowd) {
