@@ -13,10 +13,26 @@ layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
 uniform float u_time;
 uniform float u_wind;
+uniform int u_mode;
+uniform vec3 u_camera_pos;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient_sky;
+uniform vec3 u_ambient_ground;
+uniform vec4 u_fog;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
+out vec3 v_light;  // sun and sky, per vertex: the software rasterizer pays per pixel
+out float v_fog;
+float fog_factor(float d) {
+  if (u_fog.x < 0.5) return 1.0;
+  if (u_fog.x < 1.5) return clamp((u_fog.w - d) / max(u_fog.w - u_fog.z, 1e-4), 0.0, 1.0);
+  if (u_fog.x < 2.5) return clamp(exp(-u_fog.y * d), 0.0, 1.0);
+  float k = u_fog.y * d;
+  return clamp(exp(-k * k), 0.0, 1.0);
+}
 void main() {
   vec4 w = i_model * vec4(a_pos, 1.0);
   if (u_wind > 0.0) {
@@ -28,6 +44,11 @@ void main() {
   v_normal = mat3(i_model) * a_normal;
   v_uv = a_uv;
   v_color = a_color * i_tint;
+  vec3 n = normalize(v_normal);
+  // Two-sided surfaces are lit on the side that faces the sun.
+  float nl = dot(n, u_sun_dir);
+  v_light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_sun_color * max(nl, 0.0);
+  v_fog = fog_factor(length(u_camera_pos - w.xyz));
   gl_Position = u_view_proj * w;
 }
 )";
@@ -37,6 +58,8 @@ in vec3 v_world;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
+in vec3 v_light;
+in float v_fog;
 out vec4 o_color;
 uniform int u_mode;  // 0 lit, 1 unlit, 2 terrain
 uniform vec4 u_color;
@@ -66,13 +89,6 @@ uniform sampler2D u_layer3;
 uniform vec4 u_layer_st[4];  // 1/tile xy, offset zw
 uniform vec3 u_terrain_origin;
 
-float fog_factor(float d) {
-  if (u_fog.x < 0.5) return 1.0;
-  if (u_fog.x < 1.5) return clamp((u_fog.w - d) / max(u_fog.w - u_fog.z, 1e-4), 0.0, 1.0);
-  if (u_fog.x < 2.5) return clamp(exp(-u_fog.y * d), 0.0, 1.0);
-  float k = u_fog.y * d;
-  return clamp(exp(-k * k), 0.0, 1.0);
-}
 
 void main() {
   vec4 albedo;
@@ -95,38 +111,36 @@ void main() {
   if (u_mode == 1) {
     rgb = albedo.rgb;
   } else {
-    vec3 n = normalize(v_normal);
-    // The far side of a two-sided surface faces away, but keeps its up
-    // component: blades and leaves stay lit from the sky.
-    if (!gl_FrontFacing) n = vec3(-n.x, n.y, -n.z);
-    vec3 view = normalize(u_camera_pos - v_world);
-    float up = n.y * 0.5 + 0.5;
-    vec3 light = mix(u_ambient_ground, u_ambient_sky, up);
-    float nl = max(dot(n, u_sun_dir), 0.0);
-    light += u_sun_color * nl;
+    vec3 light = v_light;
     vec3 spec = vec3(0.0);
-    if (u_gloss > 0.0) {
-      vec3 h = normalize(u_sun_dir + view);
-      spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, nl);
-    }
-    for (int i = 0; i < u_light_count; ++i) {
-      vec3 to = u_light_pos[i].xyz - v_world;
-      float d = length(to);
-      vec3 l = to / max(d, 1e-4);
-      float r = max(u_light_pos[i].w, 1e-3);
-      float att = clamp(1.0 - d / r, 0.0, 1.0);
-      att *= att;
-      if (u_light_dir[i].w > -1.5) {
-        float c = dot(-l, u_light_dir[i].xyz);
-        att *= smoothstep(u_light_dir[i].w, mix(u_light_dir[i].w, 1.0, 0.2), c);
+    if (u_gloss > 0.0 || u_light_count > 0) {
+      vec3 n = normalize(v_normal);
+      // The far side of a two-sided surface faces away, but keeps its up
+      // component: blades and leaves stay lit from the sky.
+      if (!gl_FrontFacing) n = vec3(-n.x, n.y, -n.z);
+      if (u_gloss > 0.0) {
+        vec3 view = normalize(u_camera_pos - v_world);
+        vec3 h = normalize(u_sun_dir + view);
+        spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir));
       }
-      light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+      for (int i = 0; i < u_light_count; ++i) {
+        vec3 to = u_light_pos[i].xyz - v_world;
+        float d = length(to);
+        vec3 l = to / max(d, 1e-4);
+        float r = max(u_light_pos[i].w, 1e-3);
+        float att = clamp(1.0 - d / r, 0.0, 1.0);
+        att *= att;
+        if (u_light_dir[i].w > -1.5) {
+          float c = dot(-l, u_light_dir[i].xyz);
+          att *= smoothstep(u_light_dir[i].w, mix(u_light_dir[i].w, 1.0, 0.2), c);
+        }
+        light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
+      }
     }
     rgb = albedo.rgb * light + spec;
   }
   rgb += u_emission * texture(u_emission_tex, v_uv * u_emission_st.xy + u_emission_st.zw).rgb;
-  float f = fog_factor(length(u_camera_pos - v_world));
-  rgb = mix(u_fog_color, rgb, f);
+  rgb = mix(u_fog_color, rgb, v_fog);
   o_color = vec4(rgb, albedo.a);
 }
 )";
