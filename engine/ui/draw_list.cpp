@@ -120,7 +120,7 @@ void draw_text(DrawList& out, const LayoutNode& n, const Text& t, float scale) {
   if (!(px >= 1.0f)) return;
   auto font = FontAtlas::get(static_cast<int>(std::lround(px)));
   TextSettings ts{t.color, t.alignment, t.rich_text, t.wrap, t.line_spacing};
-  TextBlock block = layout_text(*font, t.text(), ts, n.rect, px);
+  const TextBlock& block = cached_layout(t, *font, ts, n.rect, px);
   const glm::mat3* xf = n.transformed ? &n.to_canvas : nullptr;
   DrawTexture tex{TextureKind::Font, font, {}};
   for (const LaidGlyph& g : block.glyphs) {

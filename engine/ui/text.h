@@ -2,12 +2,15 @@
 // run to many thousands of characters.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/component.h"
 #include "engine/ui/color.h"
 
 namespace eng::ui {
+
+struct TextLayoutCache;  // text_layout.h
 
 // clang-format off
 enum class TextAnchor {
@@ -32,6 +35,10 @@ class Text : public Component {
   float line_spacing = 1.0f;
   // Whether touches on it are caught (and passed up to the widget it labels).
   bool raycast_target = true;
+
+  // Drawing keeps its last layout here and reuses it while the string, the
+  // settings, the rectangle and the size stay the same.
+  mutable std::shared_ptr<TextLayoutCache> layout_cache;
 
  private:
   std::string text_;

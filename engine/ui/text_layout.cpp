@@ -290,4 +290,26 @@ TextBlock layout_text(const FontAtlas& font, std::string_view text, const TextSe
   return block;
 }
 
+const TextBlock& cached_layout(const Text& text, const FontAtlas& font,
+                               const TextSettings& settings, const Rect& box, float pixel_size) {
+  const TextLayoutCache* c = text.layout_cache.get();
+  const TextSettings& o = c ? c->settings : settings;
+  bool same = c && c->font_id == font.id() && c->pixel_size == pixel_size && c->box == box &&
+              o.color.to_vec4() == settings.color.to_vec4() && o.alignment == settings.alignment &&
+              o.rich_text == settings.rich_text && o.wrap == settings.wrap &&
+              o.line_spacing == settings.line_spacing && c->text == text.text();
+  if (!same) {
+    // A fresh cache, never an edit: a copied Text may share the old one.
+    auto fresh = std::make_shared<TextLayoutCache>();
+    fresh->text = text.text();
+    fresh->settings = settings;
+    fresh->box = box;
+    fresh->pixel_size = pixel_size;
+    fresh->font_id = font.id();
+    fresh->block = layout_text(font, text.text(), settings, box, pixel_size);
+    text.layout_cache = std::move(fresh);
+  }
+  return text.layout_cache->block;
+}
+
 }  // namespace eng::ui

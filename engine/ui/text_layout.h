@@ -65,6 +65,19 @@ struct TextBlock {
   float scale = 1.0f;    // output pixels per atlas pixel
 };
 
+struct TextLayoutCache {
+  std::string text;
+  TextSettings settings;
+  Rect box;
+  float pixel_size = 0.0f;
+  uint64_t font_id = 0;
+  TextBlock block;
+};
+
+// The layout of a Text, from its cache when nothing changed.
+const TextBlock& cached_layout(const Text& text, const FontAtlas& font,
+                               const TextSettings& settings, const Rect& box, float pixel_size);
+
 // `pixel_size` is the wanted height in output pixels (font_size times the
 // canvas scale); the atlas may be baked at another size and is scaled.
 TextBlock layout_text(const FontAtlas& font, std::string_view text, const TextSettings& settings,

@@ -77,6 +77,33 @@ TEST_F(DrawListTest, SmallTreeInDrawOrder) {
   EXPECT_EQ(bounds(d, d.commands[2]), (Rect{{300, 200}, {364, 264}}));
 }
 
+TEST_F(DrawListTest, TextRedrawsWhenItChanges) {
+  eng::GameObject& label = box("Score", {100, 100}, {300, 50});
+  auto& text = label.add_component<eng::ui::Text>();
+  text.set_text("OK");
+  auto font_indices = [&] {
+    DrawList d = draw();
+    return d.commands.empty() ? 0u : d.commands[0].index_count;
+  };
+  auto first_x = [&] { return draw().vertices.at(0).pos.x; };
+  EXPECT_EQ(font_indices(), 12u);
+  EXPECT_EQ(font_indices(), 12u);  // from the cache
+  text.set_text("OKAY");
+  EXPECT_EQ(font_indices(), 24u);
+  float x = first_x();
+  label.get_component<eng::ui::RectTransform>()->anchored_position.x += 50;
+  EXPECT_NEAR(first_x(), x + 50, 1e-3f);
+  text.color = eng::Color::red;
+  EXPECT_EQ(draw().vertices.at(0).color, glm::vec4(1, 0, 0, 1));
+  auto glyph_width = [&] {
+    DrawList d = draw();
+    return d.vertices.at(1).pos.x - d.vertices.at(0).pos.x;
+  };
+  float small = glyph_width();
+  text.font_size = 28;
+  EXPECT_NEAR(glyph_width(), 2 * small, 1.5f);
+}
+
 TEST_F(DrawListTest, FilledImages) {
   auto& bar = box("Fill", {100, 100}, {200, 100}).add_component<eng::ui::Image>();
   bar.type = eng::ui::ImageType::Filled;
