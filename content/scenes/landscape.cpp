@@ -1,5 +1,8 @@
 #include "content/scenes/landscape.h"
 
+#include "content/art/animals.h"
+#include "content/art/props.h"
+
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -20,8 +23,6 @@ namespace content {
 namespace {
 
 using eng::Color;
-
-Color shade(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 
 constexpr float kSize = 520.0f;
 constexpr float kRelief = 70.0f;
@@ -55,36 +56,6 @@ std::shared_ptr<eng::Texture> ground_texture(const char* name, Color a, Color b,
     t = eng::clamp01((t - 0.5f) * grain + 0.5f);
     return Color::lerp(a, b, t);
   }, name);
-}
-
-eng::MeshData pine(Color trunk, Color needles) {
-  eng::MeshData d = eng::shapes::cylinder(0.18f, 2.0f, 6, trunk);
-  eng::shapes::append(d, eng::shapes::cone(1.6f, 3.2f, 7, needles), {0, 1.4f, 0});
-  eng::shapes::append(d, eng::shapes::cone(1.2f, 2.6f, 7, shade(needles, 1.1f)), {0, 3.0f, 0});
-  eng::shapes::append(d, eng::shapes::cone(0.8f, 2.0f, 7, shade(needles, 1.2f)), {0, 4.4f, 0});
-  d.name = "Pine";
-  return d;
-}
-
-eng::MeshData acacia(Color trunk, Color leaves) {
-  eng::MeshData d = eng::shapes::cylinder(0.16f, 3.0f, 6, trunk);
-  eng::MeshData crown = eng::shapes::sphere(1.0f, 8, leaves);
-  for (auto& v : crown.vertices) v.position *= glm::vec3(2.6f, 0.7f, 2.6f), v.normal = glm::normalize(v.normal * glm::vec3(0.7f, 2.6f, 0.7f));
-  eng::shapes::append(d, crown, {0, 3.4f, 0});
-  d.name = "Acacia";
-  return d;
-}
-
-// A four-legged stand-in: body, neck and head, legs.
-eng::MeshData grazer(Color coat, Color legs) {
-  eng::MeshData d = eng::shapes::box({0.5f, 0.55f, 1.3f}, coat);
-  for (auto& v : d.vertices) v.position.y += 0.95f;
-  eng::shapes::append(d, eng::shapes::box({0.22f, 0.6f, 0.25f}, coat), {0, 1.35f, 0.6f});
-  eng::shapes::append(d, eng::shapes::box({0.22f, 0.22f, 0.42f}, shade(coat, 0.9f)), {0, 1.65f, 0.82f});
-  for (float x : {-0.18f, 0.18f})
-    for (float z : {-0.5f, 0.5f}) eng::shapes::append(d, eng::shapes::box({0.1f, 0.7f, 0.1f}, legs), {x, 0.35f, z});
-  d.name = "Grazer";
-  return d;
 }
 
 // Lets a desktop player look over the world until the hunt's own rig is in:
@@ -182,12 +153,11 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
       {ground_texture("Rock", Color::from_rgba8(104, 98, 92), Color::from_rgba8(150, 144, 136), 3.0f, 29), {5, 5}},
   });
 
-  // Trees: pines up the slopes, acacias in the valley.
-  auto bark = Color::from_rgba8(92, 66, 44);
+  // Trees: leafy ones up the slopes, acacias in the valley.
   auto tree_material = eng::Material::create("tree_mat", Color{1, 1, 1, 1});
   terrain.set_tree_prototypes({
-      {eng::Mesh::create(pine(bark, Color::from_rgba8(44, 84, 46))), {tree_material}},
-      {eng::Mesh::create(acacia(bark, Color::from_rgba8(86, 120, 48))), {tree_material}},
+      {eng::Mesh::create(art::make_tree(art::TreeKind::Leafy, o.seed)), {tree_material}},
+      {eng::Mesh::create(art::make_tree(art::TreeKind::Acacia, o.seed)), {tree_material}},
   });
   std::vector<eng::TreeInstance> trees;
   for (int tries = 0; static_cast<int>(trees.size()) < o.trees && tries < o.trees * 20; ++tries) {
@@ -232,9 +202,14 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   }
 
   // A few grazers in the valley below the camera.
-  auto grazer_mesh = eng::Mesh::create(grazer(Color::from_rgba8(176, 128, 76), Color::from_rgba8(90, 70, 50)));
+  // A few kinds, one mesh each, so each kind draws in one call.
+  const art::AnimalKind kinds[] = {art::AnimalKind::Gazelle, art::AnimalKind::Zebra, art::AnimalKind::Giraffe,
+                                   art::AnimalKind::Buffalo, art::AnimalKind::Elephant};
+  std::vector<std::shared_ptr<eng::Mesh>> herd_meshes;
+  for (art::AnimalKind k : kinds) herd_meshes.push_back(eng::Mesh::create(art::make_animal(k, o.seed)));
   auto coat = eng::Material::create("coat", Color{1, 1, 1, 1});
   for (int i = 0; i < o.animals; ++i) {
+    auto& grazer_mesh = herd_meshes[static_cast<size_t>(i) % herd_meshes.size()];
     float x = kSize / 2 + rng.range(-22.0f, 26.0f), z = kSize / 2 + rng.range(-45.0f, -5.0f);
     auto& a = scene.create("Animal");
     a.transform().set_position({x - kSize / 2, terrain.height_at(x, z), z - kSize / 2});

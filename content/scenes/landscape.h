@@ -1,7 +1,7 @@
 // The outdoor world shown by the start screen and the hunt until the
 // level builders take over: rolling savanna hills with three ground layers,
 // a sky with haze, a sun, forests, grass, rocks and a few grazing animals
-// (stand-ins until the animal art is placed by the game), seen by a camera
+// (until the hunt places its own), seen by a camera
 // tagged "MainCamera" standing on a hill.
 #pragma once
 
