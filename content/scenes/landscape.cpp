@@ -58,6 +58,19 @@ std::shared_ptr<eng::Texture> ground_texture(const char* name, Color a, Color b,
   }, name);
 }
 
+// Plain stand-ins for trees far away, where fog hides the detail.
+eng::MeshData far_tree(bool acacia) {
+  Color bark = Color::from_rgba8(92, 66, 44);
+  eng::MeshData d = eng::shapes::cylinder(0.2f, acacia ? 3.2f : 2.6f, 5, bark);
+  Color leaves = acacia ? Color::from_rgba8(98, 122, 52) : Color::from_rgba8(46, 104, 54);
+  eng::MeshData crown = eng::shapes::sphere(1.0f, 6, leaves);
+  glm::vec3 squash = acacia ? glm::vec3(3.0f, 0.6f, 3.0f) : glm::vec3(1.9f, 2.0f, 1.9f);
+  for (auto& v : crown.vertices) v.position *= squash, v.normal = glm::normalize(v.normal / squash);
+  eng::shapes::append(d, crown, {0, acacia ? 3.6f : 3.6f, 0});
+  d.name = acacia ? "FarAcacia" : "FarTree";
+  return d;
+}
+
 // Lets a desktop player look over the world until the hunt's own rig is in:
 // left click locks the cursor and the mouse turns the view (Esc frees it),
 // the right button held also turns it; WASD or the arrows walk, Q/E sink
@@ -156,8 +169,10 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   // Trees: leafy ones up the slopes, acacias in the valley.
   auto tree_material = eng::Material::create("tree_mat", Color{1, 1, 1, 1});
   terrain.set_tree_prototypes({
-      {eng::Mesh::create(art::make_tree(art::TreeKind::Leafy, o.seed)), {tree_material}},
-      {eng::Mesh::create(art::make_tree(art::TreeKind::Acacia, o.seed)), {tree_material}},
+      {eng::Mesh::create(art::make_tree(art::TreeKind::Leafy, o.seed)), {tree_material},
+       eng::Mesh::create(far_tree(false)), 90.0f},
+      {eng::Mesh::create(art::make_tree(art::TreeKind::Acacia, o.seed)), {tree_material},
+       eng::Mesh::create(far_tree(true)), 90.0f},
   });
   std::vector<eng::TreeInstance> trees;
   for (int tries = 0; static_cast<int>(trees.size()) < o.trees && tries < o.trees * 20; ++tries) {

@@ -213,6 +213,8 @@ struct Renderer::Impl {
       std::vector<InstanceData> instances;
       std::vector<glm::vec4> spheres;  // world centre, radius
       float distance = 0.0f;
+      std::shared_ptr<Mesh> far_mesh;
+      float far_distance = 0.0f;
     };
     std::vector<Set> sets;
   };
@@ -375,12 +377,16 @@ struct Renderer::Impl {
     c->origin = origin;
     c->sets.clear();
     auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, float distance) {
-      c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance});
+      c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance, nullptr, 0.0f});
       return c->sets.size() - 1;
     };
     std::vector<size_t> tree_set(t.tree_prototypes().size(), SIZE_MAX);
     for (size_t i = 0; i < t.tree_prototypes().size(); ++i)
-      if (t.tree_prototypes()[i].mesh) tree_set[i] = add_set(t.tree_prototypes()[i].mesh, t.tree_prototypes()[i].materials, t.tree_distance);
+      if (const TreePrototype& proto = t.tree_prototypes()[i]; proto.mesh) {
+        tree_set[i] = add_set(proto.mesh, proto.materials, t.tree_distance);
+        c->sets[tree_set[i]].far_mesh = proto.far_mesh;
+        c->sets[tree_set[i]].far_distance = proto.far_distance;
+      }
     for (const TreeInstance& tree : t.trees()) {
       if (tree.prototype < 0 || static_cast<size_t>(tree.prototype) >= tree_set.size()) continue;
       size_t s = tree_set[static_cast<size_t>(tree.prototype)];
@@ -666,7 +672,8 @@ void Renderer::render_camera(Camera& camera) {
           ++stats_.culled;
           continue;
         }
-        add(*s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c);
+        bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c);
         ++stats_.instances;
       }
     }

@@ -28,6 +28,9 @@ struct TerrainLayer {
 struct TreePrototype {
   std::shared_ptr<Mesh> mesh;  // none: the slot draws nothing
   std::vector<std::shared_ptr<Material>> materials;
+  // A plainer mesh drawn instead beyond far_distance metres (none: always mesh).
+  std::shared_ptr<Mesh> far_mesh;
+  float far_distance = 0.0f;
 };
 
 struct TreeInstance {

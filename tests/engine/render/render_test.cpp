@@ -369,8 +369,11 @@ TEST_F(RenderTest, TerrainWithLayersTreesAndFogMatchesItsPicture) {
   t.set_layers({{checker(Color{0.3f, 0.6f, 0.2f, 1}, Color{0.2f, 0.5f, 0.1f, 1}), {4, 4}},
                 {checker(Color{0.7f, 0.6f, 0.3f, 1}, Color{0.6f, 0.5f, 0.2f, 1}), {15, 15}},
                 {checker(Color{0.5f, 0.5f, 0.5f, 1}, Color{0.4f, 0.4f, 0.4f, 1}), {5, 5}}});
+  // Far ones (beyond 25 m) are drawn as a box: they must not show as cones.
   t.set_tree_prototypes({{eng::Mesh::create(eng::shapes::cone(0.8f, 3, 8, Color{0.1f, 0.4f, 0.15f, 1})),
-                          {eng::Material::create("tree", Color{1, 1, 1, 1})}}});
+                          {eng::Material::create("tree", Color{1, 1, 1, 1})},
+                          eng::Mesh::create(eng::shapes::box({1.2f, 2.5f, 1.2f}, Color{0.3f, 0.3f, 0.6f, 1})),
+                          25.0f}});
   std::vector<eng::TreeInstance> trees;
   for (int i = 0; i < 40; ++i) trees.push_back({{2.0f + (i % 8) * 5.0f, 10.0f + (i / 8) * 6.0f}, 0, 1, 0});
   t.set_trees(trees);
