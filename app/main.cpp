@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "content/scenes/build_list.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/sdl_input.h"
@@ -103,6 +104,11 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "longshot: no scene named '{}'. Scenes:{}\n", scene, names);
     return 2;
   }
+
+  // Sound: the speakers in windowed play; headless and off-screen runs keep
+  // the virtual device (silent, but the audio clock still runs with frames).
+  auto& audio = engine.add_service<eng::AudioSystem>(engine);
+  if (window && window->mode() == eng::DisplayMode::Desktop) audio.open_sdl_device();
 
   eng::SdlInput* sdl_input = nullptr;
   if (window) {

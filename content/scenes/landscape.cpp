@@ -2,9 +2,13 @@
 
 #include "content/art/animals.h"
 #include "content/art/props.h"
+#include "content/audio/sounds.h"
 
 #include <cmath>
 
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -75,6 +79,30 @@ eng::MeshData far_tree(bool acacia) {
 // left click locks the cursor and the mouse turns the view (Esc frees it),
 // the right button held also turns it; WASD or the arrows walk, Q/E sink
 // and rise, Shift runs. Keeps above the ground.
+// Now and then an animal of the herd calls, heard from where it stands.
+class AnimalVoice : public eng::Component {
+ public:
+  explicit AnimalVoice(AnimalName kind) : kind_(kind) {}
+
+ protected:
+  void start() override {
+    source_ = game_object().get_component<eng::AudioSource>();
+    if (source_) start_routine(call_now_and_then());
+  }
+
+ private:
+  eng::Routine call_now_and_then() {
+    for (;;) {
+      co_await eng::wait_seconds(engine().random().range(3.0f, 14.0f));
+      if (source_)
+        source_->play_one_shot(audio::animal_sound(kind_, audio::AnimalSound::Call), 1.0f);
+    }
+  }
+
+  AnimalName kind_;
+  eng::Ref<eng::AudioSource> source_;
+};
+
 class LookAround : public eng::Component {
  public:
   explicit LookAround(eng::Terrain* ground) : ground_(ground) {}
@@ -220,6 +248,9 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   // A few kinds, one mesh each, so each kind draws in one call.
   const art::AnimalKind kinds[] = {art::AnimalKind::Gazelle, art::AnimalKind::Zebra, art::AnimalKind::Giraffe,
                                    art::AnimalKind::Buffalo, art::AnimalKind::Elephant};
+  const AnimalName voices[] = {AnimalName::Gazelle, AnimalName::Zebra, AnimalName::Giraffe,
+                               AnimalName::Buffalo, AnimalName::Elephant};
+  const bool with_sound = scene.engine() && scene.engine()->find_service<eng::AudioSystem>();
   std::vector<std::shared_ptr<eng::Mesh>> herd_meshes;
   for (art::AnimalKind k : kinds) herd_meshes.push_back(eng::Mesh::create(art::make_animal(k, o.seed)));
   auto coat = eng::Material::create("coat", Color{1, 1, 1, 1});
@@ -230,6 +261,13 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
     a.transform().set_position({x - kSize / 2, terrain.height_at(x, z), z - kSize / 2});
     a.transform().set_euler_angles({0, rng.range(0.0f, 360.0f), 0});
     a.add_component<eng::MeshRenderer>(grazer_mesh, coat);
+    if (with_sound) {
+      auto& voice = a.add_component<eng::AudioSource>();
+      voice.spatial_blend = 1.0f;
+      voice.min_distance = 8.0f;
+      voice.max_distance = 250.0f;
+      a.add_component<AnimalVoice>(voices[static_cast<size_t>(i) % std::size(voices)]);
+    }
   }
 
   // The camera on the valley side, looking up the valley.
@@ -243,6 +281,7 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   cam.near_clip = 0.2f;
   cam.far_clip = 900.0f;
   cam_object.add_component<LookAround>(&terrain);
+  if (with_sound) cam_object.add_component<eng::AudioListener>();
   return cam_object;
 }
 
