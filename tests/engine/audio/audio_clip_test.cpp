@@ -160,3 +160,27 @@ TEST(AudioClip, DamagedFilesGiveNullAndAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+// tests/data/audio/tone440.ogg: 0.25 s of a 440 Hz sine at 22050 Hz, mono,
+// made with `oggenc -q 2` from a generated WAV.
+TEST(AudioClip, DecodesARealOggVorbisFile) {
+  auto path = std::filesystem::path(__FILE__).parent_path() / "../../data/audio/tone440.ogg";
+  auto clip = AudioClip::load(path);
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->sample_rate(), 22050);
+  EXPECT_EQ(clip->channels(), 1);
+  EXPECT_NEAR(clip->length(), 0.25, 0.01);
+  // The tone survives the lossy round trip: count zero crossings.
+  const auto& s = clip->samples();
+  int crossings = 0;
+  for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0.0f) != (s[i] < 0.0f);
+  double hz = crossings / 2.0 / clip->length();
+  EXPECT_NEAR(hz, 440.0, 15.0);
+  float peak = 0;
+  for (float v : s) peak = std::max(peak, std::abs(v));
+  EXPECT_NEAR(peak, 12000.0f / 32768.0f, 0.05f);
+}
+
+}  // namespace
