@@ -21,6 +21,11 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shapes.h"
 #include "engine/render/terrain.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace content {
 
@@ -268,6 +273,43 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
       voice.max_distance = 250.0f;
       a.add_component<AnimalVoice>(voices[static_cast<size_t>(i) % std::size(voices)]);
     }
+  }
+
+  // The HUD: the title top-left and the way into a hunt bottom-right, laid
+  // out for 1280x720 and scaled to the screen.
+  {
+    auto& hud = scene.create("HUD");
+    hud.add_component<eng::ui::Canvas>();
+    auto& scaler = hud.add_component<eng::ui::CanvasScaler>();
+    scaler.reference_resolution = {1280.0f, 720.0f};
+    scaler.match_width_or_height = 0.5f;
+    // A box pinned to a corner of its parent (anchor and pivot both there).
+    auto place = [&](const char* name, eng::GameObject& parent, glm::vec2 corner, glm::vec2 offset,
+                     glm::vec2 size) -> eng::GameObject& {
+      auto& o = scene.create(name, &parent);
+      auto& rt = o.add_component<eng::ui::RectTransform>();
+      rt.anchor_min = rt.anchor_max = rt.pivot = corner;
+      rt.anchored_position = offset;
+      rt.size_delta = size;
+      return o;
+    };
+    auto& title = place("Title", hud, {0, 1}, {40, -32}, {480, 72}).add_component<eng::ui::Text>();
+    title.set_text("Longshot");
+    title.font_size = 56;
+    title.color = Color{1.0f, 0.97f, 0.9f, 1};
+    auto& hunt = place("Hunt", hud, {1, 0}, {-48, 44}, {220, 72});
+    hunt.add_component<eng::ui::Button>();
+    auto& label_object = scene.create("Label", &hunt);
+    auto& label_rt = label_object.add_component<eng::ui::RectTransform>();
+    label_rt.anchor_min = {0, 0};
+    label_rt.anchor_max = {1, 1};
+    label_rt.size_delta = {0, 0};
+    auto& label = label_object.add_component<eng::ui::Text>();
+    label.set_text("Hunt");
+    label.font_size = 32;
+    label.alignment = eng::ui::TextAnchor::MiddleCenter;
+    label.color = Color{1, 1, 1, 1};
+    scene.create("EventSystem").add_component<eng::ui::EventSystem>();
   }
 
   // The camera on the valley side, looking up the valley.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -23,6 +24,8 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
 #include "engine/render/terrain.h"
+#include "engine/ui/draw_list.h"
+#include "engine/ui/event_system.h"
 
 namespace eng {
 
@@ -170,9 +173,23 @@ MeshData grass_tuft() {
 
 }  // namespace
 
+struct UiProgram {
+  GLuint id = 0;
+  GLint proj, flip_v, tex, coverage;
+};
+
 struct Renderer::Impl {
   SurfaceProgram surface;
   SkyProgram sky;
+  UiProgram ui;
+  GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
+  size_t ui_vbo_capacity = 0, ui_ibo_capacity = 0;
+  struct FontTexture {
+    GLuint name = 0;
+    std::weak_ptr<const ui::FontAtlas> atlas;  // dropped once the atlas is gone
+  };
+  std::unordered_map<uint64_t, FontTexture> font_textures;
+  std::unordered_map<std::string, std::shared_ptr<Texture>> sprites;
   GLuint sky_vao = 0;
   GLuint frame_fbo = 0, frame_color = 0, frame_depth = 0;
   GLuint instance_vbo = 0;
@@ -457,6 +474,28 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
   glGenVertexArrays(1, &im.sky_vao);
   glGenBuffers(1, &im.instance_vbo);
+
+  im.ui.id = link(shaders::kUiVertex, shaders::kUiFragment);
+  p = im.ui.id;
+  im.ui.proj = u("u_proj"), im.ui.flip_v = u("u_flip_v"), im.ui.tex = u("u_tex"), im.ui.coverage = u("u_coverage");
+  glUseProgram(p);
+  glUniform1i(im.ui.tex, 0);
+  glGenVertexArrays(1, &im.ui_vao);
+  glGenBuffers(1, &im.ui_vbo);
+  glGenBuffers(1, &im.ui_ibo);
+  glBindVertexArray(im.ui_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, im.ui_vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.ui_ibo);
+  {
+    const GLsizei stride = sizeof(ui::Vertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, color)));
+  }
+  glBindVertexArray(0);
   im.white = Texture::solid({1, 1, 1, 1}, "White");
   im.black = Texture::solid({0, 0, 0, 1}, "Black");
   im.grass = Mesh::create(grass_tuft());
@@ -478,11 +517,19 @@ Renderer::~Renderer() {
   im.grass_material.reset();
   im.white.reset();
   im.black.reset();
+  im.sprites.clear();
   im.free_garbage();
   glDeleteProgram(im.surface.id);
   glDeleteProgram(im.sky.id);
   glDeleteVertexArrays(1, &im.sky_vao);
   glDeleteBuffers(1, &im.instance_vbo);
+  glDeleteProgram(im.ui.id);
+  glDeleteVertexArrays(1, &im.ui_vao);
+  glDeleteBuffers(1, &im.ui_vbo);
+  glDeleteBuffers(1, &im.ui_ibo);
+  for (auto& [id, f] : im.font_textures) glDeleteTextures(1, &f.name);
+  im.font_textures.clear();
+  im.sprites.clear();
   glDeleteFramebuffers(1, &im.frame_fbo);
   glDeleteRenderbuffers(1, &im.frame_color);
   glDeleteRenderbuffers(1, &im.frame_depth);
@@ -519,6 +566,7 @@ void Renderer::render() {
   }
   for (Camera* c : cameras) render_camera(*c);
   im.in_frame = false;
+  render_ui();
 
   if (window_ && window_->mode() == DisplayMode::Desktop) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, im.frame_fbo);
@@ -872,6 +920,145 @@ void Renderer::render_camera(Camera& camera) {
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   }
+}
+
+void Renderer::set_sprite_texture(const std::string& name, std::shared_ptr<Texture> texture) {
+  if (texture)
+    impl_->sprites[name] = std::move(texture);
+  else
+    impl_->sprites.erase(name);
+}
+
+void Renderer::render_ui() {
+  Impl& im = *impl_;
+  const glm::vec2 screen(size_);
+  for (ui::EventSystem* es : engine_.find_objects_of_type<ui::EventSystem>()) es->screen_size = screen;
+  std::vector<ui::CanvasDraw> draws = ui::build_draw_lists(engine_, screen);
+  if (draws.empty()) return;
+
+  // Font atlases whose last holder is gone give their texture back.
+  for (auto it = im.font_textures.begin(); it != im.font_textures.end();) {
+    if (it->second.atlas.expired()) {
+      glDeleteTextures(1, &it->second.name);
+      it = im.font_textures.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  auto font_texture = [&](const std::shared_ptr<const ui::FontAtlas>& font) -> GLuint {
+    auto& f = im.font_textures[font->id()];
+    if (f.name) return f.name;
+    f.atlas = font;
+    glGenTextures(1, &f.name);
+    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, f.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 (the top) goes in first, so texture v = 0 is the top as the
+    // draw list has it.
+    const auto& a = font->alpha();
+    bool whole = font->width() > 0 && font->height() > 0 &&
+                 a.size() >= static_cast<size_t>(font->width()) * static_cast<size_t>(font->height());
+    const uint8_t none = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, whole ? font->width() : 1, whole ? font->height() : 1, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, whole ? a.data() : &none);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return f.name;
+  };
+
+  glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
+  glViewport(0, 0, size_.x, size_.y);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glUseProgram(im.ui.id);
+  glBindVertexArray(im.ui_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, im.ui_vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.ui_ibo);
+
+  const glm::mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
+  Camera* main = Camera::main(engine_);
+  for (const ui::CanvasDraw& d : draws) {
+    const ui::DrawList& list = d.list;
+    if (list.vertices.empty() || list.indices.empty() || list.commands.empty()) continue;
+    // Camera canvases are drawn in screen pixels like overlays for now.
+    bool world = d.mode == ui::RenderMode::World;
+    glm::mat4 proj = ortho;
+    if (world) {
+      if (!main) continue;  // nothing to see it through
+      proj = main->projection_matrix(screen.x / screen.y) * main->view_matrix() * d.world;
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      glDisable(GL_SCISSOR_TEST);
+    } else {
+      glDisable(GL_DEPTH_TEST);
+      glEnable(GL_SCISSOR_TEST);
+    }
+    glUniformMatrix4fv(im.ui.proj, 1, GL_FALSE, glm::value_ptr(proj));
+
+    size_t vbytes = list.vertices.size() * sizeof(ui::Vertex), ibytes = list.indices.size() * sizeof(uint32_t);
+    if (vbytes > im.ui_vbo_capacity) im.ui_vbo_capacity = std::max(vbytes, im.ui_vbo_capacity * 2);
+    if (ibytes > im.ui_ibo_capacity) im.ui_ibo_capacity = std::max(ibytes, im.ui_ibo_capacity * 2);
+    // Orphan the old storage so the GPU may still read last canvas's.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.ui_vbo_capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.ui_ibo_capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
+
+    // Indices out of range are left out rather than read past.
+    const uint32_t vcount = static_cast<uint32_t>(list.vertices.size());
+    const uint32_t icount = static_cast<uint32_t>(list.indices.size());
+    for (const ui::DrawCommand& c : list.commands) {
+      if (c.first_index >= icount || c.index_count == 0) continue;
+      uint32_t n = std::min(c.index_count, icount - c.first_index);
+      if (std::any_of(list.indices.begin() + c.first_index, list.indices.begin() + c.first_index + n,
+                      [&](uint32_t i) { return i >= vcount; }))
+        continue;
+      if (!world) {
+        // The clip in whole pixels, inside the frame.
+        auto px = [](float v, int hi) {
+          if (!(v > 0.0f)) return 0;  // also NaN
+          return v >= static_cast<float>(hi) ? hi : static_cast<int>(std::lround(v));
+        };
+        int x0 = px(c.clip.min.x, size_.x), y0 = px(c.clip.min.y, size_.y);
+        int x1 = px(c.clip.max.x, size_.x), y1 = px(c.clip.max.y, size_.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+      }
+      bool coverage = false, flip = true;
+      switch (c.texture.kind) {
+        case ui::TextureKind::Font:
+          if (c.texture.font) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, font_texture(c.texture.font));
+            coverage = true, flip = false;
+          } else {
+            im.bind_texture(0, nullptr, *im.white);
+          }
+          break;
+        case ui::TextureKind::Sprite: {
+          auto it = im.sprites.find(c.texture.sprite);
+          im.bind_texture(0, it != im.sprites.end() ? it->second.get() : nullptr, *im.white);
+          break;
+        }
+        case ui::TextureKind::White: im.bind_texture(0, nullptr, *im.white); break;
+      }
+      glUniform1i(im.ui.coverage, coverage ? 1 : 0);
+      glUniform1i(im.ui.flip_v, flip ? 1 : 0);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
+      ++stats_.draw_calls;
+      ++stats_.ui_draw_calls;
+      stats_.triangles += n / 3;
+    }
+  }
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
 }
 
 void Renderer::wait() { glFinish(); }

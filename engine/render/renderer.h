@@ -11,11 +11,18 @@
 // instanced call. The picture goes into an offscreen frame of frame_size()
 // which is shown on the window (when there is a desktop) and can be read
 // back or written as PNG.
+//
+// After the cameras the interface goes on top: every canvas's draw list
+// (see engine/ui/draw_list.h) in order, screen canvases in frame pixels with
+// the origin at the bottom-left, world canvases through the main camera.
+// Camera canvases are drawn like overlays. Each frame every EventSystem's
+// screen_size is set to the frame size so touches meet what is drawn.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -26,6 +33,7 @@ namespace eng {
 
 class Window;
 class Camera;
+class Texture;
 
 struct Image {
   int width = 0;
@@ -40,6 +48,7 @@ struct FrameStats {
   int instances = 0;  // objects drawn (each copy counted)
   int culled = 0;     // objects left out by the view test
   long long triangles = 0;
+  int ui_draw_calls = 0;  // of draw_calls, those for the interface
 };
 
 class Renderer : public Service {
@@ -60,6 +69,10 @@ class Renderer : public Service {
   // when it is disabled).
   void render_camera(Camera& camera);
 
+  // The texture drawn for UI sprites called `name` (null forgets it); a
+  // sprite with no texture here draws plain white.
+  void set_sprite_texture(const std::string& name, std::shared_ptr<Texture> texture);
+
   glm::ivec2 frame_size() const { return size_; }
   void set_frame_size(glm::ivec2 size);
   // Waits until the GPU has drawn everything asked of it.
@@ -72,6 +85,8 @@ class Renderer : public Service {
   struct Impl;
 
  private:
+  void render_ui();
+
   Engine& engine_;
   Window* window_;
   glm::ivec2 size_;

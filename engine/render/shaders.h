@@ -184,4 +184,33 @@ void main() {
 }
 )";
 
+// The interface: 2D triangles in pixels (or on a world plane), textured and
+// coloured. Font atlases hold coverage in their red channel.
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_proj;
+uniform int u_flip_v;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = u_flip_v != 0 ? vec2(a_uv.x, 1.0 - a_uv.y) : a_uv;
+  v_color = a_color;
+  gl_Position = u_proj * vec4(a_pos, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 o_color;
+uniform sampler2D u_tex;
+uniform int u_coverage;
+void main() {
+  vec4 t = texture(u_tex, v_uv);
+  o_color = u_coverage != 0 ? vec4(v_color.rgb, v_color.a * t.r) : v_color * t;
+}
+)";
+
 }  // namespace eng::shaders

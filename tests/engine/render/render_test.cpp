@@ -22,6 +22,12 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shapes.h"
 #include "engine/render/terrain.h"
+#include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace {
 
@@ -422,6 +428,74 @@ TEST(RenderData, BadMeshesTexturesAndHeightsAreMendedNotTrusted) {
   EXPECT_EQ(t.height_at(NAN, 0), 0.0f);
   t.set_layers({{nullptr, {0, -1}}});
   EXPECT_EQ(t.layers()[0].tile_size, eng::Terrain::kDefaultTileSize);
+}
+
+// --- The interface -------------------------------------------------------------
+
+// Boxes by their bottom-left corner in a canvas over a cleared camera.
+TEST_F(RenderTest, CanvasImagesAndTextDrawOverTheCameraWhereLaidOut) {
+  camera();
+  auto& canvas = engine().create("Canvas");
+  canvas.add_component<eng::ui::Canvas>();
+  auto& events = engine().create("EventSystem").add_component<eng::ui::EventSystem>();
+  struct Box {
+    glm::ivec2 pos, size;
+  };
+  auto place = [&](const char* name, Box b) -> eng::GameObject& {
+    auto& o = engine().create(name, &canvas);
+    auto& rt = o.add_component<eng::ui::RectTransform>();
+    rt.anchor_min = rt.anchor_max = rt.pivot = {0, 0};
+    rt.anchored_position = glm::vec2(b.pos);
+    rt.size_delta = glm::vec2(b.size);
+    return o;
+  };
+  // A plain red image and a sprite nobody made a texture for (white, so its
+  // own colour shows).
+  struct Case {
+    const char* sprite;
+    Color color;
+    Box box;
+    glm::ivec3 want;
+  };
+  const Case cases[] = {
+      {nullptr, Color{1, 0, 0, 1}, {{4, 4}, {12, 10}}, kRed},
+      {"missing", Color{0, 0, 1, 1}, {{36, 4}, {12, 10}}, kBlue},
+  };
+  for (const Case& c : cases) {
+    auto& img = place("Image", c.box).add_component<eng::ui::Image>();
+    img.color = c.color;
+    if (c.sprite) img.sprite = std::make_shared<eng::ui::Sprite>(eng::ui::Sprite{c.sprite, 4, 4});
+  }
+  const Box label_box{{4, 24}, {56, 20}};
+  auto& label = place("Label", label_box).add_component<eng::ui::Text>();
+  label.set_text("HUNT");
+  label.font_size = 16;
+  label.color = Color{1, 1, 1, 1};
+
+  eng::Image img = frame();
+  EXPECT_EQ(events.screen_size, glm::vec2(kW, kH));
+  auto inside = [](Box b, int x, int y) {  // y up, as laid out
+    return x >= b.pos.x && y >= b.pos.y && x < b.pos.x + b.size.x && y < b.pos.y + b.size.y;
+  };
+  int text_pixels = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      glm::ivec3 got = rgb_at(img, x, kH - 1 - y);
+      const Case* in = nullptr;
+      for (const Case& c : cases)
+        if (inside(c.box, x, y)) in = &c;
+      if (in) {
+        EXPECT_EQ(got, in->want) << "at " << x << "," << y;
+      } else if (inside(label_box, x, y)) {
+        if (got.x > 128) ++text_pixels;
+        EXPECT_EQ(got.x, got.z) << "text is white at " << x << "," << y;
+      } else {
+        EXPECT_EQ(got, kBlack) << "at " << x << "," << y;
+      }
+    }
+  EXPECT_GT(text_pixels, 20);
+  EXPECT_GT(renderer().stats().ui_draw_calls, 0);
+  compare_with_golden(img, "ui_canvas");
 }
 
 }  // namespace
