@@ -195,6 +195,12 @@ AudioSystem::VoiceRef AudioSystem::start_voice(AudioSource* owner,
       std::isfinite(offset_seconds) ? std::max(offset_seconds, 0.0) * clip->sample_rate() : 0.0;
   start.loop = loop;
   start.pitch = owner ? owner->pitch : 1.0f;
+  uint64_t token = launch(index, start, std::move(clip));
+  return token ? VoiceRef{index, token} : VoiceRef{};
+}
+
+uint64_t AudioSystem::launch(int index, Mixer::Start start, std::shared_ptr<const AudioClip> clip) {
+  Slot& slot = slots_[size_t(index)];
   float gains[2];
   compute_gains(slot, listener_pose(), gains);
   start.gain_l = gains[0];
@@ -203,12 +209,12 @@ AudioSystem::VoiceRef AudioSystem::start_voice(AudioSource* owner,
   if (!token) {
     note_queue_full();
     slot = Slot{};
-    return {};
+    return 0;
   }
   slot.used = true;
   slot.clip = std::move(clip);
   slot.token = token;
-  return {index, token};
+  return token;
 }
 
 void AudioSystem::play_clip_at_point(std::shared_ptr<const AudioClip> clip, Vec3 position,
@@ -221,21 +227,9 @@ void AudioSystem::play_clip_at_point(std::shared_ptr<const AudioClip> clip, Vec3
   slot.point.volume = volume;
   slot.point.spatial_blend = 1.0f;
   slot.position = position;
-  float gains[2];
-  compute_gains(slot, listener_pose(), gains);
   Mixer::Start start;
   start.clip = clip.get();
-  start.gain_l = gains[0];
-  start.gain_r = gains[1];
-  uint64_t token = mixer_.start(index, start);
-  if (!token) {
-    note_queue_full();
-    slot = Slot{};
-    return;
-  }
-  slot.used = true;
-  slot.clip = std::move(clip);
-  slot.token = token;
+  launch(index, start, std::move(clip));
 }
 
 void AudioSystem::stop_voice(VoiceRef voice) {

@@ -117,6 +117,9 @@ class AudioSystem : public Service {
     int slot = -1;
     uint64_t token = 0;
   };
+  // Hands a prepared slot's start to the mixer with the slot's gains; the
+  // token, or 0 (slot cleared) when the command queue is full.
+  uint64_t launch(int index, Mixer::Start start, std::shared_ptr<const AudioClip> clip);
   VoiceRef start_voice(AudioSource* owner, std::shared_ptr<const AudioClip> clip,
                        int64_t start_frame, double offset_seconds, float volume_scale, bool loop);
   void stop_voice(VoiceRef voice);

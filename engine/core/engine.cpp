@@ -259,9 +259,7 @@ bool Engine::load_scene_now(std::string_view name) {
 }
 
 void Engine::perform_load(int build_index) {
-  unload(*active_);
-  std::erase_if(behaviours_, [](Component* c) { return c->destroyed_; });
-  std::erase_if(start_queue_, [](Component* c) { return c->destroyed_; });
+  unload(*active_);  // also drops its components from the dispatch lists
   active_.reset();
   const SceneEntry& entry = registry_[static_cast<size_t>(build_index)];
   active_ = std::make_unique<Scene>(entry.name, build_index);
