@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "content/scenes/autoplay.h"
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
   std::string screenshot;
   int width = 1280, height = 720;
   bool mouse_as_touch = false;
+  std::string autoplay_mode;
   cli.add_flag("--headless", headless, "Run without a window (tests, CI, scripted play)");
   cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", data_dir, "Where the player's data lives (default: XDG data dir)");
@@ -59,12 +61,34 @@ int main(int argc, char** argv) {
   cli.add_option("--height", height, "Window or screenshot height")->check(CLI::Range(16, 8192));
   cli.add_flag("--mouse-touch", mouse_as_touch, "The mouse also acts as a finger (try the phone controls)");
   cli.add_flag("-v,--verbose", verbose, "Print the engine's info lines too");
+  auto* autoplay_option =
+      cli.add_option("--autoplay", autoplay_mode,
+                     "A scripted player takes the hunt to an ending: complete (the default), timeout, fail "
+                     "or death; the game's log goes to standard output")
+          ->expected(0, 1);
   CLI11_PARSE(cli, argc, argv);
+  const bool autoplay = autoplay_option->count() > 0;
+  auto ending = content::autoplay_ending_from_string(autoplay_mode);
+  if (autoplay && !ending) {
+    fmt::print(stderr, "longshot: --autoplay takes complete, timeout, fail or death, not '{}'\n", autoplay_mode);
+    return 2;
+  }
   if (headless && !screenshot.empty()) {
     fmt::print(stderr, "longshot: --screenshot needs the renderer; drop --headless\n");
     return 2;
   }
-  eng::Log::instance().set_min_level(verbose ? eng::LogLevel::Info : eng::LogLevel::Warning);
+  eng::Log::instance().set_min_level(verbose || autoplay ? eng::LogLevel::Info : eng::LogLevel::Warning);
+  if (autoplay) {
+    // The game's own lines, as they are said, on standard output.
+    eng::Log::instance().set_console(false);
+    eng::Log::instance().add_listener([](const eng::LogMessage& m) {
+      if (m.level >= eng::LogLevel::Warning)
+        fmt::print("{}: {}\n", eng::to_string(m.level), m.text);
+      else
+        fmt::print("{}\n", m.text);
+      std::fflush(stdout);
+    });
+  }
 
   // The window (and its GL context) outlives the engine and its renderer.
   std::unique_ptr<eng::Window> window;
@@ -120,9 +144,13 @@ int main(int argc, char** argv) {
       engine.input().set_source(std::move(source));
     }
   }
-  engine.scene_loaded.subscribe([](eng::Scene& s) {
+  bool results_shown = false;
+  engine.scene_loaded.subscribe([&](eng::Scene& s) {
     fmt::print("scene {}: {}\n", s.build_index(), s.name());
     std::fflush(stdout);
+    if (!autoplay) return;
+    if (s.name() == "GamePlay") s.create("AutoHunter").add_component<content::AutoHunter>().ending = *ending;
+    if (s.name() == "LevelComplet") results_shown = true;
   });
 
   std::signal(SIGINT, request_quit);
@@ -133,7 +161,8 @@ int main(int argc, char** argv) {
   // frame limit the loop keeps to real time instead of spinning. A window
   // that loses focus pauses the game by not stepping it (the window keeps
   // answering) until it is back.
-  bool realtime = !frames || sdl_input;
+  // Scripted play runs as fast as it can, unless someone is watching.
+  bool realtime = (!frames && !autoplay) || sdl_input;
   auto next = std::chrono::steady_clock::now();
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(kFrameTime));
@@ -147,6 +176,7 @@ int main(int argc, char** argv) {
       continue;
     }
     engine.step(kFrameTime);
+    if (results_shown && !sdl_input) break;  // the scripted hunt is over
     if (realtime) {
       next += step;
       auto now = std::chrono::steady_clock::now();
@@ -155,6 +185,7 @@ int main(int argc, char** argv) {
     }
   }
   int rc = 0;
+  if (autoplay) fmt::print("LevelEnd: {}\n", engine.prefs().get_string(PrefsKeys::LevelEnd));
   if (!screenshot.empty()) {
     auto* renderer = engine.find_service<eng::Renderer>();
     if (renderer->save_png(screenshot))

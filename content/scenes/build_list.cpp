@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scenes/gameplay.h"
 #include "content/scenes/landscape.h"
 #include "engine/core/engine.h"
 
@@ -13,8 +14,9 @@ void register_build_scenes(eng::Engine& engine) {
     // replace these as they are made.
     engine.register_scene(std::string(name), [name](eng::Scene& scene) {
       scene.create(std::string(name));
-      // The start screen and the hunt show the outdoor world for now.
-      if (name == "Splash" || name == "GamePlay") build_landscape(scene);
+      if (name == "GamePlay") build_gameplay(scene);
+      // The start screen shows the outdoor world for now.
+      if (name == "Splash") build_landscape(scene);
     });
   }
 }

@@ -43,6 +43,9 @@ enum class AnimalNature { Calmful = 0, Harmful = 1, Fearful = 2, PartnerParentFo
 // The body the player controls.
 enum class PlayerControl { FPS = 0, TPS = 1, Driving = 2 };
 
+// The camera sequences a scene can play; the opening one is the only kind.
+enum class CameraAnimationStates { START_ANIMATION = 0 };
+
 // Control-switch callback: "fps" or "chrt".
 using Player_Info = std::function<void(const std::string&)>;
 

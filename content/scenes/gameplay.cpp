@@ -1,0 +1,545 @@
+#include "content/scenes/gameplay.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/art/animals.h"
+#include "content/art/hunter.h"
+#include "content/art/props.h"
+#include "content/art/puppet.h"
+#include "content/audio/sounds.h"
+#include "content/levels/level_table.h"
+#include "content/maps/savanna.h"
+#include "content/scenes/fade.h"
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_listener.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/nav/navigation.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/style.h"
+#include "engine/ui/text.h"
+#include "game/animals/Animal.h"
+#include "game/animals/AnimalSpawnTransformPoint.h"
+#include "game/animals/PlayerHealthManager.h"
+#include "game/flow/GameController.h"
+#include "game/flow/QuestManager.h"
+#include "game/flow/SafariController.h"
+#include "game/flow/Timer.h"
+#include "game/presentation/LocalizationManager.h"
+#include "game/presentation/TextEffects.h"
+#include "game/vehicles/CharacterSwitcher.h"
+#include "kits/animal/animal_navigator.h"
+#include "kits/minimap/minimap.h"
+#include "kits/player/first_person_player.h"
+#include "kits/player/player_input.h"
+#include "kits/player/third_person_character.h"
+#include "kits/player/touch_controls.h"
+
+namespace content {
+namespace {
+
+using eng::GameObject;
+using eng::Color;
+namespace ui = eng::ui;
+
+// --- Interface building blocks, laid out for 1280x720 and scaled ------------
+
+GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
+  auto& o = s.create(name);
+  o.add_component<ui::Canvas>().sort_order = order;
+  auto& scaler = o.add_component<ui::CanvasScaler>();
+  scaler.reference_resolution = {1280.0f, 720.0f};
+  scaler.match_width_or_height = 0.5f;
+  return o;
+}
+
+// A box anchored (and pivoted) at `anchor` of its parent.
+GameObject& Box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+  auto& o = parent.scene().create(name, &parent);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = rt.anchor_max = rt.pivot = anchor;
+  rt.anchored_position = pos;
+  rt.size_delta = size;
+  return o;
+}
+
+// A box filling its parent, `inset` in from every side.
+GameObject& Fill(GameObject& parent, const std::string& name, float inset = 0.0f) {
+  auto& o = parent.scene().create(name, &parent);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = {0, 0};
+  rt.anchor_max = {1, 1};
+  rt.size_delta = {-2.0f * inset, -2.0f * inset};
+  return o;
+}
+
+ui::Image& Panel(GameObject& o, Color color = ui::style::kPanel) {
+  auto& img = o.add_component<ui::Image>();
+  img.color = color;
+  img.type = ui::ImageType::Sliced;
+  return img;
+}
+
+ui::Text& Label(GameObject& o, std::string text, int size = ui::style::kBodyTextSize,
+                ui::TextAnchor align = ui::TextAnchor::MiddleCenter, Color color = Color::white) {
+  auto& t = o.add_component<ui::Text>();
+  t.set_text(std::move(text));
+  t.font_size = size;
+  t.alignment = align;
+  t.color = color;
+  t.raycast_target = false;
+  return t;
+}
+
+// Calls the level controller from a button, while there is one.
+std::function<void()> Call(void (GameController::*fn)()) {
+  return [fn] {
+    if (GameController::Instance) (GameController::Instance->*fn)();
+  };
+}
+
+ui::Button& ButtonBox(GameObject& parent, const std::string& name, const std::string& text, glm::vec2 anchor,
+                      glm::vec2 pos, glm::vec2 size, std::function<void()> on_click) {
+  auto& o = Box(parent, name, anchor, pos, size);
+  auto& b = o.add_component<ui::Button>();
+  Label(Fill(o, "Text"), text);
+  b.on_click.subscribe(std::move(on_click));
+  return b;
+}
+
+glm::vec3 Extent(const eng::MeshData& mesh, glm::vec3* centre) {
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const auto& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
+  if (mesh.positions.empty()) lo = hi = glm::vec3(0.0f);
+  *centre = (lo + hi) * 0.5f;
+  return glm::max(hi - lo, glm::vec3(0.2f));
+}
+
+// --- Animals: a template per kind the levels may ask for ---------------------
+
+struct Kind {
+  AnimalName name;
+  AnimalNature nature;
+  float walk, run;  // m/s
+};
+
+const Kind kRoster[] = {
+    {AnimalName::Gazelle, AnimalNature::Fearful, 1.6f, 11.0f},
+    {AnimalName::Zebra, AnimalNature::Fearful, 1.5f, 9.0f},
+    {AnimalName::Giraffe, AnimalNature::Calmful, 1.4f, 7.5f},
+    {AnimalName::Buffalo, AnimalNature::Harmful, 1.3f, 7.0f},
+    {AnimalName::Lion, AnimalNature::Harmful, 1.5f, 9.5f},
+    {AnimalName::Lioness, AnimalNature::Harmful, 1.6f, 10.0f},
+    {AnimalName::Tiger, AnimalNature::Harmful, 1.5f, 9.5f},
+    {AnimalName::Hyena, AnimalNature::Harmful, 1.7f, 8.5f},
+    {AnimalName::Elephant, AnimalNature::Harmful, 1.2f, 5.5f},
+    {AnimalName::Rhino, AnimalNature::Harmful, 1.3f, 7.0f},
+    {AnimalName::Horse1, AnimalNature::Fearful, 1.7f, 10.0f},
+    {AnimalName::Gorilla, AnimalNature::Harmful, 1.0f, 5.0f},
+    {AnimalName::Crocodile, AnimalNature::Harmful, 0.8f, 4.0f},
+    {AnimalName::Leopard, AnimalNature::Harmful, 1.6f, 10.5f},
+};
+
+GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t seed) {
+  auto art_kind = art::art_kind_for(kind.name);
+  if (!art_kind) return nullptr;
+  auto& root = parent.scene().create(std::string(to_string(kind.name)), &parent);
+  root.set_tag("Animal");
+  auto& animator = root.add_component<eng::Animator>();
+  for (const char* b : {"walk", "idle", "attack", "getHit", "action"}) animator.add_parameter(b, eng::ParamType::Bool);
+  animator.add_parameter("speed", eng::ParamType::Float);
+  animator.add_parameter("actionNumber", eng::ParamType::Int);
+  animator.add_parameter("death", eng::ParamType::Trigger);
+  animator.set_bool("idle", true);
+  root.add_component<art::AnimalPuppet>(*art_kind, seed);
+
+  auto& animal = root.add_component<Animal>();
+  animal.animalName = kind.name;
+  animal.animalNature = kind.nature;
+  animal.shouldLookAtPlayer = kind.nature == AnimalNature::Harmful;
+  animal.set_walk_speed(kind.walk);
+  animal.set_trot_speed((kind.walk + kind.run) * 0.4f);
+  animal.set_run_speed(kind.run);
+  glm::vec3 centre;
+  glm::vec3 size = Extent(art::make_animal(*art_kind, seed), &centre);
+  animal.set_body_size(size);
+  animal.set_body_centre(centre);
+  auto& box = root.add_component<eng::BoxCollider>();
+  box.set_size(size);
+  box.set_center(centre);
+  root.add_component<eng::Rigidbody>().set_is_kinematic(true);
+  root.add_component<kit::AnimalNavigator>();
+  root.add_component<kit::MinimapMarker>();
+  return &root;
+}
+
+// --- The player's two bodies --------------------------------------------------
+
+struct Players {
+  GameObject* fpsMain = nullptr;
+  GameObject* fpsPlayer = nullptr;
+  GameObject* fpsCamera = nullptr;
+  GameObject* character = nullptr;
+  GameObject* characterCamera = nullptr;
+};
+
+Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
+  Players p;
+  auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
+  input.touch = &kit::TouchControls::create(controlsCanvas);
+
+  // First person: the rig's root and the walker in it.
+  p.fpsMain = &s.create("Fps_Main");
+  p.fpsPlayer = &s.create("FPS Player", p.fpsMain);
+  p.fpsPlayer->set_tag("Player");
+  auto& fps = p.fpsPlayer->add_component<kit::FirstPersonPlayer>();
+  fps.input = &input;
+  p.fpsCamera = &s.create("Main Camera", p.fpsPlayer);
+  p.fpsCamera->set_tag("MainCamera");
+  p.fpsCamera->transform().set_local_position({0.0f, fps.eye_height, 0.0f});
+  auto& eye = p.fpsCamera->add_component<eng::Camera>();
+  eye.field_of_view = 60.0f;
+  eye.near_clip = 0.05f;
+  eye.far_clip = 900.0f;
+  p.fpsCamera->add_component<eng::AudioListener>();
+  fps.camera = p.fpsCamera;
+  // The rifle in the hands, low on the right of the view.
+  auto held = eng::Material::create("Held", Color::white);
+  auto& rifle = s.create("Rifle", p.fpsCamera);
+  rifle.transform().set_local_position({0.2f, -0.22f, 0.42f});
+  rifle.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)),
+                                         held);
+  s.create("Arms", &rifle).add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
+  p.fpsMain->set_active(false);  // a hunt opens on the character
+
+  // Third person: the character and the camera orbiting it.
+  p.character = &s.create("ThirdPersonController (Player)");
+  p.character->set_tag("Player");
+  auto& animator = p.character->add_component<eng::Animator>();
+  animator.add_parameter("Forward", eng::ParamType::Float);
+  animator.add_parameter("Turn", eng::ParamType::Float);
+  animator.add_parameter("Grounded", eng::ParamType::Bool);
+  animator.add_parameter("die", eng::ParamType::Trigger);
+  p.character->add_component<art::HumanPuppet>(5);
+  auto& walker = p.character->add_component<kit::ThirdPersonCharacter>();
+  walker.input = &input;
+  p.characterCamera = &s.create("Character Camera");
+  auto& cam = p.characterCamera->add_component<eng::Camera>();
+  cam.field_of_view = 60.0f;
+  cam.far_clip = 900.0f;
+  auto& orbit = p.characterCamera->add_component<kit::OrbitCamera>();
+  orbit.target = p.character;
+  orbit.input = &input;
+  walker.camera = p.characterCamera;
+  return p;
+}
+
+// --- Dialogs ------------------------------------------------------------------
+
+// Types the objective out each time its dialog opens.
+class TypeObjectiveOnShow : public eng::Component {
+ public:
+  eng::Ref<Typer> typer;
+
+ protected:
+  void on_enable() override { start_routine(TypeNextFrame()); }
+
+ private:
+  eng::Routine TypeNextFrame() {
+    co_await eng::next_frame();  // showObjective fills the text after showing the dialog
+    if (!typer) co_return;
+    if (auto* sound = typer->game_object().get_component<eng::AudioSource>()) sound->play();
+    typer->type_();
+  }
+};
+
+// Children by position: 0 header (title, message), 1 icon, 2 OK, 3 objective text.
+GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
+  auto& dialog = Box(canvas, "ObjectiveDialogue", {0.5f, 0.5f}, {0, 0}, {760, 420});
+  Panel(dialog);
+  auto& header = Box(dialog, "Header", {0.5f, 1.0f}, {0, -16}, {720, 110});
+  Label(Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56}), "OBJECTIVE", ui::style::kTitleTextSize);
+  Label(Box(header, "Message", {0.5f, 0.0f}, {0, 0}, {720, 44}), "", 24, ui::TextAnchor::MiddleCenter,
+        Color{1.0f, 0.8f, 0.35f, 1.0f});
+  Panel(Box(dialog, "Icon", {0.0f, 1.0f}, {28, -28}, {64, 64}), Color{0.84f, 0.49f, 0.14f, 1.0f});
+  ok = &ButtonBox(dialog, "OkButton", "OK", {0.5f, 0.0f}, {0, 28}, {220, 72},
+                  Call(&GameController::ObjectiveDialogueOk_Button_Click));
+  auto& text = Box(dialog, "ObjectiveText", {0.5f, 0.5f}, {0, 10}, {680, 170});
+  Label(text, "", 30);
+  auto& typing = text.add_component<eng::AudioSource>();
+  typing.clip = audio::sound(audio::Sound::TypingTick);
+  typing.loop = true;
+  typing.volume = 0.35f;
+  dialog.set_active(false);
+  return dialog;
+}
+
+// Children by position: 0 panel, 1 target-missed text, 2 ending text.
+GameObject& BuildFailDialog(GameObject& canvas) {
+  auto& dialog = Box(canvas, "FailDialogue", {0.5f, 0.5f}, {0, 0}, {640, 260});
+  Panel(dialog);
+  Fill(dialog, "Panel", 12);
+  Label(Box(dialog, "TargetMissed", {0.5f, 0.0f}, {0, 30}, {600, 50}), "", 26, ui::TextAnchor::MiddleCenter,
+        Color{1.0f, 0.8f, 0.35f, 1.0f});
+  Label(Box(dialog, "EndingText", {0.5f, 0.5f}, {0, 20}, {600, 90}), "", 52);
+  dialog.set_active(false);
+  return dialog;
+}
+
+GameObject& BuildTutorial(GameObject& canvas) {
+  auto& tutorial = Box(canvas, "Tutorial", {0.5f, 0.5f}, {0, 0}, {820, 460});
+  Panel(tutorial);
+  Label(Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60}), "HOW TO HUNT", ui::style::kTitleTextSize);
+  Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}),
+        "Walk with the left stick or WASD, run with Shift.\n"
+        "Look with the right half of the screen or the mouse.\n"
+        "The Switch button changes between the hunter and the character.\n"
+        "Find the animals of the objective before the time runs out.",
+        24);
+  ButtonBox(tutorial, "OkButton", "OK", {0.5f, 0.0f}, {0, 24}, {220, 72}, Call(&GameController::Toturial_Ok_Butten));
+  tutorial.set_active(false);
+  return tutorial;
+}
+
+GameObject& BuildPause(GameObject& canvas) {
+  auto& pause = Box(canvas, "PauseDialogue", {0.5f, 0.5f}, {0, 0}, {520, 420});
+  Panel(pause);
+  Label(Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60}), "PAUSED", ui::style::kTitleTextSize);
+  ButtonBox(pause, "Resume", "Resume", {0.5f, 0.5f}, {0, 50}, {300, 72}, Call(&GameController::Resume));
+  ButtonBox(pause, "Retry", "Retry", {0.5f, 0.5f}, {0, -40}, {300, 72}, Call(&GameController::Refresh));
+  ButtonBox(pause, "Home", "Home", {0.5f, 0.5f}, {0, -130}, {300, 72}, Call(&GameController::LoadHome));
+  pause.set_active(false);
+  return pause;
+}
+
+QuestManager& BuildQuestPanel(GameObject& canvas) {
+  auto& panel = Box(canvas, "QuestPanel", {0.0f, 1.0f}, {20, -20}, {240, 80});
+  Panel(panel);
+  auto& quest = panel.add_component<QuestManager>();
+  quest.questBackground = panel.get_component<ui::RectTransform>();
+  Label(Box(panel, "Heading", {0.5f, 1.0f}, {0, -8}, {220, 34}), "TARGETS", 22);
+  for (const Kind& k : kRoster) {
+    // Children: 0 kills so far, 1 "/ total", 2 the kind.
+    auto& row = Box(panel, std::string(to_string(k.name)) + "Quest", {0.0f, 1.0f}, {14, -60}, {212, 40});
+    Label(Box(row, "Killed", {1.0f, 0.5f}, {-64, 0}, {44, 40}), "0", 28, ui::TextAnchor::MiddleRight,
+          Color{1.0f, 0.8f, 0.35f, 1.0f});
+    Label(Box(row, "Total", {1.0f, 0.5f}, {0, 0}, {62, 40}), "/ 0", 28, ui::TextAnchor::MiddleLeft);
+    Label(Box(row, "Name", {0.0f, 0.5f}, {0, 0}, {130, 40}), std::string(to_string(k.name)), 22,
+          ui::TextAnchor::MiddleLeft);
+    row.set_active(false);
+    quest.animalQuestObjects.push_back({k.name, &row});
+  }
+  return quest;
+}
+
+}  // namespace
+
+void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+  eng::Engine& engine = *scene.engine();
+  static const SavannaMap map = SavannaMap::generate();
+  engine.add_service<eng::PhysicsWorld>(engine);
+  // The navigation mesh bakes from the map's geometry once the scene has
+  // loaded, or now when this load had to make the service itself.
+  bool bake_now = !engine.find_service<eng::Navigation>();
+  eng::NavigationOptions nav_options;
+  nav_options.bake = SavannaMap::nav_settings();
+  auto& nav = engine.add_service<eng::Navigation>(engine, nav_options);
+
+  SavannaMap::BuildOptions ground;
+  ground.grass = options.grass;
+  ground.scenery = options.scenery;
+  map.build(scene, ground);
+  add_savanna_environment(scene);
+  if (bake_now) nav.bake(map.nav_geometry());
+
+  scene.create("EventSystem").add_component<ui::EventSystem>();
+  scene.create("LocalizationManager").add_component<LocalizationManager>();
+  auto& flow = scene.create("GameManager");
+
+  auto& mainCanvas = MakeCanvas(scene, "MAinCanvas", 0);  // touch controls
+  auto& generalCanvas = MakeCanvas(scene, "GeneralCanvas", 1);
+  auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
+  auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
+
+  Players p = BuildPlayers(scene, mainCanvas);
+
+  ui::Button* ok = nullptr;
+  auto& objective = BuildObjectiveDialog(dialogs, ok);
+  auto& tutorial = BuildTutorial(dialogs);
+  auto& pause = BuildPause(dialogs);
+  auto& fail = BuildFailDialog(dialogs);
+  auto& loading = Fill(dialogs, "Loading");
+  Panel(loading, Color{0.0f, 0.0f, 0.0f, 0.85f});
+  Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "Loading...", 36);
+  loading.set_active(false);
+  auto& fade = add_fade(Fill(dialogs, "FadeBg"), 1.0f);
+
+  // HUD: the switch and pause buttons, the quest panel, the clock, the map.
+  auto& switchObject = Box(mainCanvas, "SwitchControl", {1.0f, 0.5f}, {-24, 150}, {110, 110});
+  auto& switchImage = Panel(switchObject, Color{0.23f, 0.33f, 0.2f, 0.92f});
+  switchObject.add_component<ui::Button>().on_click.subscribe(Call(&GameController::SwitchControls));
+  Label(Fill(switchObject, "Text"), "Switch", 22);
+  ButtonBox(mainCanvas, "Pause", "II", {1.0f, 1.0f}, {-24, -24}, {84, 84}, Call(&GameController::PauseAction));
+  auto& characterControls = scene.create("CharacterControls", &mainCanvas);
+  characterControls.add_component<ui::RectTransform>();
+
+  BuildQuestPanel(generalCanvas);
+  auto& clock = Box(generalCanvas, "Timer", {0.5f, 1.0f}, {0, -20}, {200, 64});
+  Panel(clock);
+  Label(clock, "", 40);
+  auto& timer = clock.add_component<Timer>();
+  auto& caption = Box(generalCanvas, "Caption", {0.5f, 0.0f}, {0, 160}, {900, 60});
+  Label(caption, "", 32, ui::TextAnchor::MiddleCenter, Color{1.0f, 0.95f, 0.8f, 1.0f});
+  caption.add_component<FadeAnimScript>().text = caption.get_component<ui::Text>();
+
+  auto& minimap = kit::Minimap::create(mapCanvas, kit::MinimapCorner::TopRight, 220.0f, 16.0f);
+  minimap.playerTransform_fps = p.fpsPlayer;
+  minimap.playerTransform_Character = p.character;
+  minimap.playerTransform = p.character;
+  mapCanvas.set_active(false);
+
+  // The flow's controllers.
+  auto& switcher = flow.add_component<CharacterSwitcher>();
+  switcher.firstPerson = p.fpsPlayer;
+  switcher.thirdPerson = p.character;
+  switcher.firstPersonCamera = p.fpsCamera->get_component<eng::Camera>();
+  switcher.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
+  flow.add_component<PlayerHealthManager>();
+  flow.add_component<eng::AudioSource>();  // the death sound's voice
+
+  auto& game = flow.add_component<GameController>();
+  game.PauseDialogue = &pause;
+  game.MAinCanvas = &mainCanvas;
+  game.GeneralCanvas = &generalCanvas;
+  game.ObjectiveDialogue = &objective;
+  game.ObjectiveDialogue_Ok_Btn = ok;
+  game.FailDialogue = &fail;
+  game.Tutorial = &tutorial;
+  game.GeneralCanvas_Objects = {&generalCanvas};
+  game.Fps_Objects = {p.fpsMain};
+  game.Character_Objects = {p.character, p.characterCamera, p.characterCamera, &characterControls};
+  game.fade_Bg = &fade;
+  game.Fps_Player = p.fpsPlayer;
+  game.ThirdpersonPlayer_ = p.character;
+  game.Fps_Main = p.fpsMain;
+  game.SwitchControl_Btn = &switchImage;
+  game.mini_map = &minimap;
+  game.All_Levels = &flow;
+  game.deathSound = audio::sound(audio::Sound::PlayerDeath);
+  game.loading = &loading;
+  game.cameraAfterObjective = {p.fpsCamera->get_component<eng::Camera>(),
+                               p.characterCamera->get_component<eng::Camera>()};
+  timer.game_contr = &game;
+
+  auto& typer = objective.child(3)->add_component<Typer>();
+  typer.UIText = objective.child(3)->get_component<ui::Text>();
+  typer.gameController_ = &game;
+  objective.add_component<TypeObjectiveOnShow>().typer = &typer;
+
+  // Animals to spawn, one template per kind.
+  auto& safari = flow.add_component<SafariController>();
+  auto& templates = scene.create("AnimalTemplates");
+  templates.set_active(false);
+  uint32_t seed = 11;
+  for (const Kind& k : kRoster)
+    if (GameObject* t = MakeAnimalTemplate(templates, k, seed++)) safari.opponentAnimalsArray.push_back({k.name, t});
+
+  // The vehicles, in showroom order: the jeep and the quad bike.
+  auto paint = eng::Material::create("Vehicle", Color::white);
+  const std::pair<const char*, eng::MeshData> vehicles[] = {{"Jeep", art::make_jeep(21)},
+                                                            {"QuadBike", art::make_quad_bike(22)}};
+  for (const auto& [name, mesh] : vehicles) {
+    auto& v = scene.create(name);
+    v.set_tag("Vehicle");
+    v.add_component<eng::MeshRenderer>(eng::Mesh::create(mesh), paint);
+    glm::vec3 centre;
+    glm::vec3 size = Extent(mesh, &centre);
+    auto& box = v.add_component<eng::BoxCollider>();
+    box.set_size(size);
+    box.set_center(centre);
+    auto& idle = v.add_component<eng::AudioSource>();
+    idle.clip = audio::sound(audio::Sound::EngineLoop);
+    idle.loop = true;
+    idle.volume = 0.2f;
+    idle.spatial_blend = 1.0f;
+    idle.max_distance = 50.0f;
+    v.add_component<kit::MinimapMarker>();
+    safari.playerVehicles.push_back(&v);
+  }
+
+  // The twenty levels, from the levels file.
+  auto file = options.levels_file.empty() ? levels::default_levels_file() : options.levels_file;
+  levels::LoadResult loaded = levels::load(file);
+  for (const auto& e : loaded.errors) eng::log::error("levels: {}", e);
+  auto place = [&](GameObject& parent, const std::string& name, const levels::Placement& at) -> GameObject& {
+    auto& o = scene.create(name, &parent);
+    o.transform().set_position(map.ground(at.x, at.z));
+    o.transform().set_euler_angles({0.0f, at.yaw, 0.0f});
+    return o;
+  };
+  auto& levelsRoot = scene.create("Levels");
+  for (int n = 1; n <= levels::kLevelCount; ++n) {
+    LevelInfo info;
+    auto& root = scene.create("Level" + std::to_string(n), &levelsRoot);
+    root.set_active(false);
+    info.levelObject = &root;
+    const std::optional<levels::LevelRecord> none;
+    const auto& record = static_cast<size_t>(n) <= loaded.levels.size() ? loaded.levels[n - 1] : none;
+    if (!record) {
+      // Refused by the loader (the reason is in the log): open ground with
+      // nothing to hunt, so the game still runs.
+      info.levelDetail = "not loaded";
+      info.objectiveLocalizedText = "level_unavailable";
+      info.playerTransform = &place(root, "PlayerStart", {});
+      info.playerVehicleTransform = &place(root, "VehicleStart", {6.0f, 0.0f, 0.0f});
+      safari.levelInfo.push_back(std::move(info));
+      continue;
+    }
+    info.levelDetail = record->detail;
+    info.timeInMinutes = static_cast<float>(record->time_minutes);
+    info.objectiveLocalizedText = record->objective_key;
+    info.playerTransform = &place(root, "PlayerStart", record->player_start);
+    info.playerVehicleTransform = &place(root, "VehicleStart", record->vehicle_start);
+    auto& targets = scene.create("AnimalsToKill", &root);
+    targets.set_tag("AnimalsToKill");
+    for (const auto& t : record->target_spawns)
+      place(targets, "Spawn", t.at).add_component<AnimalSpawnTransformPoint>().animalName = t.animal;
+    auto& traffic = scene.create("TrafficAnimals", &root);
+    traffic.set_tag("TrafficAnimals");
+    for (const auto& t : record->traffic_spawns)
+      place(traffic, "Spawn", t).add_component<AnimalSpawnTransformPoint>().animalName = AnimalName::RandomAnimal;
+    for (const auto& k : record->animals_to_kill) info.animalsToKill.push_back({k.animal, k.count, 0});
+    for (const auto& name : record->objects_to_enable) {
+      GameObject* found = nullptr;
+      for (const auto& o : scene.objects())
+        if (o->name() == name) found = o.get();
+      if (found)
+        info.objectsToEnable.emplace_back(found);
+      else
+        eng::log::warn("levels: level {} enables '{}', which the scene lacks", n, name);
+    }
+    safari.levelInfo.push_back(std::move(info));
+  }
+
+  auto& anim = flow.add_component<AnimController>();
+  anim.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
+}
+
+}  // namespace content

@@ -1,0 +1,3 @@
+#include "game/animals/PlayerHealthManager.h"
+
+PlayerHealthManager* PlayerHealthManager::Instance = nullptr;

@@ -1,0 +1,245 @@
+#include "game/flow/SafariController.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/prefs/prefs_store.h"
+#include "engine/render/camera.h"
+#include "game/animals/Animal.h"
+#include "game/animals/AnimalSpawnTransformPoint.h"
+#include "game/common/UtilityFunctions.h"
+#include "game/flow/CameraMovementController.h"
+#include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/flow/QuestManager.h"
+#include "game/flow/Timer.h"
+#include "game/presentation/LocalizationManager.h"
+#include "game/vehicles/CharacterSwitcher.h"
+
+SafariController* SafariController::Instance = nullptr;
+
+const eng::MethodTable* SafariController::methods() const {
+  static const eng::MethodTable table{
+      {"headShotText", &SafariController::headShotText},
+      {"GameFailed", &SafariController::GameFailed},
+      {"TimesUp", &SafariController::TimesUp},
+      {"objectiveOkButton", &SafariController::objectiveOkButton},
+      {"startAnimationFinished", &SafariController::startAnimationFinished},
+  };
+  return &table;
+}
+
+void SafariController::awake() { Instance = this; }
+
+void SafariController::on_destroy() {
+  if (Instance == this) Instance = nullptr;
+  CharacterSwitcher::characterSwitcherEvent.remove(this, &SafariController::characterChanged);
+}
+
+int SafariController::StoredLevelIndex() const {
+  int level = engine().prefs().get_int(PrefsKeys::Level, 1);
+  int count = static_cast<int>(levelInfo.size());
+  if (count == 0) return 0;
+  int clamped = std::clamp(level, 1, count);
+  if (clamped != level)
+    eng::log::warn("SafariController: stored Level {} is outside 1..{}; playing level {}", level,
+                   count, clamped);
+  return clamped - 1;
+}
+
+int SafariController::StoredVehicleIndex() const {
+  int v = engine().prefs().get_int(PrefsKeys::SelectedVehicle, 0);
+  int count = static_cast<int>(playerVehicles.size());
+  if (count == 0) return 0;
+  int clamped = std::clamp(v, 0, count - 1);
+  if (clamped != v)
+    eng::log::warn("SafariController: stored SelectedVehicle {} is outside 0..{}; using {}", v,
+                   count - 1, clamped);
+  return clamped;
+}
+
+void SafariController::start() {
+  if (!playerVehicles.empty()) currentSelectedVehicle = playerVehicles[StoredVehicleIndex()];
+  selectedLevel = StoredLevelIndex();
+  selectedLevelInfo = levelInfo.empty() ? nullptr : &levelInfo[selectedLevel];
+  CharacterSwitcher::characterSwitcherEvent.add(this, &SafariController::characterChanged);
+}
+
+void SafariController::startAnimationFinished() {
+  if (GameController::Instance)
+    GameController::Instance->showObjective(
+        selectedLevelInfo ? Localized(selectedLevelInfo->objectiveLocalizedText) : std::string());
+}
+
+void SafariController::objectiveOkButton() {
+  initLevel();
+  checkForAllTaskCompletion();
+}
+
+void SafariController::SpawnAt(eng::GameObject& point, eng::GameObject* animalTemplate) {
+  if (!animalTemplate) return;
+  const eng::Transform& at = point.transform();
+  eng::GameObject& copy = engine().instantiate(*animalTemplate, at.position(), at.rotation());
+  copy.set_active(true);
+  spawned.emplace_back(copy);
+}
+
+void SafariController::initLevel() {
+  if (levelInfo.empty()) {
+    eng::log::error("SafariController: the scene has no levels");
+    return;
+  }
+  selectedLevel = StoredLevelIndex();
+  selectedLevelInfo = &levelInfo[selectedLevel];
+  LevelInfo& level = *selectedLevelInfo;
+
+  for (size_t i = 0; i < levelInfo.size(); ++i)
+    if (levelInfo[i].levelObject) levelInfo[i].levelObject->set_active(static_cast<int>(i) == selectedLevel);
+
+  if (Timer::Instance) Timer::Instance->startTimer(level.timeInMinutes);
+
+  for (auto& o : level.objectsToEnable)
+    if (o) o->set_active(true);
+
+  if (GameController::Instance && level.playerTransform)
+    GameController::Instance->setPlayerTransforms(level.playerTransform->transform());
+
+  if (level.levelObject) {
+    if (eng::GameObject* targets = UtilityFunctions::FindChildWithTag(*level.levelObject, animalsToKillTag))
+      for (auto* point : targets->get_components_in_children<AnimalSpawnTransformPoint>(true))
+        SpawnAt(point->game_object(), getOpponentAnimal(point->animalName));
+    if (eng::GameObject* traffic = UtilityFunctions::FindChildWithTag(*level.levelObject, trafficAnimalsTag))
+      for (auto* point : traffic->get_components_in_children<AnimalSpawnTransformPoint>(true))
+        SpawnAt(point->game_object(), getRandomOpponent());
+  }
+
+  int v = StoredVehicleIndex();
+  for (size_t i = 0; i < playerVehicles.size(); ++i)
+    if (playerVehicles[i]) playerVehicles[i]->set_active(static_cast<int>(i) == v);
+  if (static_cast<size_t>(v) < playerVehicles.size() && playerVehicles[v]) {
+    eng::GameObject& vehicle = *playerVehicles[v];
+    if (level.playerVehicleTransform) {
+      const eng::Transform& at = level.playerVehicleTransform->transform();
+      vehicle.transform().set_pose(at.position(), at.rotation());
+    }
+    currentSelectedVehicle = vehicle;
+    if (auto* source = vehicle.get_component<eng::AudioSource>()) source->play();
+  }
+
+  for (auto& target : level.animalsToKill) target.totalAnimals = target.countOfAnimalsToKill;
+
+  if (QuestManager::Instance) QuestManager::Instance->setQuestInCanvas(true);
+}
+
+bool SafariController::checkForAllTaskCompletion() {
+  AreAllTasksCompleted = true;
+  if (selectedLevelInfo)
+    for (const auto& target : selectedLevelInfo->animalsToKill)
+      if (target.countOfAnimalsToKill > 0) AreAllTasksCompleted = false;
+  return AreAllTasksCompleted;
+}
+
+void SafariController::animalDied(Animal& diedAnimal) {
+  if (selectedLevelInfo) {
+    auto& targets = selectedLevelInfo->animalsToKill;
+    auto it = std::find_if(targets.begin(), targets.end(),
+                           [&](const AnimalsToKill& t) { return t.animalType == diedAnimal.animalName; });
+    if (it != targets.end()) {
+      it->countOfAnimalsToKill -= 1;
+      if (QuestManager::Instance) QuestManager::Instance->setQuestInCanvas(false);
+      if (it->countOfAnimalsToKill <= 0 && checkForAllTaskCompletion()) GameCompleted();
+    }
+  }
+  if (auto* body = diedAnimal.game_object().get_component<eng::Rigidbody>()) body->set_is_kinematic(true);
+  engine().destroy(diedAnimal.game_object(), 10.0);
+}
+
+void SafariController::GameCompleted() {
+  eng::log::info("Game Completed");
+  if (GameController::Instance) GameController::Instance->LevelCompleted();
+}
+
+void SafariController::characterChanged(eng::GameObject* newPlayer) { player = newPlayer; }
+
+eng::GameObject* SafariController::getOpponentAnimal(AnimalName name) const {
+  for (const auto& entry : opponentAnimalsArray)
+    if (entry.animalName == name) return entry.animal.get();
+  return nullptr;
+}
+
+eng::GameObject* SafariController::getRandomOpponent() {
+  if (opponentAnimalsArray.empty()) return nullptr;
+  int i = engine().random().range(0, static_cast<int>(opponentAnimalsArray.size()));
+  return opponentAnimalsArray[i].animal.get();
+}
+
+void SafariController::headShotText() {
+  eng::log::info("GameControlesScript");
+  if (HeadShotText) HeadShotText->set_active(true);
+}
+
+void SafariController::GameFailed() {
+  if (GameFailedScreen) GameFailedScreen->set_active(true);
+}
+
+// --- AnimController ----------------------------------------------------------
+
+AnimController* AnimController::Instance = nullptr;
+
+const eng::MethodTable* AnimController::methods() const {
+  static const eng::MethodTable table{
+      {"SkipCurrentAnimation", &AnimController::SkipCurrentAnimation},
+      {"showStartAnimation", &AnimController::showStartAnimation},
+  };
+  return &table;
+}
+
+void AnimController::awake() { Instance = this; }
+
+void AnimController::on_destroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
+void AnimController::start() {
+  if (playAnimation)
+    showStartAnimation();
+  else
+    AnimationFinished(CameraAnimationStates::START_ANIMATION);
+}
+
+void AnimController::showStartAnimation() {
+  isPlayingAnimation = true;
+  manageObjectsVisibility(false);
+  if (thirdPersonCamera) thirdPersonCamera->set_enabled(false);
+  for (auto& source : soundToStopWhileAnimation)
+    if (source) source->stop();
+  if (CameraMovementController::Instance)
+    CameraMovementController::Instance->showCameraAnimation(CameraAnimationStates::START_ANIMATION, true);
+  else
+    AnimationFinished(CameraAnimationStates::START_ANIMATION);
+}
+
+void AnimController::AnimationFinished(CameraAnimationStates state) {
+  isPlayingAnimation = false;
+  manageObjectsVisibility(true);
+  if (thirdPersonCamera) thirdPersonCamera->set_enabled(true);
+  if (state == CameraAnimationStates::START_ANIMATION && SafariController::Instance)
+    SafariController::Instance->startAnimationFinished();
+  for (auto& source : soundToStopWhileAnimation)
+    if (source) source->play();
+}
+
+void AnimController::SkipCurrentAnimation() {
+  if (CameraMovementController::Instance) CameraMovementController::Instance->skipCurrentAnimation();
+}
+
+void AnimController::manageObjectsVisibility(bool visible) {
+  for (auto& o : objectsToDisableWhileAnimation)
+    if (o) o->set_active(visible);
+  for (auto& o : objectsToEnableWhileAnimation)
+    if (o) o->set_active(!visible);
+}

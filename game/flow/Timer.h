@@ -1,0 +1,39 @@
+// The level's countdown in minutes and seconds on a text label. At zero it
+// records a time-out and ends the level through the GameController.
+//
+// The first frame after startTimer(m) already shows m - 1 : 59, and the
+// time-out comes 60 * m - 1 seconds after the start. A level of 0 minutes
+// never times out (the display goes below zero), nor does a fractional one.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/object.h"
+
+class GameController;
+
+class Timer : public eng::Component {
+ public:
+  static Timer* Instance;
+
+  eng::Ref<GameController> game_contr;
+
+  void startTimer(float m);
+
+  bool running() const { return timeRunning; }
+  float minutesLeft() const { return minutes; }
+  float secondsLeft() const { return seconds; }
+
+  const eng::MethodTable* methods() const override;
+
+ protected:
+  void awake() override;
+  void start() override;
+  void update() override;
+  void on_destroy() override;
+
+ private:
+  float minutes = 0.0f;
+  float seconds = 0.0f;
+  float miliseconds = 0.0f;
+  bool timeRunning = false;
+};

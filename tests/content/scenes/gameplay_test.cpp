@@ -1,0 +1,126 @@
+// The real "GamePlay" scene, played headless by the scripted hunter to each
+// of its endings, and the pause menu's ways out.
+#include <gtest/gtest.h>
+
+#include "content/scenes/autoplay.h"
+#include "content/scenes/gameplay.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs_store.h"
+#include "game/animals/Animal.h"
+#include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/flow/SafariController.h"
+#include "game/flow/Timer.h"
+
+namespace {
+
+class GamePlayScene : public ::testing::Test {
+ protected:
+  GamePlayScene() {
+    content::GameplayOptions options;
+    options.grass = 0;  // nothing to draw headless
+    options.scenery = false;
+    engine.register_scene("GamePlay", [options](eng::Scene& s) { content::build_gameplay(s, options); });
+    engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+    engine.register_scene("Home", [](eng::Scene& s) { s.create("HomeScreen"); });
+  }
+
+  void Start(int level, std::optional<content::AutoplayEnding> ending) {
+    engine.prefs().set_int(PrefsKeys::Level, level);
+    engine.prefs().set_int(PrefsKeys::tutorial1, 1);  // straight to the objective
+    engine.load_scene_now("GamePlay");
+    if (ending) engine.create("AutoHunter").add_component<content::AutoHunter>().ending = *ending;
+  }
+
+  // Plays until the results load or `seconds` of game time pass; returns
+  // the game time it took. Quarter-second frames keep long levels quick.
+  double PlayToResults(double seconds, double dt = 0.25) {
+    double start = engine.time().time();
+    while (engine.active_scene().name() != "LevelComplet" && engine.time().time() - start < seconds)
+      engine.step(dt);
+    return engine.time().time() - start;
+  }
+
+  eng::Engine engine;
+};
+
+TEST_F(GamePlayScene, TheScriptedHunterCompletesLevelOne) {
+  eng::LogCapture log(eng::LogLevel::Info);
+  Start(1, content::AutoplayEnding::Complete);
+  PlayToResults(60.0, 1.0 / 30.0);
+  EXPECT_EQ(engine.active_scene().name(), "LevelComplet");
+  EXPECT_TRUE(log.contains("Game Completed"));
+  EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "complete");
+}
+
+TEST_F(GamePlayScene, EveryOtherEndingReachesTheResultsAsGameOver) {
+  struct Case {
+    const char* name;
+    content::AutoplayEnding ending;
+    int time_up;
+  } cases[] = {
+      {"failed", content::AutoplayEnding::Fail, 0},
+      {"death", content::AutoplayEnding::Death, 0},
+      {"timed out", content::AutoplayEnding::TimeOut, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine.prefs().set_int(PrefsKeys::timeUp, 0);
+    Start(1, c.ending);
+    PlayToResults(60.0 * 20);
+    EXPECT_EQ(engine.active_scene().name(), "LevelComplet");
+    EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "GameOver");
+    EXPECT_EQ(engine.prefs().get_int(PrefsKeys::timeUp), c.time_up);
+  }
+}
+
+TEST_F(GamePlayScene, EveryLevelSetsUpItsTargetsOnTheGround) {
+  for (int level = 1; level <= 20; ++level) {
+    SCOPED_TRACE(level);
+    Start(level, std::nullopt);
+    engine.run_frames(3, 1.0 / 60.0);
+    GameController::Instance->ObjectiveDialogueOk_Button_Click();
+    engine.run_frames(2, 1.0 / 60.0);
+    SafariController* safari = SafariController::Instance;
+    ASSERT_NE(safari, nullptr);
+    ASSERT_NE(safari->selectedLevelInfo, nullptr);
+    EXPECT_EQ(safari->selectedLevel, level - 1);
+    EXPECT_FALSE(safari->selectedLevelInfo->animalsToKill.empty());
+    // Every kill asked for has an animal of its kind to hunt.
+    for (const auto& target : safari->selectedLevelInfo->animalsToKill) {
+      int present = 0;
+      for (const auto& a : safari->spawnedAnimals())
+        if (a && a->get_component<Animal>()->animalName == target.animalType) ++present;
+      EXPECT_GE(present, target.countOfAnimalsToKill) << to_string(target.animalType);
+    }
+    EXPECT_TRUE(Timer::Instance->running());
+  }
+}
+
+TEST_F(GamePlayScene, PauseThenResumeHomeOrRetry) {
+  Start(1, std::nullopt);
+  engine.run_frames(3, 1.0 / 60.0);
+  GameController::Instance->ObjectiveDialogueOk_Button_Click();
+  engine.run_frames(2, 1.0 / 60.0);
+  GameController::Instance->PauseAction();
+  double before = engine.time().time();
+  engine.run_frames(60, 1.0 / 60.0);
+  EXPECT_LT(engine.time().time() - before, 0.001);  // time all but stands still
+  GameController::Instance->Resume();
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 1.0f);
+
+  GameController::Instance->PauseAction();
+  GameController::Instance->Refresh();
+  engine.step(1.0 / 60.0);
+  EXPECT_EQ(engine.active_scene().name(), "GamePlay");
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 1.0f);
+
+  engine.run_frames(3, 1.0 / 60.0);
+  GameController::Instance->PauseAction();
+  GameController::Instance->LoadHome();
+  engine.step(1.0 / 60.0);
+  EXPECT_EQ(engine.active_scene().name(), "Home");
+}
+
+}  // namespace
