@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -126,8 +127,8 @@ ui::Button& ButtonBox(GameObject& parent, const std::string& name, const std::st
 
 glm::vec3 Extent(const eng::MeshData& mesh, glm::vec3* centre) {
   glm::vec3 lo(1e9f), hi(-1e9f);
-  for (const auto& p : mesh.positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
-  if (mesh.positions.empty()) lo = hi = glm::vec3(0.0f);
+  for (const auto& v : mesh.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
+  if (mesh.vertices.empty()) lo = hi = glm::vec3(0.0f);
   *centre = (lo + hi) * 0.5f;
   return glm::max(hi - lo, glm::vec3(0.2f));
 }
