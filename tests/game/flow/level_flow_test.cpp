@@ -207,7 +207,9 @@ TEST_F(LevelFlow, EveryFailureWaitsItsTimeRecordsGameOverAndLoadsTheResults) {
     (level->game->*c.ending)();
     play(c.load_after - 0.1);
     EXPECT_EQ(scene(), "GamePlay");
-    if (c.ending == &GameController::Character_Death) EXPECT_TRUE(level->fail->active_self());
+    if (c.ending == &GameController::Character_Death) {
+      EXPECT_TRUE(level->fail->active_self());
+    }
     play(0.2);
     EXPECT_EQ(scene(), "LevelComplet");
     EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "GameOver");
