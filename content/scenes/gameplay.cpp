@@ -356,19 +356,17 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   eng::Engine& engine = *scene.engine();
   static const SavannaMap map = SavannaMap::generate();
   engine.add_service<eng::PhysicsWorld>(engine);
-  // The navigation mesh bakes from the map's geometry once the scene has
-  // loaded, or now when this load had to make the service itself.
-  bool bake_now = !engine.find_service<eng::Navigation>();
+  // The navigation mesh bakes from the map's geometry (once per map: the
+  // cache keeps it) when the scene has loaded.
   eng::NavigationOptions nav_options;
   nav_options.bake = SavannaMap::nav_settings();
-  auto& nav = engine.add_service<eng::Navigation>(engine, nav_options);
+  engine.add_service<eng::Navigation>(engine, nav_options);
 
   SavannaMap::BuildOptions ground;
   ground.grass = options.grass;
   ground.scenery = options.scenery;
   map.build(scene, ground);
   add_savanna_environment(scene);
-  if (bake_now) nav.bake(map.nav_geometry());
 
   scene.create("EventSystem").add_component<ui::EventSystem>();
   scene.create("LocalizationManager").add_component<LocalizationManager>();

@@ -39,7 +39,10 @@ void Timer::update() {
     } else {
       seconds -= 1.0f;
     }
-    miliseconds = 100.0f;
+    // What the last second overran carries into this one: setting 100
+    // outright made every second a frame long too (121 s for 2 minutes
+    // at 60 fps).
+    miliseconds += 100.0f;
   }
   miliseconds -= 100.0f * engine().time().delta_time();
   if (auto* label = game_object().get_component<eng::ui::Text>())

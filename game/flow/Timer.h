@@ -2,7 +2,8 @@
 // records a time-out and ends the level through the GameController.
 //
 // The first frame after startTimer(m) already shows m - 1 : 59, and the
-// time-out comes 60 * m - 1 seconds after the start. A level of 0 minutes
+// time-out comes 60 * m - 1 seconds after the start, whatever the frame
+// rate. A level of 0 minutes
 // never times out (the display goes below zero), nor does a fractional one.
 #pragma once
 

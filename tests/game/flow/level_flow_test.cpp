@@ -143,6 +143,9 @@ struct MiniGamePlay {
     clock.add_component<eng::ui::Text>();
     timer = &clock.add_component<Timer>();
     timer->game_contr = game;
+    // No opening sequence: the objective comes at once (after the safari
+    // controller has chosen the level).
+    flow.add_component<AnimController>();
   }
 };
 
@@ -250,6 +253,16 @@ TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsAndTimesOutOneSecondEarly) {
   EXPECT_EQ(TextOf(level->fail->child(2)), "times_up");
   play(2.1);
   EXPECT_EQ(scene(), "LevelComplet");
+}
+
+TEST_F(LevelFlow, TheTimeOutDoesNotDriftWithTheFrameRate) {
+  level->timer->game_contr = nullptr;  // the clock alone, no ending
+  for (double dt : {1.0 / 144.0, 1.0 / 30.0, 0.1}) {
+    level->timer->startTimer(3.0f);
+    double start = engine.time().time();
+    while (level->timer->running() && engine.time().time() - start < 200.0) frames(1, dt);
+    EXPECT_NEAR(engine.time().time() - start, 179.0, 2 * dt + 1e-3) << "frame " << dt;  // float steps
+  }
 }
 
 TEST_F(LevelFlow, TheTimerWithNoMinutesNeverEnds) {
