@@ -224,7 +224,8 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
   // The rifle in the hands, low on the right of the view.
   auto held = eng::Material::create("Held", Color::white);
   auto& rifle = s.create("Rifle", p.fpsCamera);
-  rifle.transform().set_local_position({0.2f, -0.22f, 0.42f});
+  rifle.transform().set_local_position({0.16f, -0.2f, 0.5f});
+  rifle.transform().set_local_scale(glm::vec3(0.7f));
   rifle.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)),
                                          held);
   s.create("Arms", &rifle).add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
@@ -339,6 +340,7 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   for (const Kind& k : kRoster) {
     // Children: 0 kills so far, 1 "/ total", 2 the kind.
     auto& row = Box(panel, std::string(to_string(k.name)) + "Quest", {0.0f, 1.0f}, {14, -60}, {212, 40});
+    row.get_component<ui::RectTransform>()->pivot = {0.0f, 0.5f};  // rows are placed by their middle
     Label(Box(row, "Killed", {1.0f, 0.5f}, {-64, 0}, {44, 40}), "0", 28, ui::TextAnchor::MiddleRight,
           Color{1.0f, 0.8f, 0.35f, 1.0f});
     Label(Box(row, "Total", {1.0f, 0.5f}, {0, 0}, {62, 40}), "/ 0", 28, ui::TextAnchor::MiddleLeft);
@@ -407,6 +409,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& caption = Box(generalCanvas, "Caption", {0.5f, 0.0f}, {0, 160}, {900, 60});
   Label(caption, "", 32, ui::TextAnchor::MiddleCenter, Color{1.0f, 0.95f, 0.8f, 1.0f});
   caption.add_component<FadeAnimScript>().text = caption.get_component<ui::Text>();
+
+  generalCanvas.set_active(false);  // shown when the objective is accepted
 
   auto& minimap = kit::Minimap::create(mapCanvas, kit::MinimapCorner::TopRight, 220.0f, 16.0f);
   minimap.playerTransform_fps = p.fpsPlayer;
