@@ -55,6 +55,25 @@ float leg_phase(GaitPattern pattern, const GaitRig::Leg& leg, bool biped) {
   return 0.0f;
 }
 
+struct Stride {
+  float amplitude = 0.0f;  // leg swing, degrees either way
+  float length = 1.0f;     // metres per cycle
+};
+
+Stride stride_for(GaitPattern pattern, float leg) {
+  switch (pattern) {
+    case GaitPattern::Stand:
+      return {};
+    case GaitPattern::Walk:
+      return {22.0f, 1.4f * leg};
+    case GaitPattern::Trot:
+      return {30.0f, 2.2f * leg};
+    case GaitPattern::Gallop:
+      return {40.0f, 3.2f * leg};
+  }
+  return {};
+}
+
 }  // namespace
 
 GaitRig make_gait_rig(const eng::MeshData& mesh) {
@@ -126,7 +145,44 @@ GaitRig make_gait_rig(const eng::MeshData& mesh) {
       reach = std::max(reach, rig.lies_on_back ? v.position.y - pivot.y : pivot.x - v.position.x);
     rig.lie_height = reach;
   }
+  // How far the neck (or head) bows for the muzzle to reach the grass: the
+  // least turn that takes the lowest point of it and what hangs from it
+  // down to a few centimetres above the ground.
+  if (const int bow = rig.neck >= 0 ? rig.neck : rig.head; bow >= 0) {
+    std::vector<bool> below(mesh.parts.size(), false);
+    below[bow] = true;
+    for (size_t i = bow + 1; i < mesh.parts.size(); ++i) {
+      const int up = mesh.parts[i].parent;
+      below[i] = up >= 0 && static_cast<size_t>(up) < i && below[up];
+    }
+    const Vec3 pivot = mesh.parts[bow].pivot;
+    float ground = std::numeric_limits<float>::max();
+    for (const auto& v : mesh.vertices) ground = std::min(ground, v.position.y);
+    for (float deg = 0.0f; deg <= 100.0f; deg += 2.0f) {
+      const float c = std::cos(deg * eng::kDeg2Rad), s = std::sin(deg * eng::kDeg2Rad);
+      float low = std::numeric_limits<float>::max();
+      for (size_t i = 0; i < mesh.parts.size(); ++i) {
+        if (!below[i]) continue;
+        for (uint32_t v : mesh.parts[i].vertices) {
+          if (v >= mesh.vertices.size()) continue;
+          const Vec3 r = mesh.vertices[v].position - pivot;
+          low = std::min(low, pivot.y + r.y * c - r.z * s);
+        }
+      }
+      rig.graze_angle = deg;
+      if (low <= ground + 0.04f) break;
+    }
+  }
   return rig;
+}
+
+float gait_rate(const GaitRig& rig, AnimState state, float speed) {
+  speed = sane(speed);
+  const float leg = std::max(rig.leg_length, 0.05f);
+  const GaitPattern pattern = gait_pattern(state, speed, leg);
+  if (pattern == GaitPattern::Stand) return 0.0f;
+  // Trotting on the spot (run at zero speed) still steps.
+  return std::max(speed / stride_for(pattern, leg).length, 0.8f / std::sqrt(leg));
 }
 
 GaitPattern gait_pattern(AnimState state, float speed, float leg_length) {
@@ -152,27 +208,10 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
   const bool biped = std::none_of(rig.legs.begin(), rig.legs.end(), [](auto& l) { return l.fore; });
 
   const GaitPattern pattern = gait_pattern(in.state, speed, leg);
-  float amplitude = 0.0f, stride = 1.0f;
-  switch (pattern) {
-    case GaitPattern::Stand:
-      break;
-    case GaitPattern::Walk:
-      amplitude = 22.0f;
-      stride = 1.4f * leg;
-      break;
-    case GaitPattern::Trot:
-      amplitude = 30.0f;
-      stride = 2.2f * leg;
-      break;
-    case GaitPattern::Gallop:
-      amplitude = 40.0f;
-      stride = 3.2f * leg;
-      break;
-  }
-  // Cycles so far; trotting on the spot (run at zero speed) still steps.
-  const float rate =
-      pattern == GaitPattern::Stand ? 0.0f : std::max(speed / stride, 0.8f / std::sqrt(leg));
-  const float cycles = t * rate;
+  const Stride sd = stride_for(pattern, leg);
+  const float amplitude = sd.amplitude;
+  const float rate = gait_rate(rig, in.state, speed);
+  const float cycles = std::isfinite(in.cycles) && in.cycles >= 0.0f ? in.cycles : t * rate;
 
   // Legs swing about their joints; the body moves down (or up) so the
   // lowest sole stays on the ground.
@@ -211,6 +250,21 @@ Pose evaluate_gait(const GaitRig& rig, const AnimParams& in) {
     if (PartPose* e = at(ear))
       e->rotation = yaw((ear == rig.ear_l ? 1.0f : -1.0f) * 10.0f * std::max(0.0f, wave(t * 0.4f)));
   if (body && in.state == AnimState::Idle) body->offset.y += 0.01f * leg * (wave(t * 0.25f) - 1.0f);
+  // Grazing: the neck (or the head, with no neck) bows to the grass and
+  // the head looks about less.
+  const float graze = in.state == AnimState::Idle && std::isfinite(in.graze)
+                          ? smooth01(in.graze) * rig.graze_angle
+                          : 0.0f;
+  if (graze > 0.0f) {
+    PartPose* bow = neck ? neck : head;
+    if (bow) bow->rotation = pitch(graze) * bow->rotation;
+    if (neck && head)
+      head->rotation = pitch(graze * 0.25f) * eng::slerp(head->rotation, eng::kQuatIdentity, 0.7f);
+    // A slow chew.
+    if (jaw)
+      jaw->rotation =
+          pitch(6.0f * std::max(0.0f, wave(t * 1.5f)) * graze / std::max(rig.graze_angle, 1.0f));
+  }
 
   switch (in.state) {
     case AnimState::Idle:

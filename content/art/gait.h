@@ -20,6 +20,10 @@ struct AnimParams {
   float speed = 0.0f;       // ground speed, m/s
   float time = 0.0f;        // the animal's clock, s (drives cycles)
   float state_time = 0.0f;  // time since the state began, s (drives one-offs)
+  float graze = 0.0f;       // idle only: 0 head up .. 1 muzzle down at the grass
+  // Strides taken so far, for a clock that keeps the legs' phase when the
+  // speed changes; negative: time times gait_rate.
+  float cycles = -1.0f;
 };
 
 // What the gait needs to know about a mesh, worked out once.
@@ -38,6 +42,7 @@ struct GaitRig {
   float body_height = 0.0f;   // body pivot above the lowest vertex, standing
   float lie_height = 0.0f;    // body pivot above the ground, lying dead
   bool lies_on_back = false;  // wider than tall: dies belly up rather than on its side
+  float graze_angle = 0.0f;   // neck (or head) pitch that brings the muzzle to the grass
 };
 
 // Finds the parts by name (see animals.h); a mesh without them gets a rig
@@ -46,6 +51,9 @@ GaitRig make_gait_rig(const eng::MeshData& mesh);
 
 // The footfall pattern for a state and speed with legs of the given length.
 GaitPattern gait_pattern(AnimState state, float speed, float leg_length);
+
+// Strides per second for a state and speed (0 when standing).
+float gait_rate(const GaitRig& rig, AnimState state, float speed);
 
 // One pose per part of the rigged mesh. Times and speeds that are negative
 // or not finite count as zero.

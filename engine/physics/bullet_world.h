@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/box_contacts.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -77,6 +78,8 @@ struct ContactEntry {
   Ref<Collider> a, b;
   bool trigger = false;
   std::vector<ContactPoint> points;  // normals point from b toward a
+  uint64_t seen = 0;                 // the last dispatch that found it touching
+  bool fresh = false;                // it began touching in that dispatch
 };
 
 // Per-step hooks of the engine's own physics parts (vehicles).
@@ -113,9 +116,16 @@ struct PhysicsWorld::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
+  detail::BoxTriangleCreateFunc box_triangle;
   std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
   std::vector<detail::PhysicsProxy*> terrains;
   std::map<std::pair<uint64_t, uint64_t>, ContactEntry> contacts;
+  struct ContactEvent {
+    std::pair<uint64_t, uint64_t> key;
+    bool enter;
+  };
+  std::vector<ContactEvent> events;  // kept between dispatches for its capacity
+  uint64_t contact_stamp = 0;
   std::vector<PhysicsStepListener*> listeners;
   uint64_t synced_frame = ~0ull;
   bool dispatching = false;

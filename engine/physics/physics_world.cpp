@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 
 #include "engine/core/log.h"
@@ -23,39 +24,66 @@ std::pair<uint64_t, uint64_t> pair_key(const Collider& a, const Collider& b) {
   return x < y ? std::make_pair(x, y) : std::make_pair(y, x);
 }
 
+// The body a collider belongs to; its proxy knows without a search.
+Rigidbody* body_of(const Collider& c) {
+  if (const PhysicsProxy* p = c.proxy()) return p->rigidbody();
+  return c.attached_rigidbody();
+}
+
 // Sends a callback to every live component of `target` (and of the body's
-// object when it is another), if that object is still active.
+// object when it is another), if that object is still active. The list of
+// components is taken first (a callback may add or remove some); the lists
+// are kept between calls, one per nesting level, so a busy step does not
+// allocate them again.
 template <class Fn>
 void send_to(Collider& side, Fn&& fn) {
+  thread_local std::deque<std::vector<Ref<Component>>> lists;
+  thread_local size_t depth = 0;
   GameObject* targets[2] = {&side.game_object(), nullptr};
-  if (Rigidbody* rb = side.attached_rigidbody(); rb && &rb->game_object() != targets[0])
+  if (Rigidbody* rb = body_of(side); rb && &rb->game_object() != targets[0])
     targets[1] = &rb->game_object();
+  if (lists.size() <= depth) lists.emplace_back();
+  std::vector<Ref<Component>>& comps = lists[depth];
+  struct Level {
+    size_t& d;
+    std::vector<Ref<Component>>& list;
+    ~Level() {
+      list.clear();
+      --d;
+    }
+  } level{++depth, comps};
   for (GameObject* t : targets) {
     if (!t || t->destroyed() || !t->active_in_hierarchy()) continue;
-    std::vector<Ref<Component>> comps;
-    comps.reserve(t->components().size());
+    comps.clear();
     for (auto& c : t->components()) comps.emplace_back(c.get());
     for (auto& c : comps)
       if (c) fn(*c);
   }
 }
 
-Collision make_collision(Collider& other, Collider& self, const std::vector<ContactPoint>& pts,
-                         bool flip) {
-  Collision col;
+// What `self` is told about touching `other`; fills `col` in place so that
+// its contact list keeps its capacity from one contact to the next.
+void fill_collision(Collision& col, Collider& other, Collider& self,
+                    const std::vector<ContactPoint>& pts, bool flip) {
   col.collider = &other;
-  col.rigidbody = other.attached_rigidbody();
+  col.rigidbody = body_of(other);
   col.game_object = &other.game_object();
-  col.contacts = pts;
+  col.contacts.assign(pts.begin(), pts.end());
   if (flip)
     for (auto& p : col.contacts) p.normal = -p.normal;
   // Velocities from before the step: after it the contact has stopped them.
   auto* po = col.rigidbody ? col.rigidbody->proxy() : nullptr;
   Vec3 vo = po ? po->pre_step_velocity : Vec3(0.0f);
-  Rigidbody* srb = self.attached_rigidbody();
+  Rigidbody* srb = body_of(self);
   auto* ps = srb ? srb->proxy() : nullptr;
   Vec3 vs = ps ? ps->pre_step_velocity : Vec3(0.0f);
   col.relative_velocity = vo - vs;
+}
+
+Collision make_collision(Collider& other, Collider& self, const std::vector<ContactPoint>& pts,
+                         bool flip) {
+  Collision col;
+  fill_collision(col, other, self, pts, flip);
   return col;
 }
 
@@ -75,6 +103,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   filter.world = &w;
   world.getPairCache()->setOverlapFilterCallback(&filter);
   world.setForceUpdateAllAabbs(false);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE,
+                                         &box_triangle);
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -427,7 +457,10 @@ void PhysicsWorld::end_contacts(const PhysicsProxy& proxy, const Collider* only)
 
 void PhysicsWorld::dispatch_contacts() {
   auto& impl = *impl_;
-  std::map<std::pair<uint64_t, uint64_t>, ContactEntry> next;
+  auto& contacts = impl.contacts;
+  // The contact list is updated in place: a pair touching step after step
+  // keeps its entry (and the capacity of its point list).
+  uint64_t stamp = ++impl.contact_stamp;
   int n = impl.dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = impl.dispatcher.getManifoldByIndexInternal(i);
@@ -443,11 +476,16 @@ void PhysicsWorld::dispatch_contacts() {
       Collider* cb = pb->collider_at(pt.m_index1);
       if (!ca || !cb || is_ignoring(*ca, *cb)) continue;
       bool swap = ca->instance_id() > cb->instance_id();
-      auto key = pair_key(*ca, *cb);
-      ContactEntry& e = next[key];
-      if (!e.a) {
-        e.a = swap ? cb : ca;
-        e.b = swap ? ca : cb;
+      auto [it, inserted] = contacts.try_emplace(pair_key(*ca, *cb));
+      ContactEntry& e = it->second;
+      if (e.seen != stamp) {
+        e.seen = stamp;
+        e.fresh = inserted;
+        e.points.clear();
+        if (!e.a || !e.b) {
+          e.a = swap ? cb : ca;
+          e.b = swap ? ca : cb;
+        }
         e.trigger = pa->trigger || pb->trigger;
       }
       if (!e.trigger) {
@@ -459,18 +497,18 @@ void PhysicsWorld::dispatch_contacts() {
     }
   }
 
-  enum class Ev { Enter, Stay };
-  struct Event {
-    Ev ev;
-    std::pair<uint64_t, uint64_t> key;
-  };
-  std::vector<Event> events;
   std::vector<ContactEntry> exits;
-  for (auto& [key, e] : next)
-    events.push_back({impl.contacts.count(key) ? Ev::Stay : Ev::Enter, key});
-  for (auto& [key, e] : impl.contacts)
-    if (!next.count(key)) exits.push_back(e);
-  impl.contacts = std::move(next);
+  auto& events = impl.events;
+  events.clear();
+  for (auto it = contacts.begin(); it != contacts.end();) {
+    if (it->second.seen != stamp) {
+      exits.push_back(std::move(it->second));
+      it = contacts.erase(it);
+    } else {
+      events.push_back({it->first, it->second.fresh});
+      ++it;
+    }
+  }
 
   for (auto& e : exits) {
     if (!e.a || !e.b) continue;
@@ -485,16 +523,18 @@ void PhysicsWorld::dispatch_contacts() {
         send_to(b, [&](Component& c) { c.on_collision_exit(make_collision(a, b, {}, true)); });
     }
   }
-  for (auto& ev : events) {
+  Collision for_a, for_b;
+  for (const auto& ev : events) {
     // A callback may have ended this contact (disabled or destroyed a side).
-    auto it = impl.contacts.find(ev.key);
-    if (it == impl.contacts.end() || !it->second.a || !it->second.b) continue;
-    ContactEntry e = it->second;
-    Collider& a = *e.a;
-    Collider& b = *e.b;
-    auto still = [&] { return e.a && e.b && impl.contacts.count(ev.key); };
-    if (e.trigger) {
-      if (ev.ev == Ev::Enter) {
+    auto it = contacts.find(ev.key);
+    if (it == contacts.end() || !it->second.a || !it->second.b) continue;
+    Ref<Collider> ra = it->second.a, rb = it->second.b;
+    bool trigger = it->second.trigger;
+    Collider& a = *ra;
+    Collider& b = *rb;
+    auto still = [&] { return ra && rb && contacts.count(ev.key); };
+    if (trigger) {
+      if (ev.enter) {
         send_to(a, [&](Component& c) { c.on_trigger_enter(b); });
         if (still()) send_to(b, [&](Component& c) { c.on_trigger_enter(a); });
       } else {
@@ -502,19 +542,14 @@ void PhysicsWorld::dispatch_contacts() {
         if (still()) send_to(b, [&](Component& c) { c.on_trigger_stay(a); });
       }
     } else {
-      Collision for_a = make_collision(b, a, e.points, false);
-      if (ev.ev == Ev::Enter) {
+      fill_collision(for_a, b, a, it->second.points, false);
+      fill_collision(for_b, a, b, it->second.points, true);
+      if (ev.enter) {
         send_to(a, [&](Component& c) { c.on_collision_enter(for_a); });
-        if (still()) {
-          Collision for_b = make_collision(a, b, e.points, true);
-          send_to(b, [&](Component& c) { c.on_collision_enter(for_b); });
-        }
+        if (still()) send_to(b, [&](Component& c) { c.on_collision_enter(for_b); });
       } else {
         send_to(a, [&](Component& c) { c.on_collision_stay(for_a); });
-        if (still()) {
-          Collision for_b = make_collision(a, b, e.points, true);
-          send_to(b, [&](Component& c) { c.on_collision_stay(for_b); });
-        }
+        if (still()) send_to(b, [&](Component& c) { c.on_collision_stay(for_b); });
       }
     }
   }

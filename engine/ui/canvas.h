@@ -18,7 +18,9 @@ enum class RenderMode {
 class Canvas : public Component {
  public:
   RenderMode render_mode = RenderMode::Overlay;
-  // For Camera mode; with no camera it draws as an overlay.
+  // Camera mode: the camera it sits plane_distance in front of (with none
+  // it draws as an overlay). World mode: the event camera touches are cast
+  // from (none: the main camera).
   Ref<GameObject> camera;
   float plane_distance = 100.0f;
   // Higher draws on top of lower.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -47,6 +48,37 @@ bool finite(glm::vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
+bool finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// A usable camera on an object (null: none, or switched off).
+Camera* camera_on(GameObject* o) {
+  if (!o || !o->alive() || !o->active_in_hierarchy()) return nullptr;
+  Camera* c = o->get_component<Camera>();
+  return c && c->is_active_and_enabled() ? c : nullptr;
+}
+
+struct Ray {
+  glm::vec3 origin{0.0f}, dir{0.0f};  // from the near plane to the far plane
+};
+
+// The ray through a screen point (pixels from the bottom-left) of a
+// camera's view; none when the point is outside its viewport.
+bool camera_ray(const Camera& cam, glm::vec2 screen, glm::vec2 p, Ray& out) {
+  const glm::vec4 v = cam.viewport;
+  const glm::vec2 lo(v.x * screen.x, v.y * screen.y), size(v.z * screen.x, v.w * screen.y);
+  if (!(size.x > 0.0f && size.y > 0.0f)) return false;
+  const glm::vec2 ndc = (p - lo) / size * 2.0f - 1.0f;
+  if (!finite(ndc) || std::abs(ndc.x) > 1.0f || std::abs(ndc.y) > 1.0f) return false;
+  const glm::mat4 inv = glm::inverse(cam.projection_matrix(size.x / size.y) * cam.view_matrix());
+  glm::vec4 a = inv * glm::vec4(ndc, -1.0f, 1.0f), b = inv * glm::vec4(ndc, 1.0f, 1.0f);
+  if (!(std::abs(a.w) > 1e-12f && std::abs(b.w) > 1e-12f)) return false;
+  out.origin = glm::vec3(a) / a.w;
+  out.dir = glm::vec3(b) / b.w - out.origin;
+  return finite(out.origin) && finite(out.dir);
+}
+
 }  // namespace
 
 void EventSystem::update() {
@@ -58,7 +90,6 @@ std::vector<CanvasLayout> EventSystem::layouts_for(glm::vec2 screen) const {
   if (!e) return {};
   std::vector<CanvasLayout> all = layout_canvases(*e, screen);
   std::erase_if(all, [&](const CanvasLayout& l) {
-    if (l.mode == RenderMode::World) return true;
     if (canvases.empty()) return false;
     return std::none_of(canvases.begin(), canvases.end(),
                         [&](const Ref<Canvas>& c) { return c.get() == l.canvas; });
@@ -66,13 +97,91 @@ std::vector<CanvasLayout> EventSystem::layouts_for(glm::vec2 screen) const {
   return all;
 }
 
+bool EventSystem::canvas_point(const CanvasLayout& l, glm::vec2 p, glm::vec2* out,
+                               float* distance) const {
+  if (!finite(p)) return false;
+  if (distance) *distance = 0.0f;
+  if (l.mode == RenderMode::Overlay) {
+    *out = p;
+    return true;
+  }
+  Engine* e = engine_if_running();
+  if (!e || !l.canvas || !l.canvas->alive()) return false;
+  if (l.mode == RenderMode::Camera) {
+    // Laid out over the screen and drawn plane_distance in front of its
+    // camera, so the camera's ray through the pointer meets the canvas
+    // where the pointer is; what it adds is how far away that is.
+    Camera* cam = camera_on(l.canvas->camera.get());
+    if (!cam) {  // drawn as an overlay then
+      *out = p;
+      return true;
+    }
+    Ray ray;
+    if (!camera_ray(*cam, l.screen, p, ray)) return false;
+    const glm::vec3 ahead = cam->transform().forward();
+    const float along = glm::dot(ray.dir, ahead);
+    if (!(along > 1e-9f)) return false;
+    const float d = l.canvas->plane_distance;
+    *out = p;
+    if (distance) *distance = std::isfinite(d) ? std::abs(d) * glm::length(ray.dir) / along : 0.0f;
+    return true;
+  }
+  // A world canvas: its event camera, or the main one, casts the ray.
+  Camera* cam = camera_on(l.canvas->camera.get());
+  if (!cam) cam = Camera::main(*e);
+  if (!cam || !cam->sees_layer(l.canvas->game_object().layer())) return false;
+  Ray ray;
+  if (!camera_ray(*cam, l.screen, p, ray)) return false;
+  const glm::vec3 o(l.world[3]), ax(l.world[0]), ay(l.world[1]);
+  const glm::vec3 n = glm::cross(ax, ay);
+  const float denom = glm::dot(ray.dir, n);
+  if (!(std::abs(denom) > 1e-12f) || !finite(n)) return false;  // edge on, or a flattened canvas
+  const float t = glm::dot(o - ray.origin, n) / denom;
+  if (!(t >= 0.0f && t <= 1.0f)) return false;  // behind the near plane or past the far one
+  const glm::vec3 hit = ray.origin + ray.dir * t;
+  const glm::vec4 local = glm::inverse(l.world) * glm::vec4(hit, 1.0f);
+  const glm::vec2 q(local);
+  if (!finite(q)) return false;
+  *out = q;
+  if (distance) *distance = glm::distance(cam->transform().position(), hit);
+  return true;
+}
+
 GameObject* EventSystem::hit_in(const std::vector<CanvasLayout>& layouts, glm::vec2 p) const {
   if (!finite(p)) return nullptr;
-  for (auto l = layouts.rbegin(); l != layouts.rend(); ++l)
-    for (auto n = l->nodes.rbegin(); n != l->nodes.rend(); ++n)
+  auto topmost = [](const CanvasLayout& l, glm::vec2 q) -> GameObject* {
+    for (auto n = l.nodes.rbegin(); n != l.nodes.rend(); ++n)
       if (n->object->alive() && n->object->active_in_hierarchy() && is_target(*n->object) &&
-          n->hit(p))
+          n->hit(q))
         return n->object;
+    return nullptr;
+  };
+  // Screen canvases lie over everything, the last drawn on top.
+  for (auto l = layouts.rbegin(); l != layouts.rend(); ++l)
+    if (l->mode == RenderMode::Overlay ||
+        (l->mode == RenderMode::Camera && !camera_on(l->canvas->camera.get())))
+      if (GameObject* hit = topmost(*l, p)) return hit;
+  // Then canvases in the scene, nearest along the pointer's ray first (the
+  // higher sort order first at the same distance).
+  struct Candidate {
+    const CanvasLayout* layout;
+    glm::vec2 point;
+    float distance;
+  };
+  std::vector<Candidate> found;
+  for (const CanvasLayout& l : layouts) {
+    if (l.mode == RenderMode::Overlay ||
+        (l.mode == RenderMode::Camera && !camera_on(l.canvas->camera.get())))
+      continue;
+    Candidate c{&l, {}, 0.0f};
+    if (canvas_point(l, p, &c.point, &c.distance)) found.push_back(c);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.layout->sort_order > b.layout->sort_order;
+  });
+  for (const Candidate& c : found)
+    if (GameObject* hit = topmost(*c.layout, c.point)) return hit;
   return nullptr;
 }
 
@@ -183,6 +292,7 @@ void EventSystem::down(int id, glm::vec2 pos) {
 void EventSystem::move(Press& p, glm::vec2 pos) {
   glm::vec2 delta = pos - p.last_pos;
   if (delta == glm::vec2(0.0f)) return;
+  glm::vec2 from = p.last_pos;
   p.last_pos = pos;
   if (p.scroll && !p.scrolling) {
     float scale = 1.0f;
@@ -199,11 +309,11 @@ void EventSystem::move(Press& p, glm::vec2 pos) {
         p.target = nullptr;
         tell(t, [&](PointerHandler& h) { h.on_pointer_up(ev); });
       }
-      delta = pos - p.press_pos;
+      from = p.press_pos;
     }
   }
   if (p.scrolling) {
-    if (p.scroll) scroll_by(*p.scroll, delta);
+    if (p.scroll) scroll_by(*p.scroll, from, pos);
     return;
   }
   GameObject* target = p.target.get();
@@ -233,7 +343,7 @@ void EventSystem::lift(size_t index, glm::vec2 pos, bool click) {
   if (p.target) tell(p.target.get(), [&](PointerHandler& h) { h.on_click(ev); });
 }
 
-void EventSystem::scroll_by(ScrollRect& view, glm::vec2 delta) {
+void EventSystem::scroll_by(ScrollRect& view, glm::vec2 from, glm::vec2 to) {
   GameObject* content = view.content.get();
   if (!content) return;
   auto* rt = content->get_component<RectTransform>();
@@ -242,6 +352,10 @@ void EventSystem::scroll_by(ScrollRect& view, glm::vec2 delta) {
     const LayoutNode* v = l.find(view.game_object());
     const LayoutNode* c = l.find(*content);
     if (!v || !c) continue;
+    // The move in the canvas's own units (a world canvas: in its plane).
+    glm::vec2 a, b;
+    if (!canvas_point(l, from, &a, nullptr) || !canvas_point(l, to, &b, nullptr)) return;
+    const glm::vec2 delta = b - a;
     Rect vr = v->rect, cr = c->rect;  // both in the view's frame when unturned
     glm::vec2 d{view.horizontal ? delta.x : 0.0f, view.vertical ? delta.y : 0.0f};
     glm::vec2 pos = view.normalized_position();
@@ -278,7 +392,9 @@ void EventSystem::slide(GameObject& target, glm::vec2 pos) {
     if (const LayoutNode* n = l.find(target)) {
       float w = n->rect.width();
       if (!(w > 0)) return;
-      glm::vec2 local = n->from_output(pos);
+      glm::vec2 q;
+      if (!canvas_point(l, pos, &q, nullptr)) return;
+      glm::vec2 local = n->from_output(q);
       slider->set_normalized_value((local.x - n->rect.min.x) / w);
       return;
     }

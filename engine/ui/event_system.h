@@ -17,8 +17,16 @@
 // set the value) through it. A press inside a scroll view that moves past
 // style::kDragThreshold drags the view's content (kept covering the view)
 // and lets go of what it started on, without a click; a slider or a
-// PointerHandler under the finger keeps the drag instead. World canvases are
-// not hit-tested.
+// PointerHandler under the finger keeps the drag instead.
+//
+// Screen canvases are hit first, the last drawn on top. Then canvases in
+// the scene, nearest first along the ray through the pointer: a world
+// canvas from its event camera (Canvas::camera) or else the main camera,
+// met where the ray crosses its plane (from either side, between the near
+// and far clip, if the camera sees its layer); a camera canvas from its
+// camera, plane_distance ahead. A pointer outside a camera's viewport
+// misses that camera's canvases. Events keep screen positions; sliders and
+// scroll views move by where the pointer meets their canvas.
 //
 // Put one on an object in the scene and keep screen_size up to date (the
 // window's drawable size), or call process() yourself.
@@ -112,7 +120,11 @@ class EventSystem : public Component {
   void move(Press& p, glm::vec2 pos);
   void lift(size_t index, glm::vec2 pos, bool click);
   void slide(GameObject& target, glm::vec2 pos);
-  void scroll_by(ScrollRect& view, glm::vec2 delta);
+  void scroll_by(ScrollRect& view, glm::vec2 from, glm::vec2 to);
+  // Where a screen point meets a canvas, in its output space, and how far
+  // from the camera (0 for screen canvases); false when it misses.
+  bool canvas_point(const CanvasLayout& layout, glm::vec2 screen_point, glm::vec2* out,
+                    float* distance) const;
 
   std::vector<Press> presses_;
   std::vector<CanvasLayout> layouts_;  // this frame's
