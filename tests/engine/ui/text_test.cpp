@@ -14,7 +14,7 @@
 namespace {
 
 using eng::Color;
-using eng::ColorRun;
+using eng::ui::ColorRun;
 using eng::ui::FontAtlas;
 using eng::ui::Rect;
 using eng::ui::TextAnchor;
