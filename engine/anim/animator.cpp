@@ -528,6 +528,32 @@ void Animator::evaluate(float dt) {
     step_layer(l, dt);
     if (gen != generation_) return;
   }
+  apply_motions();
+}
+
+void Animator::apply_motions() {
+  bool any = false;
+  for (int l = 0; l < static_cast<int>(layers_.size()); ++l) {
+    const AnimatorLayer& def = controller_->layer(l);
+    const LayerRun& run = layers_[static_cast<size_t>(l)];
+    if (run.current < 0 || run.current >= def.state_count()) continue;
+    const float lw = l == 0 ? 1.0f : run.weight;
+    const float b = run.next >= 0 && run.blend_duration > 0.0f
+                        ? std::clamp(run.blend_elapsed / run.blend_duration, 0.0f, 1.0f)
+                        : 0.0f;
+    auto add = [&](int index, float normalized, float weight) {
+      const AnimatorState& s = def.state(index);
+      if (!s.motion() || !(weight > 0.0f)) return;
+      const AnimationClip& clip = *s.motion();
+      const float t = clip.wrap_time(normalized * clip.length(),
+                                     s.loop ? WrapMode::Loop : WrapMode::ClampForever);
+      mixer_.add(clip, game_object(), t, weight);
+      any = true;
+    };
+    add(run.current, run.time, lw * (1.0f - b));
+    if (run.next >= 0 && run.next < def.state_count()) add(run.next, run.next_time, lw * b);
+  }
+  if (any) mixer_.apply();
 }
 
 void Animator::update() {

@@ -38,6 +38,11 @@
 //     subscribers.
 //   - Clones share the controller and copy parameters, layer states, times
 //     and behaviour instances; from then on each goes its own way.
+//   - States with a motion drive its clip's properties (see
+//     property_mixer.h): a looping state wraps the clip, another holds its
+//     end; a blend weighs source and destination by the elapsed share of
+//     the duration; layers above 0 add theirs times the layer weight, and
+//     where layers drive the same property the results are averaged by weight.
 //   - set_controller() starts every layer over in its default state and adds
 //     the controller's parameters with their defaults (a value already set
 //     under that name is replaced; parameters added in code stay).
@@ -50,6 +55,7 @@
 #include <vector>
 
 #include "engine/anim/animator_controller.h"
+#include "engine/anim/property_mixer.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 
@@ -199,6 +205,7 @@ class Animator : public Component {
   void finish_blend(int layer);
   enum class Notice { Enter, Update, Exit };
   void notify(Notice what, int layer, int state, float normalized_time);
+  void apply_motions();
 
   std::vector<Param> params_;
   mutable std::vector<std::string> warned_;  // names already warned about
@@ -211,6 +218,7 @@ class Animator : public Component {
   float speed_ = 1.0f;
   uint32_t generation_ = 0;  // bumped by set_controller
   int notifying_ = 0;
+  PropertyMixer mixer_;
 };
 
 }  // namespace eng

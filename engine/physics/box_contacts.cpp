@@ -77,7 +77,8 @@ class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
                        const btCollisionObjectWrapper* box, const btCollisionObjectWrapper* tri)
       : btActivatingCollisionAlgorithm(ci, box, tri), manifold_(ci.m_manifold) {
     if (!manifold_) {
-      manifold_ = m_dispatcher->getNewManifold(box->getCollisionObject(), tri->getCollisionObject());
+      manifold_ =
+          m_dispatcher->getNewManifold(box->getCollisionObject(), tri->getCollisionObject());
       own_ = true;
     }
   }

@@ -46,6 +46,7 @@ struct PhysicsProxy {
   Rigidbody* owner_body = nullptr;   // the body a standalone collider rides on
   std::vector<Collider*> colliders;  // compound children in order, or the one collider
   GameObject* owner = nullptr;       // whose pose drives the Bullet object
+  const PhysicsWorld* world = nullptr;
   std::unique_ptr<btCollisionShape> shape;
   std::vector<std::unique_ptr<btCollisionShape>> child_shapes;
   std::unique_ptr<btRigidBody> object;

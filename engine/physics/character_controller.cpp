@@ -15,6 +15,11 @@ using Kind = detail::PhysicsProxy::Kind;
 
 namespace {
 
+// How far above the ground a standing capsule rests, and the farthest gap
+// the settling ray closes.
+constexpr float kGroundGap = 0.005f;
+constexpr float kSettleReach = 0.1f;
+
 // What a character bumps into: solid colliders of colliding layers, not
 // itself.
 struct Blocking {
@@ -192,6 +197,36 @@ uint8_t CharacterController::move(Vec3 motion) {
     }
   };
 
+  // Capsule sweeps stop where the ground's collision margin begins, a few
+  // centimetres short of its surface. Once standing, a ray from the centre
+  // of the lower cap finds the surface itself, and the capsule comes down to
+  // kGroundGap above the plane it stands on. A ray that finds nothing close
+  // (the capsule rests on an edge beside it) leaves it where the sweep did.
+  const float half_segment = scaled_half_segment();
+  auto settle = [&] {
+    float ny = std::max(ground_normal_.y, 0.3f);
+    float reach = (r + kSettleReach) / ny;
+    btVector3 from = to_bt(pos - Vec3(0, half_segment, 0));
+    btVector3 to = from - btVector3(0, reach, 0);
+    struct Ray : btCollisionWorld::ClosestRayResultCallback {
+      Blocking filter;
+      Ray(const btVector3& a, const btVector3& b, Blocking f)
+          : ClosestRayResultCallback(a, b), filter(f) {}
+      bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+      }
+    } ray(from, to, blocking);
+    impl.world.rayTest(from, to, ray);
+    if (!ray.hasHit()) return;
+    Vec3 n = glm::normalize(to_vec(ray.m_hitNormalWorld));
+    if (!finite(n) || n.y < cos_limit || n.y < 0.3f) return;
+    float gap = ray.m_closestHitFraction * reach * n.y - r;  // cap to plane
+    float target = std::min(skin, kGroundGap);
+    if (gap <= target || gap > kSettleReach) return;
+    pos.y -= (gap - target) / n.y;
+    ground_normal_ = n;
+  };
+
   bool was_grounded = grounded_;
   grounded_ = false;
   depenetrate();
@@ -257,6 +292,7 @@ uint8_t CharacterController::move(Vec3 motion) {
         grounded_ = true;
         flags_ |= kCollidedBelow;
         ground_normal_ = h.normal;
+        settle();
         break;
       }
       // Too steep to stand on: slide down along it.

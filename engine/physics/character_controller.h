@@ -32,7 +32,9 @@ class CharacterController : public Collider {
   void set_slope_limit(float degrees);
   float step_offset() const { return step_offset_; }
   void set_step_offset(float metres);
-  // Gap kept between the capsule and what it touches.
+  // Gap kept between the capsule and walls or ceilings it touches. On
+  // ground it can stand on, the capsule rests at most 5 mm above the
+  // surface (less when the skin is thinner).
   float skin_width() const { return skin_width_; }
   void set_skin_width(float metres);
 

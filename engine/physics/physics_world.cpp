@@ -1,5 +1,8 @@
 #include "engine/physics/physics_world.h"
 
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -87,6 +90,19 @@ Collision make_collision(Collider& other, Collider& self, const std::vector<Cont
   return col;
 }
 
+// Bullet asks this for each shape of a body of several colliders (a
+// compound) before it meets another shape. Every shape we make carries its
+// collider, so a pair told to ignore each other is dropped here, before any
+// contact exists: the two never push each other. (Whole objects that
+// ignore each other are already kept apart by the broadphase filter.)
+bool child_shapes_meet(const btCollisionShape* a, const btCollisionShape* b) {
+  auto* ca = static_cast<const Collider*>(a->getUserPointer());
+  auto* cb = static_cast<const Collider*>(b->getUserPointer());
+  if (!ca || !cb) return true;
+  const PhysicsProxy* p = ca->proxy();
+  return !p || !p->world || !p->world->is_ignoring(*ca, *cb);
+}
+
 }  // namespace
 
 // --- Impl -------------------------------------------------------------------
@@ -105,6 +121,8 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   world.setForceUpdateAllAabbs(false);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE,
                                          &box_triangle);
+  gCompoundChildShapePairCallback = child_shapes_meet;
+  gCompoundCompoundChildShapePairCallback = child_shapes_meet;
 }
 
 PhysicsWorld::Impl::~Impl() {
@@ -166,6 +184,7 @@ void PhysicsWorld::Impl::readd_all() {
 
 PhysicsProxy& PhysicsWorld::Impl::new_proxy() {
   proxies.push_back(std::make_unique<PhysicsProxy>());
+  proxies.back()->world = &owner;
   return *proxies.back();
 }
 
@@ -257,6 +276,7 @@ void PhysicsWorld::attach(Collider& c) {
   Vec3 scale = c.is_terrain() ? Vec3(1.0f) : c.transform().lossy_scale();
   btCollisionShape* shape = c.create_shape(scale);
   if (!shape) return;
+  shape->setUserPointer(&c);
   PhysicsProxy& p = impl_->new_proxy();
   p.shape.reset(shape);
   p.colliders = {&c};
@@ -389,6 +409,7 @@ void PhysicsWorld::Impl::rebuild_body(Rigidbody& rb) {
       c->proxy_ = nullptr;
       continue;
     }
+    s->setUserPointer(c);
     Transform& ct = c->transform();
     Vec3 world_origin = ct.position() + ct.rotation() * (c->shape_origin() * scale);
     Vec3 local = inv_rot * (world_origin - body_pos) - rb.center_of_mass();

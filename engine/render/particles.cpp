@@ -188,6 +188,8 @@ void ParticleSystem::emit(int count) {
   begin_step();
   int room = std::max(max_particles, 0) - particle_count();
   for (int i = 0; i < std::min(count, room); ++i) spawn(0.0f, 0.0f);
+  Engine* e = engine_if_running();
+  emit_frame_ = e ? e->time().frame_count() : ~0ull;
 }
 
 void ParticleSystem::integrate(Particle& p, float dt, Vec3 accel, float drag_factor) {
@@ -265,9 +267,11 @@ void ParticleSystem::simulate(float dt) {
   begin_step();
 
   // Everything that was flying at the last step moves on; particles from
-  // emit() since then were born now.
+  // emit() during this frame were born now, those from before it a frame ago.
   float fade = std::exp(-std::max(finite_or(drag, 0.0f), 0.0f) * dt);
-  size_t n = std::min(stepped_count_, particles_.size());
+  Engine* e = engine_if_running();
+  bool fresh = e && e->time().frame_count() == emit_frame_;
+  size_t n = fresh ? std::min(stepped_count_, particles_.size()) : particles_.size();
   for (size_t i = 0; i < n; ++i) integrate(particles_[i], dt, accel_, fade);
   std::erase_if(particles_, [](const Particle& p) { return !(p.age < p.lifetime); });
 

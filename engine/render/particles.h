@@ -251,6 +251,7 @@ class ParticleSystem : public Component, public ParticleSettings {
   bool have_last_position_ = false;
   bool told_to_play_ = false;   // play() or stop() came before start()
   size_t stepped_count_ = 0;    // particles before this are stepped; later ones came from emit()
+  uint64_t emit_frame_ = ~0ull; // the frame of the last emit()
   Vec3 now_position_{0.0f};     // of the emitter, world, this step
   Vec3 accel_{0.0f};            // gravity and wind, simulation space
   std::vector<uint32_t> order_;  // scratch for drawing back to front

@@ -2,6 +2,7 @@
 // play / restart, behaviours told in order, clones that go their own way.
 #include <gmock/gmock.h>
 
+#include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "support/engine_fixture.h"
 
@@ -236,6 +237,28 @@ TEST_F(AnimatorStates, SecondLayerRunsOnItsOwn) {
   EXPECT_EQ(anim.current_state_name(0), "Idle");
   EXPECT_NEAR(anim.normalized_time(1), 0.2, 1e-3);
   EXPECT_FLOAT_EQ(anim.layer_weight(1), 0.5f);
+}
+
+TEST_F(AnimatorStates, StateMotionsDriveTheirClipsAndBlendAcrossATransition) {
+  auto hold_x = [](float x) {
+    auto clip = std::make_shared<eng::AnimationClip>();
+    clip->add_curve("", eng::ClipChannel::LocalPositionX, eng::AnimationCurve::linear(0, x, 1, x));
+    return clip;
+  };
+  auto c = std::make_shared<AnimatorController>();
+  c->add_parameter("DriveCar", ParamType::Bool);
+  c->layer(0).add_state("Stand").set_motion(hold_x(0.0f));
+  c->layer(0).add_state("Drive Car").set_motion(hold_x(10.0f));
+  c->layer(0).add_transition("Stand", "Drive Car").if_true("DriveCar").with_duration(0.5f);
+  anim.set_controller(c);
+  frames(1);
+  anim.set_bool("DriveCar", true);
+  frames(1);  // the blend starts
+  frames(15);
+  EXPECT_NEAR(zebra.transform().local_position().x, 5.0f, 1e-2);
+  frames(16);
+  EXPECT_FALSE(anim.is_in_transition());
+  EXPECT_NEAR(zebra.transform().local_position().x, 10.0f, 1e-4);
 }
 
 }  // namespace

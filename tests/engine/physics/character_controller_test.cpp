@@ -23,6 +23,15 @@ class Walker : public test::PhysicsTest {
       frames(1, dt);
     }
   }
+  // Standing still for a few frames keeps the feet within 1 cm above `ground_y`.
+  void expect_standing(eng::CharacterController& cc, float ground_y) {
+    for (int i = 0; i < 3; ++i) {
+      float y = cc.transform().position().y;
+      EXPECT_GE(y, ground_y - 0.002f) << "frame " << i;
+      EXPECT_LE(y, ground_y + 0.01f) << "frame " << i;
+      walk(cc, {}, 1.0f / 60.0f);
+    }
+  }
   // A ramp rising along +Z at `degrees`, its foot at z = z0.
   void ramp(float degrees, float z0, float length) {
     auto& r = box("Ramp", {}, {6, 0.2f, length});
@@ -42,17 +51,25 @@ TEST_F(Walker, WalksUpASlopeAndStopsAtAWall) {
   box("Plateau", {0, top_y - 0.5f, top_z + 5.0f}, {6, 1, 10});
   box("Wall", {0, top_y + 2.0f, top_z + 8.0f}, {6, 4, 1});
   auto& cc = spawn({0, 0, 0});
-  walk(cc, {0, 0, 4}, 0.5f);
+  walk(cc, {0, 0, 4}, 0.25f);  // short of the ramp
   EXPECT_TRUE(cc.is_grounded());
-  EXPECT_NEAR(cc.transform().position().y, 0.0f, 0.1f);
+  expect_standing(cc, 0.0f);
 
-  walk(cc, {0, 0, 4}, 8.0f);
+  // Halfway up the ramp the lower cap touches the slope uphill of its
+  // lowest point, which hangs r (1 / cos - 1) above the surface.
+  walk(cc, {0, 0, 4}, 1.25f);
+  float a = 25.0f * eng::kDeg2Rad;
+  Vec3 mid = cc.transform().position();
+  ASSERT_GT(mid.z, 3.0f);
+  expect_standing(cc, (mid.z - 2.0f) * std::tan(a) + cc.radius() * (1.0f / std::cos(a) - 1.0f));
+
+  walk(cc, {0, 0, 4}, 7.0f);
   Vec3 p = cc.transform().position();
-  EXPECT_NEAR(p.y, top_y, 0.1f);                       // up on the plateau
   EXPECT_NEAR(p.z, top_z + 7.5f - cc.radius(), 0.1f);  // against the wall, not in it
   EXPECT_TRUE(cc.is_grounded());
   EXPECT_TRUE(cc.collision_flags() & eng::kCollidedSides);
   EXPECT_TRUE(cc.collision_flags() & eng::kCollidedBelow);
+  expect_standing(cc, top_y);  // up on the plateau
 
   // Pushing into the wall at an angle slides along it.
   walk(cc, {2, 0, 4}, 0.5f);
@@ -93,11 +110,12 @@ TEST_F(Walker, StandsOnTerrainAndIsPushedOutOfWalls) {
   auto& cc = spawn({0, 10, 0});
   walk(cc, {}, 2.0f);
   EXPECT_TRUE(cc.is_grounded());
-  EXPECT_NEAR(cc.transform().position().y, t.height_at(0, 0), 0.1f);
+  expect_standing(cc, t.height_at(0, 0));
   walk(cc, {3, 0, 3}, 3.0f);
   Vec3 p = cc.transform().position();
   EXPECT_TRUE(cc.is_grounded());
-  EXPECT_NEAR(p.y, t.height_at(p.x, p.z), 0.15f);
+  // The terrain is nearly flat here (a 3 % slope): the feet are on it.
+  expect_standing(cc, t.height_at(p.x, p.z));
 
   // A crate dropped half into the player pushes it out on the next move.
   auto& crate = box("Crate", p + Vec3(0.8f, 1.0f, 0), {1, 2, 1});

@@ -142,4 +142,36 @@ TEST_F(Contacts, CollisionsCarryContactsAndRespectLayersAndIgnores) {
   EXPECT_FALSE(world.layers_collide(8, 0));
 }
 
+// Two boxes stacked on one body; the lower one (on a child object) may be
+// told to ignore the floor. Ignored, it sinks into the floor and the upper
+// box lands instead: the pair neither pushes nor reports.
+TEST_F(Contacts, IgnoringOneColliderOfABodyLetsItPassThrough) {
+  auto& floor = ground();
+  floor.add_component<test::ContactLog>(journal, "floor");
+  struct Case {
+    float x;
+    bool ignore;
+    float rest_y;  // the body's height at rest
+  };
+  std::vector<eng::GameObject*> bodies;
+  for (Case c : {Case{-5, false, 1.25f}, Case{5, true, 0.25f}}) {
+    auto& b = box(c.ignore ? "Ghost" : "Solid", {c.x, 3, 0}, {0.5f, 0.5f, 0.5f}, true);
+    auto& foot = engine.create(c.ignore ? "GhostFoot" : "SolidFoot", &b);
+    foot.transform().set_local_position({0, -1, 0});
+    foot.add_component<eng::BoxCollider>().set_size({0.5f, 0.5f, 0.5f});
+    if (c.ignore)
+      world.ignore_collision(*foot.get_component<eng::Collider>(),
+                             *floor.get_component<eng::Collider>());
+    bodies.push_back(&b);
+  }
+  steps(120);
+  EXPECT_NEAR(bodies[0]->transform().position().y, 1.25f, 0.03f);
+  EXPECT_NEAR(bodies[1]->transform().position().y, 0.25f, 0.03f);
+  auto log = take();
+  auto seen = [&](const std::string& line) { return std::count(log.begin(), log.end(), line); };
+  EXPECT_GT(seen("floor.collision_enter:SolidFoot"), 0);
+  EXPECT_GT(seen("floor.collision_enter:Ghost"), 0);
+  for (const auto& line : log) EXPECT_EQ(line.find("GhostFoot"), std::string::npos) << line;
+}
+
 }  // namespace

@@ -142,4 +142,27 @@ TEST_F(Bodies, NonFinitePoseIsRefused) {
   EXPECT_NEAR(hit->distance, 9.5f, 1e-3f);
 }
 
+// Crates dropped turned on terrain settle flat on it, neither sunk into the
+// triangles nor floating above them, and stay put.
+TEST_F(Bodies, BoxesComeToRestOnTheTerrain) {
+  struct Case {
+    float slope;  // degrees, rising along +X
+    float yaw, roll;
+  };
+  for (Case c : {Case{0, 0, 0}, Case{10, 30, 0}, Case{10, 45, 35}}) {
+    for (auto* o : engine.active_scene().root_objects()) engine.destroy(*o);
+    frames(1);
+    float rise = std::tan(c.slope * eng::kDeg2Rad);
+    auto& t = terrain({-20, 0, -20}, 41, 40.0f, [&](float x, float) { return 5.0f + rise * x; });
+    auto& crate =
+        box("Crate", {0.3f, t.height_at(0.3f, 0.2f) + 1.5f, 0.2f}, {0.8f, 0.8f, 0.8f}, true);
+    crate.transform().set_rotation(eng::quat_from_euler(Vec3(0, c.yaw, c.roll)));
+    steps(150);
+    Vec3 p = crate.transform().position();
+    float expected = t.height_at(p.x, p.z) + 0.4f / std::cos(c.slope * eng::kDeg2Rad);
+    EXPECT_NEAR(p.y, expected, 0.02f) << c.slope << " " << c.yaw << " " << c.roll;
+    EXPECT_LT(crate.get_component<eng::Rigidbody>()->speed(), 0.05f) << c.slope << " " << c.yaw;
+  }
+}
+
 }  // namespace
