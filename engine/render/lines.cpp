@@ -109,6 +109,8 @@ Vec3 LineRenderer::position(int index) const {
   return index >= 0 && index < position_count() ? points_[static_cast<size_t>(index)] : kVecZero;
 }
 
+MeshRenderer* LineRenderer::renderer() const { return renderer_.get(); }
+
 void LineRenderer::awake() {
   if (!mesh_) mesh_ = Mesh::create(MeshData{"Line", {}, {}, {}, {}});
   mesh_empty_ = true;

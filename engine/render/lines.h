@@ -51,7 +51,7 @@ class LineRenderer : public Component {
   Vec3 position(int index) const;
 
   const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-  MeshRenderer* renderer() const { return renderer_.get(); }
+  MeshRenderer* renderer() const;
 
   // Writes the ribbon turned toward an eye at `eye` (world space). The frame
   // does this for the main camera; nothing is written again while the line,

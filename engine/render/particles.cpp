@@ -393,6 +393,8 @@ void ParticleSystem::write_mesh(Vec3 eye, Vec3 right, Vec3 up, Vec3 forward) {
   mesh_->set_data(std::move(d));
 }
 
+MeshRenderer* ParticleSystem::renderer() const { return renderer_.get(); }
+
 void ParticleSystem::set_tint(Color c) {
   if (MeshRenderer* r = renderer_.get()) r->material().set_color("_TintColor", c);
 }

@@ -206,7 +206,7 @@ class ParticleSystem : public Component, public ParticleSettings {
   // The mesh written each frame and the renderer drawing it (null before
   // the system wakes, or when the renderer was removed).
   const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
-  MeshRenderer* renderer() const { return renderer_.get(); }
+  MeshRenderer* renderer() const;
   // "_TintColor" of this renderer's own material.
   void set_tint(Color tint);
   Color tint() const;
