@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <unordered_map>
 
 #include "engine/anim/animator.h"
@@ -237,24 +238,22 @@ void Puppet::late_update() {
 
 void Puppet::pose_now() {
   const eng::MeshData& rest = model_->rest;
+  if (mesh_->data().vertices.size() != rest.vertices.size()) mesh_->set_data(rest);
   const Pose pose = evaluate();
   const std::vector<eng::Mat4> m = part_matrices(rest, pose);
-  eng::MeshData out;
-  out.name = rest.name;
-  out.vertices = rest.vertices;
-  out.indices = rest.indices;
-  out.submeshes = rest.submeshes;
-  for (size_t i = 0; i < rest.parts.size(); ++i) {
-    const eng::Mat4& mi = m[i];
-    const glm::mat3 turn(mi);  // rigid: normals stay unit length
-    for (uint32_t v : rest.parts[i].vertices) {
-      if (v >= out.vertices.size()) continue;
-      const eng::MeshVertex& src = rest.vertices[v];
-      out.vertices[v].position = eng::Vec3(mi * eng::Vec4(src.position, 1.0f));
-      out.vertices[v].normal = turn * src.normal;
+  // Only the parts' vertices move; the indices are the rest model's, kept.
+  mesh_->update_vertices([&](std::span<eng::MeshVertex> out) {
+    for (size_t i = 0; i < rest.parts.size(); ++i) {
+      const eng::Mat4& mi = m[i];
+      const glm::mat3 turn(mi);  // rigid: normals stay unit length
+      for (uint32_t v : rest.parts[i].vertices) {
+        if (v >= out.size()) continue;
+        const eng::MeshVertex& src = rest.vertices[v];
+        out[v].position = eng::Vec3(mi * eng::Vec4(src.position, 1.0f));
+        out[v].normal = turn * src.normal;
+      }
     }
-  }
-  mesh_->set_data(std::move(out));
+  });
   ++poses_;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 
 #include "engine/render/gpu_handle.h"
 #include "engine/render/mesh_data.h"
@@ -23,6 +24,15 @@ class Mesh {
   // the vertex count are dropped (with a warning) so a draw never reads
   // outside the buffer.
   void set_data(MeshData data);
+  // Rewrites the vertices in place, as a posed copy of the same model does
+  // every frame: their number cannot change, so the indices stay valid and
+  // are not checked or copied again. The bounds follow.
+  template <class Edit>
+  void update_vertices(Edit&& edit) {
+    edit(std::span<MeshVertex>(data_.vertices));
+    refresh_bounds();
+    ++version_;
+  }
   uint64_t version() const { return version_; }
 
   glm::vec3 bounds_min() const { return min_; }
@@ -37,6 +47,7 @@ class Mesh {
 
  private:
   void sanitize();
+  void refresh_bounds();
   MeshData data_;
   glm::vec3 min_{0.0f}, max_{0.0f};
   float radius_ = 0.0f;

@@ -148,6 +148,10 @@ void Mesh::sanitize() {
     s.first_index = std::min(s.first_index, count);
     s.index_count = std::min(s.index_count, count - s.first_index) / 3 * 3;
   }
+  refresh_bounds();
+}
+
+void Mesh::refresh_bounds() {
   min_ = data_.bounds_min();
   max_ = data_.bounds_max();
   radius_ = glm::length(max_ - min_) * 0.5f;
