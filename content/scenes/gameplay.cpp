@@ -126,10 +126,9 @@ ui::Button& ButtonBox(GameObject& parent, const std::string& name, const std::st
   return b;
 }
 
+// The mesh's box size (at least 20 cm each way) and centre.
 glm::vec3 Extent(const eng::MeshData& mesh, glm::vec3* centre) {
-  glm::vec3 lo(1e9f), hi(-1e9f);
-  for (const auto& v : mesh.vertices) lo = glm::min(lo, v.position), hi = glm::max(hi, v.position);
-  if (mesh.vertices.empty()) lo = hi = glm::vec3(0.0f);
+  const glm::vec3 lo = mesh.bounds_min(), hi = mesh.bounds_max();
   *centre = (lo + hi) * 0.5f;
   return glm::max(hi - lo, glm::vec3(0.2f));
 }
@@ -170,7 +169,7 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   animator.add_parameter("actionNumber", eng::ParamType::Int);
   animator.add_parameter("death", eng::ParamType::Trigger);
   animator.set_bool("idle", true);
-  root.add_component<art::AnimalPuppet>(*art_kind, seed);
+  auto& puppet = root.add_component<art::AnimalPuppet>(*art_kind, seed);
 
   auto& animal = root.add_component<Animal>();
   animal.animalName = kind.name;
@@ -180,7 +179,7 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   animal.set_trot_speed((kind.walk + kind.run) * 0.4f);
   animal.set_run_speed(kind.run);
   glm::vec3 centre;
-  glm::vec3 size = Extent(art::make_animal(*art_kind, seed), &centre);
+  glm::vec3 size = Extent(puppet.model()->rest, &centre);  // the puppet's shared rest model
   animal.set_body_size(size);
   animal.set_body_centre(centre);
   auto& box = root.add_component<eng::BoxCollider>();
