@@ -1,0 +1,84 @@
+// Building blocks of the menu screens (start-up, main menu, level
+// selection, the showroom stand-ins, results), in the look every screen
+// shares: a 1280x720 layout scaled to the screen, rounded panels, buttons a
+// fingertip wide, texts from the language file.
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/ui/color.h"
+#include "engine/ui/text.h"
+
+namespace eng {
+class Engine;
+class GameObject;
+class Scene;
+class Texture;
+namespace ui {
+class Button;
+class Image;
+struct Sprite;
+}  // namespace ui
+}  // namespace eng
+
+class LocalizationManager;
+
+namespace content::screens {
+
+inline constexpr eng::Color kAccent = eng::Color::from_rgba8(214, 126, 36, 255);
+inline constexpr eng::Color kGold = eng::Color::from_rgba8(255, 204, 90, 255);
+inline constexpr eng::Color kMuted = eng::Color::from_rgba8(214, 208, 190, 255);
+inline constexpr eng::Color kDanger = eng::Color::from_rgba8(170, 60, 44, 240);
+
+// The scene's texts: a LocalizationManager loaded with the player's
+// language file ("localaizedFileName", English when absent or unreadable).
+LocalizationManager& add_localization(eng::Scene& scene);
+
+// The text for `key` from the scene's manager (the builder runs before the
+// manager wakes, so labels are filled from it directly).
+std::string text(const LocalizationManager& texts, std::string_view key);
+
+eng::GameObject& make_canvas(eng::Scene& scene, const std::string& name, int order);
+// An event system and a camera tagged "MainCamera" with an audio source
+// (the screens' click and music voice) that clears to `background`.
+eng::GameObject& add_screen_basics(eng::Scene& scene, eng::Color background);
+
+// A box anchored (and pivoted) at `anchor` of its parent.
+eng::GameObject& box(eng::GameObject& parent, const std::string& name, glm::vec2 anchor,
+                     glm::vec2 pos, glm::vec2 size);
+// A box filling its parent, `inset` in from every side.
+eng::GameObject& fill(eng::GameObject& parent, const std::string& name, float inset = 0.0f);
+
+// A picture made in code, drawn for sprites called `name` (registered with
+// the renderer when there is one; headless runs keep only the sprite).
+std::shared_ptr<const eng::ui::Sprite> use_texture(eng::Engine& engine, const std::string& name,
+                                                   std::shared_ptr<eng::Texture> texture);
+
+// A rounded panel of `size` (canvas units) in `color`.
+eng::ui::Image& rounded_panel(eng::GameObject& object, glm::vec2 size, eng::Color color);
+// A full-screen backdrop: a vertical gradient from `top` to `bottom`.
+eng::ui::Image& gradient_backdrop(eng::GameObject& object, eng::Color top, eng::Color bottom);
+
+eng::ui::Text& label(eng::GameObject& object, std::string text, int size = 28,
+                     eng::ui::TextAnchor align = eng::ui::TextAnchor::MiddleCenter,
+                     eng::Color color = eng::Color::white);
+
+// A rounded button with a centred caption; `color` tints it.
+eng::ui::Button& button(eng::GameObject& parent, const std::string& name, std::string caption,
+                        glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+                        std::function<void()> on_click, int text_size = 30,
+                        eng::Color color = eng::Color::from_rgba8(58, 84, 52, 240));
+
+// A dimmed full-screen layer that swallows touches, with a rounded dialog
+// of `size` in its middle; returns the layer (hidden) and sets `*dialog`.
+eng::GameObject& modal(eng::GameObject& canvas, const std::string& name, glm::vec2 size,
+                       eng::GameObject** dialog);
+
+// "Loading..." over everything, hidden.
+eng::GameObject& loading_overlay(eng::GameObject& canvas, const LocalizationManager& texts);
+
+}  // namespace content::screens
