@@ -83,9 +83,11 @@ GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const u
   padImage.color = Color::from_rgba8(236, 232, 220, 255);
   padImage.raycast_target = false;
   // 4: the marker, a tick in the corner.
-  auto& marker = box(card, "Marker", {1.0f, 1.0f}, {6, 6}, {40, 40});
+  auto& marker = box(card, "Marker", {1.0f, 1.0f}, {-6, -6}, {40, 40});
   rounded_panel(marker, {40, 40}, kAccent);
-  label(fill(marker, "Tick"), "\u2713", 28);
+  auto& tick = fill(marker, "Tick", 4.0f).add_component<ui::Image>();
+  tick.sprite = use_texture(engine, tick_picture()->name(), tick_picture());
+  tick.raycast_target = false;
   auto& highlight = card.add_component<ToggleHighlight>();
   highlight.toggle = card.get_component<ui::Toggle>();
   highlight.highlight = &chosen;
@@ -145,13 +147,14 @@ void build_level_selection(eng::Scene& scene) {
   const float pagesX = 24 + gridSize.x + 40 + 12;
   auto& pages = box(canvas, "Pages", {0.0f, 0.5f}, {pagesX, -40}, {84, gridSize.y + 40});
   rounded_panel(pages, {84, gridSize.y + 40}, Color::from_rgba8(24, 28, 24, 200));
-  selection.upButton = &button(pages, "UpButton", "\u25B2", {0.5f, 1.0f}, {0, -10}, {68, 96}, [ms] {
-    if (ms) ms->upButtonPressed();
-  });
-  selection.bottomButton =
-      &button(pages, "BottomButton", "\u25BC", {0.5f, 0.0f}, {0, 10}, {68, 96}, [ms] {
-        if (ms) ms->bottomBtnPressed();
+  selection.upButton =
+      &icon_button(pages, "UpButton", arrow_picture(true), {0.5f, 1.0f}, {0, -10}, {68, 96}, [ms] {
+        if (ms) ms->upButtonPressed();
       });
+  selection.bottomButton = &icon_button(pages, "BottomButton", arrow_picture(false), {0.5f, 0.0f},
+                                        {0, 10}, {68, 96}, [ms] {
+                                          if (ms) ms->bottomBtnPressed();
+                                        });
   auto& pageText = box(pages, "Page", {0.5f, 0.5f}, {0, 0}, {84, 40});
   label(pageText, "1 / 3", 22, ui::TextAnchor::MiddleCenter, kMuted);
   auto& pageLabel = pageText.add_component<PageLabel>();

@@ -40,18 +40,13 @@ void build_main_menu(eng::Scene& scene) {
   gradient_backdrop(back, Color::from_rgba8(46, 70, 104), Color::from_rgba8(176, 120, 52));
   // The savanna's skyline: a giraffe and an elephant on the left, a zebra
   // and a lion on the right, dark against the evening sky.
-  const std::pair<AnimalName, glm::vec2> skyline[] = {{AnimalName::Giraffe, {-500, 0}},
-                                                      {AnimalName::Elephant, {-300, -10}},
-                                                      {AnimalName::Zebra, {310, -6}},
-                                                      {AnimalName::Lion, {500, -4}}};
-  for (auto [animal, at] : skyline) {
-    auto& o = box(back, std::string(to_string(animal)), {0.5f, 0.0f}, at, {240, 240});
-    auto& img = o.add_component<ui::Image>();
-    auto picture = animal_picture(animal, 256);
-    img.sprite = use_texture(engine, picture->name(), picture);
-    img.color = Color::from_rgba8(22, 18, 14, 240);
-    img.raycast_target = false;
-  }
+  const std::pair<AnimalName, float> skyline[] = {{AnimalName::Giraffe, -520.0f},
+                                                  {AnimalName::Elephant, -380.0f},
+                                                  {AnimalName::Zebra, 390.0f},
+                                                  {AnimalName::Lion, 530.0f}};
+  for (auto [animal, x] : skyline)
+    standing_picture(back, std::string(to_string(animal)), animal_picture(animal, 256), x, 38.0f,
+                     200.0f, Color::from_rgba8(22, 18, 14, 240));
   auto& ground = box(back, "Ground", {0.5f, 0.0f}, {0, 0}, {1280, 40});
   ground.add_component<ui::Image>().color = Color::from_rgba8(22, 18, 14, 240);
   ground.get_component<ui::Image>()->raycast_target = false;

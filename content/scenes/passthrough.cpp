@@ -4,6 +4,7 @@
 #include "content/scenes/screen_ui.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
+#include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "game/presentation/LocalizationManager.h"
@@ -34,10 +35,12 @@ void PassThroughScreen::Load(const std::string& scene) {
 }
 
 const PassThroughSpec* pass_through_spec(std::string_view scene) {
-  static const PassThroughSpec garage{"garage_title", "garage_text", "CarChooseScene",
-                                      "LevelSelection2"};
-  static const PassThroughSpec weapons{"weapons_title", "weapons_text", "GamePlay", "Garage"};
-  static const PassThroughSpec modes{"modes_title", "modes_text", "GamePlay", "Garage"};
+  static const PassThroughSpec garage{PassThroughPicture::Jeep, "garage_title", "garage_text",
+                                      "CarChooseScene", "LevelSelection2"};
+  static const PassThroughSpec weapons{PassThroughPicture::Rifle, "weapons_title", "weapons_text",
+                                       "GamePlay", "Garage"};
+  static const PassThroughSpec modes{PassThroughPicture::Jeep, "modes_title", "modes_text",
+                                     "GamePlay", "Garage"};
   if (scene == "Garage") return &garage;
   if (scene == "CarChooseScene") return &weapons;
   if (scene == "Levels") return &modes;
@@ -55,12 +58,17 @@ void build_pass_through(eng::Scene& scene, const PassThroughSpec& spec) {
   auto& canvas = make_canvas(scene, "Canvas", 0);
   gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(40, 58, 86),
                     Color::from_rgba8(120, 84, 40));
-  const glm::vec2 size{760, 420};
+  const glm::vec2 size{760, 540};
   auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, size);
   rounded_panel(panel, size, Color::from_rgba8(24, 28, 24, 220));
   label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), text(texts, spec.titleKey), 48,
         ui::TextAnchor::MiddleCenter, kGold);
-  label(box(panel, "Text", {0.5f, 0.5f}, {0, 24}, {680, 160}), text(texts, spec.textKey), 28);
+  auto picture = spec.picture == PassThroughPicture::Jeep ? jeep_picture() : rifle_picture();
+  auto& image =
+      box(panel, "Picture", {0.5f, 1.0f}, {0, -30}, {360, 360}).add_component<ui::Image>();
+  image.sprite = use_texture(*scene.engine(), picture->name(), picture);
+  image.raycast_target = false;
+  label(box(panel, "Text", {0.5f, 0.0f}, {0, 132}, {680, 80}), text(texts, spec.textKey), 28);
   button(panel, "BackButton", text(texts, "button_back"), {0.5f, 0.0f}, {-180, 32}, {300, 84},
          [screen] {
            if (screen) screen->Back();

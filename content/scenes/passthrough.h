@@ -36,7 +36,10 @@ class PassThroughScreen : public eng::Component {
   void Load(const std::string& scene);
 };
 
+enum class PassThroughPicture { Jeep, Rifle };
+
 struct PassThroughSpec {
+  PassThroughPicture picture;
   const char* titleKey;
   const char* textKey;
   const char* continueScene;

@@ -49,7 +49,7 @@ void build_results(eng::Scene& scene) {
   gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(36, 46, 66),
                     Color::from_rgba8(96, 66, 34));
 
-  const glm::vec2 size{780, 470};
+  const glm::vec2 size{780, 400};
   auto& dialogue = box(canvas, "Dialogue", {0.5f, 0.5f}, {0, 0}, size);
   rounded_panel(dialogue, size, Color::from_rgba8(24, 28, 24, 225));
   std::string levelTitle = text(texts, "level_title");

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <tuple>
 
 #include "content/art/animals.h"
+#include "content/art/props.h"
 #include "engine/render/texture.h"
 
 namespace content::screens {
@@ -185,6 +188,83 @@ std::shared_ptr<eng::Texture> animal_picture(AnimalName animal, int size) {
     it = made.emplace(key, t).first;
   }
   return it->second;
+}
+
+float empty_bottom(const eng::Texture& picture) {
+  const int w = picture.width(), h = picture.height();
+  const auto& px = picture.pixels();
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = 0; x < w; ++x)
+      if (px[(static_cast<size_t>(y) * w + x) * 4 + 3] > 16)
+        return static_cast<float>(h - 1 - y) / static_cast<float>(h);
+  return 0.0f;
+}
+
+namespace {
+
+std::shared_ptr<eng::Texture> mark(const std::string& name,
+                                   const std::function<float(float, float)>& coverage) {
+  const int s = 64;
+  auto t = eng::Texture::generate(
+      s, s,
+      [&](int x, int y) {
+        return eng::Color{1.0f, 1.0f, 1.0f, std::clamp(coverage(x + 0.5f, y + 0.5f), 0.0f, 1.0f)};
+      },
+      name);
+  t->repeat = false;
+  return t;
+}
+
+// Distance from p to the segment ab.
+float segment_distance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
+  glm::vec2 ab = b - a;
+  float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
+  return glm::length(p - (a + ab * t));
+}
+
+std::shared_ptr<eng::Texture> side_view(const eng::MeshData& mesh, const std::string& name,
+                                        int size) {
+  art::ImageData image = art::render_side_view(mesh, size);
+  auto t = std::make_shared<eng::Texture>(image.width, image.height, std::move(image.rgba), name);
+  t->repeat = false;
+  return t;
+}
+
+}  // namespace
+
+std::shared_ptr<eng::Texture> arrow_picture(bool up) {
+  static std::shared_ptr<eng::Texture> made[2];
+  auto& t = made[up ? 1 : 0];
+  if (!t)
+    t = mark(up ? "screens.arrow.up" : "screens.arrow.down", [up](float x, float y) {
+      if (!up) y = 64.0f - y;
+      // A triangle with its tip at (32, 14) and its base at y = 48.
+      float half = (y - 14.0f) * 0.6f;
+      if (y < 14.0f || y > 48.0f) return 0.0f;
+      return std::min(half - std::abs(x - 32.0f) + 0.5f, 48.0f - y + 0.5f);
+    });
+  return t;
+}
+
+std::shared_ptr<eng::Texture> tick_picture() {
+  static std::shared_ptr<eng::Texture> made = mark("screens.tick", [](float x, float y) {
+    glm::vec2 p{x, y};
+    float d =
+        std::min(segment_distance(p, {14, 34}, {27, 47}), segment_distance(p, {27, 47}, {51, 18}));
+    return 5.0f - d + 0.5f;
+  });
+  return made;
+}
+
+std::shared_ptr<eng::Texture> jeep_picture() {
+  static std::shared_ptr<eng::Texture> made = side_view(art::make_jeep(21), "screens.jeep", 320);
+  return made;
+}
+
+std::shared_ptr<eng::Texture> rifle_picture() {
+  static std::shared_ptr<eng::Texture> made =
+      side_view(art::make_weapon(art::WeaponModel::SniperRifle, 3), "screens.rifle", 320);
+  return made;
 }
 
 }  // namespace content::screens

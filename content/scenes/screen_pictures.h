@@ -28,4 +28,17 @@ std::shared_ptr<eng::Texture> lock_picture();
 // An animal's side view as a texture (made once per kind and size).
 std::shared_ptr<eng::Texture> animal_picture(AnimalName animal, int size);
 
+// The share of a picture's height below its lowest opaque row (where an
+// animal's feet are), 0..1.
+float empty_bottom(const eng::Texture& picture);
+
+// White marks on a transparent square: a triangle pointing up or down (the
+// page buttons) and a tick (the level marker).
+std::shared_ptr<eng::Texture> arrow_picture(bool up);
+std::shared_ptr<eng::Texture> tick_picture();
+
+// The side view of the jeep and of the sniper rifle (the showroom screens).
+std::shared_ptr<eng::Texture> jeep_picture();
+std::shared_ptr<eng::Texture> rifle_picture();
+
 }  // namespace content::screens

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <mutex>
 
 #include "content/lang/language_file.h"
+#include "content/scenes/screen_pictures.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -179,6 +179,46 @@ ui::Button& button(GameObject& parent, const std::string& name, std::string capt
   label(fill(o, "Text", 6.0f), std::move(caption), text_size);
   b.on_click.subscribe(std::move(on_click));
   return b;
+}
+
+namespace {
+
+// Greys a button's picture out with the button.
+class DimWithButton : public eng::Component {
+ public:
+  eng::Ref<ui::Button> button;
+
+ protected:
+  void late_update() override {
+    auto* img = game_object().get_component<ui::Image>();
+    if (img && button) img->color.a = button->interactable ? 1.0f : ui::style::kDisabledAlpha;
+  }
+};
+
+}  // namespace
+
+ui::Button& icon_button(GameObject& parent, const std::string& name,
+                        const std::shared_ptr<eng::Texture>& icon, glm::vec2 anchor, glm::vec2 pos,
+                        glm::vec2 size, std::function<void()> on_click, float icon_size) {
+  auto& b = button(parent, name, "", anchor, pos, size, std::move(on_click));
+  auto& picture = box(b.game_object(), "Icon", {0.5f, 0.5f}, {0, 0}, {icon_size, icon_size});
+  auto& img = picture.add_component<ui::Image>();
+  img.sprite = use_texture(*parent.scene().engine(), icon->name(), icon);
+  img.raycast_target = false;
+  picture.add_component<DimWithButton>().button = &b;
+  return b;
+}
+
+ui::Image& standing_picture(GameObject& parent, const std::string& name,
+                            const std::shared_ptr<eng::Texture>& picture, float x, float ground,
+                            float size, Color color) {
+  float below = empty_bottom(*picture) * size;
+  auto& o = box(parent, name, {0.5f, 0.0f}, {x, ground - below}, {size, size});
+  auto& img = o.add_component<ui::Image>();
+  img.sprite = use_texture(*parent.scene().engine(), picture->name(), picture);
+  img.color = color;
+  img.raycast_target = false;
+  return img;
 }
 
 GameObject& modal(GameObject& canvas, const std::string& name, glm::vec2 size,

@@ -73,6 +73,18 @@ eng::ui::Button& button(eng::GameObject& parent, const std::string& name, std::s
                         std::function<void()> on_click, int text_size = 30,
                         eng::Color color = eng::Color::from_rgba8(58, 84, 52, 240));
 
+// A button showing a picture instead of a caption.
+eng::ui::Button& icon_button(eng::GameObject& parent, const std::string& name,
+                             const std::shared_ptr<eng::Texture>& icon, glm::vec2 anchor,
+                             glm::vec2 pos, glm::vec2 size, std::function<void()> on_click,
+                             float icon_size = 44.0f);
+
+// A picture of `size` whose lowest opaque row stands on `ground` (y from
+// the parent's bottom), centred on x from the parent's middle.
+eng::ui::Image& standing_picture(eng::GameObject& parent, const std::string& name,
+                                 const std::shared_ptr<eng::Texture>& picture, float x,
+                                 float ground, float size, eng::Color color);
+
 // A dimmed full-screen layer that swallows touches, with a rounded dialog
 // of `size` in its middle; returns the layer (hidden) and sets `*dialog`.
 eng::GameObject& modal(eng::GameObject& canvas, const std::string& name, glm::vec2 size,

@@ -63,21 +63,19 @@ void build_startup(eng::Scene& scene) {
         ui::TextAnchor::MiddleCenter, kGold);
   label(box(picture, "Tagline", {0.5f, 0.5f}, {0, 80}, {1000, 50}), text(texts, "startup_tagline"),
         32, ui::TextAnchor::MiddleCenter, kMuted);
-  // A herd crossing the bottom of the picture.
-  const std::pair<AnimalName, float> herd[] = {{AnimalName::Giraffe, -360.0f},
-                                               {AnimalName::Elephant, -120.0f},
-                                               {AnimalName::Zebra, 120.0f},
-                                               {AnimalName::Lion, 360.0f}};
-  for (auto [animal, x] : herd) {
-    auto& o = box(picture, std::string(to_string(animal)), {0.5f, 0.0f}, {x, 110}, {200, 200});
-    auto& img = o.add_component<ui::Image>();
-    img.sprite =
-        use_texture(engine, animal_picture(animal, 256)->name(), animal_picture(animal, 256));
-    img.color = Color::from_rgba8(20, 16, 12, 235);  // silhouettes against the dusk
-    img.raycast_target = false;
-  }
-  auto& track = box(picture, "LoadingBar", {0.5f, 0.0f}, {0, 60}, {520, 18});
-  rounded_panel(track, {520, 18}, Color{0.0f, 0.0f, 0.0f, 0.45f});
+  // A herd crossing the bottom of the picture, dark against the dusk.
+  const std::pair<AnimalName, float> herd[] = {{AnimalName::Giraffe, -380.0f},
+                                               {AnimalName::Elephant, -140.0f},
+                                               {AnimalName::Zebra, 130.0f},
+                                               {AnimalName::Lion, 370.0f}};
+  for (auto [animal, x] : herd)
+    standing_picture(picture, std::string(to_string(animal)), animal_picture(animal, 256), x,
+                     124.0f, 220.0f, Color::from_rgba8(20, 16, 12, 235));
+  auto& ground = box(picture, "Ground", {0.5f, 0.0f}, {0, 0}, {1280, 126});
+  ground.add_component<ui::Image>().color = Color::from_rgba8(20, 16, 12, 235);
+  ground.get_component<ui::Image>()->raycast_target = false;
+  auto& track = box(picture, "LoadingBar", {0.5f, 0.0f}, {0, 64}, {520, 18});
+  rounded_panel(track, {520, 18}, Color{1.0f, 1.0f, 1.0f, 0.12f});
   auto& barObject = fill(track, "Fill", 3.0f);
   auto& bar = barObject.add_component<ui::Image>();
   bar.color = kAccent;
