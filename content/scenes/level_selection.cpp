@@ -98,7 +98,7 @@ GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const u
 
 void build_level_selection(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  LocalizationManager& texts = add_localization(scene);
+  add_localization(scene);
   add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
   auto& flow = scene.create("MissionSelection");
   auto& selection = flow.add_component<MissionSelection>();
@@ -108,12 +108,11 @@ void build_level_selection(eng::Scene& scene) {
   auto& canvas = make_canvas(scene, "Canvas", 0);
   gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(40, 58, 86),
                     Color::from_rgba8(120, 84, 40));
-  label(box(canvas, "Title", {0.5f, 1.0f}, {0, -28}, {700, 70}),
-        text(texts, "level_selection_title"), 48, ui::TextAnchor::MiddleCenter, kGold);
-  button(canvas, "BackButton", text(texts, "button_back"), {0.0f, 1.0f}, {24, -24}, {180, 72},
-         [ms] {
-           if (ms) ms->Back_Butten();
-         });
+  key_label(box(canvas, "Title", {0.5f, 1.0f}, {0, -28}, {700, 70}), "level_selection_title", 48,
+            ui::TextAnchor::MiddleCenter, kGold);
+  button(canvas, "BackButton", "button_back", {0.0f, 1.0f}, {24, -24}, {180, 72}, [ms] {
+    if (ms) ms->Back_Butten();
+  });
 
   // The cards: four by two on a page.
   const glm::vec2 gridSize{kColumns * kTile.x + (kColumns - 1) * kGap, 2 * kTile.y + kGap};
@@ -138,7 +137,6 @@ void build_level_selection(eng::Scene& scene) {
     MissionSelection::LevelObject level;
     level.levelBtn = &card;
     level.levelImage = sprite;
-    level.levelDescription = text(texts, "level_description_" + std::to_string(i + 1));
     level.localizedLevelDescription = "level_description_" + std::to_string(i + 1);
     selection.levelObjects.push_back(std::move(level));
   }
@@ -178,13 +176,13 @@ void build_level_selection(eng::Scene& scene) {
       box(detail, "Description", {0.5f, 1.0f}, {0, -84 - inner * 9.0f / 16.0f}, {inner, 170});
   selection.levelDescriptionText = &label(description, "", 24, ui::TextAnchor::UpperLeft);
   button(
-      detail, "NextButton", text(texts, "button_continue"), {0.5f, 0.0f}, {0, 16}, {inner, 84},
+      detail, "NextButton", "button_continue", {0.5f, 0.0f}, {0, 16}, {inner, 84},
       [ms] {
         if (ms) ms->nextButtonPressed();
       },
       40, kAccent);
 
-  selection.loadingImage = &loading_overlay(canvas, texts);
+  selection.loadingImage = &loading_overlay(canvas);
 }
 
 }  // namespace content

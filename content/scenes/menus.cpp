@@ -29,7 +29,7 @@ std::function<void()> Call(eng::Ref<MainMenu_> menu, void (MainMenu_::*fn)()) {
 
 void build_main_menu(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  LocalizationManager& texts = add_localization(scene);
+  add_localization(scene);
   add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
   auto& menuObject = scene.create("MainMenu");
   auto& menu = menuObject.add_component<MainMenu_>();
@@ -51,54 +51,52 @@ void build_main_menu(eng::Scene& scene) {
   ground.add_component<ui::Image>().color = Color::from_rgba8(22, 18, 14, 240);
   ground.get_component<ui::Image>()->raycast_target = false;
 
-  label(box(canvas, "Title", {0.5f, 1.0f}, {0, -50}, {1000, 120}), text(texts, "game_title"), 100,
-        ui::TextAnchor::MiddleCenter, kGold);
-  label(box(canvas, "Tagline", {0.5f, 1.0f}, {0, -160}, {1000, 44}), text(texts, "startup_tagline"),
-        30, ui::TextAnchor::MiddleCenter, kMuted);
+  key_label(box(canvas, "Title", {0.5f, 1.0f}, {0, -50}, {1000, 120}), "game_title", 100,
+            ui::TextAnchor::MiddleCenter, kGold);
+  key_label(box(canvas, "Tagline", {0.5f, 1.0f}, {0, -160}, {1000, 44}), "startup_tagline", 30,
+            ui::TextAnchor::MiddleCenter, kMuted);
 
   // The middle column: play, then the links.
   auto& column = box(canvas, "Buttons", {0.5f, 0.5f}, {0, -40}, {560, 330});
   rounded_panel(column, {560, 330}, Color::from_rgba8(24, 28, 24, 190));
-  button(column, "PlayButton", text(texts, "menu_play"), {0.5f, 1.0f}, {0, -24}, {480, 100},
+  button(column, "PlayButton", "menu_play", {0.5f, 1.0f}, {0, -24}, {480, 100},
          Call(m, &MainMenu_::PlayButton_OnClickListener), 48, kAccent);
-  button(column, "MoreButton", text(texts, "menu_more_games"), {0.5f, 1.0f}, {-122, -144},
-         {236, 72}, Call(m, &MainMenu_::MoreButton_OnClickListener));
-  button(column, "RateButton", text(texts, "menu_rate"), {0.5f, 1.0f}, {122, -144}, {236, 72},
+  button(column, "MoreButton", "menu_more_games", {0.5f, 1.0f}, {-122, -144}, {236, 72},
+         Call(m, &MainMenu_::MoreButton_OnClickListener));
+  button(column, "RateButton", "menu_rate", {0.5f, 1.0f}, {122, -144}, {236, 72},
          Call(m, &MainMenu_::Rate_OnClickListener));
-  button(column, "PrivacyButton", text(texts, "menu_privacy"), {0.5f, 1.0f}, {-122, -232},
-         {236, 72}, Call(m, &MainMenu_::privacy_OnClickListener), 26);
-  button(column, "ShareButton", text(texts, "menu_share"), {0.5f, 1.0f}, {122, -232}, {236, 72},
+  button(column, "PrivacyButton", "menu_privacy", {0.5f, 1.0f}, {-122, -232}, {236, 72},
+         Call(m, &MainMenu_::privacy_OnClickListener), 26);
+  button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
          Call(m, &MainMenu_::share));
 
   // The corner of settings: the sound switch's place, the language screen,
   // and the tester's erase button.
   auto& settings = box(canvas, "Settings", {0.0f, 0.0f}, {24, 56}, {560, 84});
   box(settings, "SoundButtonSpot", {0.0f, 0.5f}, {0, 0}, {84, 84});
-  auto& language = button(settings, "LanguageButton", text(texts, "menu_language"), {0.0f, 0.5f},
-                          {100, 0}, {200, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
+  auto& language = button(settings, "LanguageButton", "menu_language", {0.0f, 0.5f}, {100, 0},
+                          {200, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
   language.game_object().set_active(engine.scene_index("LanguageSelection") >= 0);
   auto& clear =
-      button(settings, "ClearProgressButton", text(texts, "menu_clear_progress"), {0.0f, 0.5f},
-             {316, 0}, {230, 72}, Call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
+      button(settings, "ClearProgressButton", "menu_clear_progress", {0.0f, 0.5f}, {316, 0},
+             {230, 72}, Call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
 
   // Erasing asks first.
   GameObject* dialog = nullptr;
   auto& confirm = modal(canvas, "ClearProgressDialog", {680, 340}, &dialog);
-  label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {640, 60}),
-        text(texts, "clear_progress_title"), 44);
-  label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 120}), text(texts, "clear_progress_text"),
-        28);
-  button(*dialog, "Erase", text(texts, "clear_progress_confirm"), {0.5f, 0.0f}, {-150, 28},
-         {270, 76}, Call(m, &MainMenu_::clear_pref), 30, kDanger);
-  button(*dialog, "Cancel", text(texts, "button_cancel"), {0.5f, 0.0f}, {150, 28}, {270, 76},
+  key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {640, 60}), "clear_progress_title", 44);
+  key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 120}), "clear_progress_text", 28);
+  button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28}, {270, 76},
+         Call(m, &MainMenu_::clear_pref), 30, kDanger);
+  button(*dialog, "Cancel", "button_cancel", {0.5f, 0.0f}, {150, 28}, {270, 76},
          Call(m, &MainMenu_::ClearProgressCancel_OnClickListener));
 
   auto& notice = box(canvas, "ShareNotice", {0.5f, 0.0f}, {0, 150}, {720, 70});
   rounded_panel(notice, {720, 70}, Color::from_rgba8(24, 28, 24, 235));
-  label(fill(notice, "Text", 8.0f), text(texts, "share_unavailable"), 26);
+  key_label(fill(notice, "Text", 8.0f), "share_unavailable", 26);
   notice.set_active(false);
 
-  menu.Loading = &loading_overlay(canvas, texts);
+  menu.Loading = &loading_overlay(canvas);
   menu.unlockpref_button = &clear.game_object();
   menu.clearProgressDialog = &confirm;
   menu.shareNotice = &notice;

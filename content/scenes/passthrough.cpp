@@ -48,7 +48,7 @@ const PassThroughSpec* pass_through_spec(std::string_view scene) {
 }
 
 void build_pass_through(eng::Scene& scene, const PassThroughSpec& spec) {
-  LocalizationManager& texts = add_localization(scene);
+  add_localization(scene);
   add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
   auto& flow = scene.create("PassThrough").add_component<PassThroughScreen>();
   flow.continueScene = spec.continueScene;
@@ -61,25 +61,24 @@ void build_pass_through(eng::Scene& scene, const PassThroughSpec& spec) {
   const glm::vec2 size{760, 540};
   auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, size);
   rounded_panel(panel, size, Color::from_rgba8(24, 28, 24, 220));
-  label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), text(texts, spec.titleKey), 48,
-        ui::TextAnchor::MiddleCenter, kGold);
+  key_label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), spec.titleKey, 48,
+            ui::TextAnchor::MiddleCenter, kGold);
   auto picture = spec.picture == PassThroughPicture::Jeep ? jeep_picture() : rifle_picture();
   auto& image =
       box(panel, "Picture", {0.5f, 1.0f}, {0, -30}, {360, 360}).add_component<ui::Image>();
   image.sprite = use_texture(*scene.engine(), picture->name(), picture);
   image.raycast_target = false;
-  label(box(panel, "Text", {0.5f, 0.0f}, {0, 132}, {680, 80}), text(texts, spec.textKey), 28);
-  button(panel, "BackButton", text(texts, "button_back"), {0.5f, 0.0f}, {-180, 32}, {300, 84},
-         [screen] {
-           if (screen) screen->Back();
-         });
+  key_label(box(panel, "Text", {0.5f, 0.0f}, {0, 132}, {680, 80}), spec.textKey, 28);
+  button(panel, "BackButton", "button_back", {0.5f, 0.0f}, {-180, 32}, {300, 84}, [screen] {
+    if (screen) screen->Back();
+  });
   button(
-      panel, "ContinueButton", text(texts, "button_continue"), {0.5f, 0.0f}, {180, 32}, {300, 84},
+      panel, "ContinueButton", "button_continue", {0.5f, 0.0f}, {180, 32}, {300, 84},
       [screen] {
         if (screen) screen->Continue();
       },
       34, kAccent);
-  flow.loading = &loading_overlay(canvas, texts);
+  flow.loading = &loading_overlay(canvas);
 }
 
 }  // namespace content

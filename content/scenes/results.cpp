@@ -32,7 +32,7 @@ std::function<void()> Call(eng::Ref<LevelCompleteScript> results,
 
 void build_results(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  LocalizationManager& texts = add_localization(scene);
+  add_localization(scene);
   GameObject& camera = add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
   const bool won = engine.prefs().get_string(PrefsKeys::LevelEnd) != PrefsKeys::LevelEndGameOver;
   // The music a few seconds in: a fanfare for a win, quiet after a loss.
@@ -52,44 +52,37 @@ void build_results(eng::Scene& scene) {
   const glm::vec2 size{780, 400};
   auto& dialogue = box(canvas, "Dialogue", {0.5f, 0.5f}, {0, 0}, size);
   rounded_panel(dialogue, size, Color::from_rgba8(24, 28, 24, 225));
-  std::string levelTitle = text(texts, "level_title");
-  if (auto at = levelTitle.find("{0}"); at != std::string::npos)
-    levelTitle.replace(at, 3, std::to_string(engine.prefs().get_int(PrefsKeys::Level)));
-  label(box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44}), levelTitle, 30,
-        ui::TextAnchor::MiddleCenter, kMuted);
+  // "Level 3": the level just played.
+  level_title_label(box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44}), 30, kMuted);
   auto& complete = box(dialogue, "CompleteText", {0.5f, 1.0f}, {0, -80}, {720, 90});
-  label(complete, text(texts, "mission_completed"), 64, ui::TextAnchor::MiddleCenter, kGold);
+  key_label(complete, "mission_completed", 64, ui::TextAnchor::MiddleCenter, kGold);
   auto& over = box(dialogue, "OverText", {0.5f, 1.0f}, {0, -80}, {720, 90});
-  label(over, text(texts, "mission_failed"), 64, ui::TextAnchor::MiddleCenter,
-        Color::from_rgba8(240, 120, 96));
+  key_label(over, "mission_failed", 64, ui::TextAnchor::MiddleCenter,
+            Color::from_rgba8(240, 120, 96));
   auto& timesUp = box(dialogue, "TimesUpText", {0.5f, 1.0f}, {0, -176}, {720, 50});
-  label(timesUp, text(texts, "times_up"), 36, ui::TextAnchor::MiddleCenter, kMuted);
+  key_label(timesUp, "times_up", 36, ui::TextAnchor::MiddleCenter, kMuted);
   auto& unlocked = box(dialogue, "UnlockedText", {0.5f, 1.0f}, {0, -176}, {720, 50});
-  label(unlocked, text(texts, "results_new_level"), 32, ui::TextAnchor::MiddleCenter, kMuted);
+  key_label(unlocked, "results_new_level", 32, ui::TextAnchor::MiddleCenter, kMuted);
   timesUp.set_active(false);
   unlocked.set_active(false);
 
   const glm::vec2 buttonSize{220, 88};
-  auto& home = button(dialogue, "HomeButton", text(texts, "results_home"), {0.5f, 0.0f}, {-240, 36},
-                      buttonSize, Call(r, &LevelCompleteScript::homeButton_OnClickListener));
-  auto& retry =
-      button(dialogue, "RefreshButton", text(texts, "results_retry"), {0.5f, 0.0f}, {0, 36},
-             buttonSize, Call(r, &LevelCompleteScript::RefreshButton_OnClickListener));
-  auto& next =
-      button(dialogue, "NextButton", text(texts, "results_next"), {0.5f, 0.0f}, {240, 36},
-             buttonSize, Call(r, &LevelCompleteScript::NextButton_OnClickListener), 34, kAccent);
+  auto& home = button(dialogue, "HomeButton", "results_home", {0.5f, 0.0f}, {-240, 36}, buttonSize,
+                      Call(r, &LevelCompleteScript::homeButton_OnClickListener));
+  auto& retry = button(dialogue, "RefreshButton", "results_retry", {0.5f, 0.0f}, {0, 36},
+                       buttonSize, Call(r, &LevelCompleteScript::RefreshButton_OnClickListener));
+  auto& next = button(dialogue, "NextButton", "results_next", {0.5f, 0.0f}, {240, 36}, buttonSize,
+                      Call(r, &LevelCompleteScript::NextButton_OnClickListener), 34, kAccent);
 
   GameObject* rateDialog = nullptr;
   auto& rate = modal(canvas, "RateDialog", {660, 340}, &rateDialog);
-  label(box(*rateDialog, "Title", {0.5f, 1.0f}, {0, -24}, {620, 60}), text(texts, "rate_title"),
-        44);
-  label(box(*rateDialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 110}), text(texts, "rate_text"), 28);
-  auto& yes = button(
-      *rateDialog, "YesButton", text(texts, "rate_yes"), {0.5f, 0.0f}, {-150, 28}, {270, 76},
-      Call(r, &LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener), 30, kAccent);
-  auto& no =
-      button(*rateDialog, "NoButton", text(texts, "rate_no"), {0.5f, 0.0f}, {150, 28}, {270, 76},
-             Call(r, &LevelCompleteScript::RateDialogNoButton_NoButton_OnClickListener));
+  key_label(box(*rateDialog, "Title", {0.5f, 1.0f}, {0, -24}, {620, 60}), "rate_title", 44);
+  key_label(box(*rateDialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 110}), "rate_text", 28);
+  auto& yes = button(*rateDialog, "YesButton", "rate_yes", {0.5f, 0.0f}, {-150, 28}, {270, 76},
+                     Call(r, &LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener),
+                     30, kAccent);
+  auto& no = button(*rateDialog, "NoButton", "rate_no", {0.5f, 0.0f}, {150, 28}, {270, 76},
+                    Call(r, &LevelCompleteScript::RateDialogNoButton_NoButton_OnClickListener));
 
   results.homeButton = &home.game_object();
   results.RefreshButton = &retry.game_object();
@@ -102,7 +95,7 @@ void build_results(eng::Scene& scene) {
   results.dialogue = &dialogue;
   results.TimesUptext = &timesUp;
   results.unlockedText = &unlocked;
-  results.Loading = &loading_overlay(canvas, texts);
+  results.Loading = &loading_overlay(canvas);
 }
 
 }  // namespace content

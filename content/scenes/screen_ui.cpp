@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "content/lang/language_file.h"
 #include "content/scenes/screen_pictures.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -23,6 +22,7 @@
 #include "engine/ui/style.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizationManager.h"
+#include "game/presentation/LocalizedText.h"
 
 namespace content::screens {
 
@@ -31,19 +31,7 @@ using eng::GameObject;
 namespace ui = eng::ui;
 
 LocalizationManager& add_localization(eng::Scene& scene) {
-  auto& texts = scene.create("LocalizationManager").add_component<LocalizationManager>();
-  std::string file = scene.engine()->prefs().get_string(PrefsKeys::localaizedFileName,
-                                                        PrefsKeys::DefaultLocalizedFile);
-  auto table = lang::read_language_file(lang::language_file(file));
-  if (!table && file != PrefsKeys::DefaultLocalizedFile)
-    table =
-        lang::read_language_file(lang::language_file(std::string(PrefsKeys::DefaultLocalizedFile)));
-  if (table) texts.SetTexts(std::move(*table));
-  return texts;
-}
-
-std::string text(const LocalizationManager& texts, std::string_view key) {
-  return texts.GetLocalizedValue(key);
+  return scene.create("LocalizationManager").add_component<LocalizationManager>();
 }
 
 GameObject& make_canvas(eng::Scene& scene, const std::string& name, int order) {
@@ -170,13 +158,43 @@ ui::Text& label(GameObject& object, std::string text, int size, ui::TextAnchor a
   return t;
 }
 
+namespace {
+
+// Fills its label with the "level_title" text for the stored level.
+class LevelTitleLabel : public eng::Component {
+ protected:
+  void start() override {
+    auto* label = game_object().get_component<ui::Text>();
+    if (!label) return;
+    std::string title = Localized("level_title");
+    if (auto at = title.find("{0}"); at != std::string::npos)
+      title.replace(at, 3, std::to_string(engine().prefs().get_int(PrefsKeys::Level)));
+    label->set_text(std::move(title));
+  }
+};
+
+}  // namespace
+
+ui::Text& key_label(GameObject& object, std::string key, int size, ui::TextAnchor align,
+                    Color color) {
+  auto& t = label(object, "", size, align, color);
+  object.add_component<LocalizedText>().key = std::move(key);
+  return t;
+}
+
+ui::Text& level_title_label(GameObject& object, int size, Color color) {
+  auto& t = label(object, "", size, ui::TextAnchor::MiddleCenter, color);
+  object.add_component<LevelTitleLabel>();
+  return t;
+}
+
 ui::Button& button(GameObject& parent, const std::string& name, std::string caption,
                    glm::vec2 anchor, glm::vec2 pos, glm::vec2 size, std::function<void()> on_click,
                    int text_size, Color color) {
   auto& o = box(parent, name, anchor, pos, size);
   rounded_panel(o, size, color);
   auto& b = o.add_component<ui::Button>();
-  label(fill(o, "Text", 6.0f), std::move(caption), text_size);
+  if (!caption.empty()) key_label(fill(o, "Text", 6.0f), std::move(caption), text_size);
   b.on_click.subscribe(std::move(on_click));
   return b;
 }
@@ -232,10 +250,10 @@ GameObject& modal(GameObject& canvas, const std::string& name, glm::vec2 size,
   return layer;
 }
 
-GameObject& loading_overlay(GameObject& canvas, const LocalizationManager& texts) {
+GameObject& loading_overlay(GameObject& canvas) {
   auto& loading = fill(canvas, "Loading");
   loading.add_component<ui::Image>().color = Color{0.0f, 0.0f, 0.0f, 0.8f};
-  label(box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {600, 80}), text(texts, "loading"), 40);
+  key_label(box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {600, 80}), "loading", 40);
   loading.set_active(false);
   return loading;
 }

@@ -34,13 +34,9 @@ inline constexpr eng::Color kGold = eng::Color::from_rgba8(255, 204, 90, 255);
 inline constexpr eng::Color kMuted = eng::Color::from_rgba8(214, 208, 190, 255);
 inline constexpr eng::Color kDanger = eng::Color::from_rgba8(170, 60, 44, 240);
 
-// The scene's texts: a LocalizationManager loaded with the player's
-// language file ("localaizedFileName", English when absent or unreadable).
+// The scene's texts: a LocalizationManager, which loads the player's
+// language file when it wakes.
 LocalizationManager& add_localization(eng::Scene& scene);
-
-// The text for `key` from the scene's manager (the builder runs before the
-// manager wakes, so labels are filled from it directly).
-std::string text(const LocalizationManager& texts, std::string_view key);
 
 eng::GameObject& make_canvas(eng::Scene& scene, const std::string& name, int order);
 // An event system and a camera tagged "MainCamera" with an audio source
@@ -67,8 +63,18 @@ eng::ui::Text& label(eng::GameObject& object, std::string text, int size = 28,
                      eng::ui::TextAnchor align = eng::ui::TextAnchor::MiddleCenter,
                      eng::Color color = eng::Color::white);
 
-// A rounded button with a centred caption; `color` tints it.
-eng::ui::Button& button(eng::GameObject& parent, const std::string& name, std::string caption,
+// A label showing the text of a language file key (a LocalizedText), in
+// the player's language and again whenever it changes.
+eng::ui::Text& key_label(eng::GameObject& object, std::string key, int size = 28,
+                         eng::ui::TextAnchor align = eng::ui::TextAnchor::MiddleCenter,
+                         eng::Color color = eng::Color::white);
+
+// "Level 3" for the stored "Level", from the "level_title" text.
+eng::ui::Text& level_title_label(eng::GameObject& object, int size, eng::Color color);
+
+// A rounded button with the text of `caption_key` in its middle (none when
+// empty); `color` tints it.
+eng::ui::Button& button(eng::GameObject& parent, const std::string& name, std::string caption_key,
                         glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
                         std::function<void()> on_click, int text_size = 30,
                         eng::Color color = eng::Color::from_rgba8(58, 84, 52, 240));
@@ -91,6 +97,6 @@ eng::GameObject& modal(eng::GameObject& canvas, const std::string& name, glm::ve
                        eng::GameObject** dialog);
 
 // "Loading..." over everything, hidden.
-eng::GameObject& loading_overlay(eng::GameObject& canvas, const LocalizationManager& texts);
+eng::GameObject& loading_overlay(eng::GameObject& canvas);
 
 }  // namespace content::screens

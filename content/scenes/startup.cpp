@@ -47,7 +47,7 @@ class LoadingBar : public eng::Component {
 
 void build_startup(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  LocalizationManager& texts = add_localization(scene);
+  add_localization(scene);
   add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
 
   if (!AdManager::admanager) {
@@ -59,10 +59,10 @@ void build_startup(eng::Scene& scene) {
   auto& canvas = make_canvas(scene, "Canvas", 0);
   auto& picture = fill(canvas, "LoadingImage");
   gradient_backdrop(picture, Color::from_rgba8(40, 52, 70), Color::from_rgba8(150, 96, 40));
-  label(box(picture, "Title", {0.5f, 0.5f}, {0, 170}, {1000, 130}), text(texts, "game_title"), 110,
-        ui::TextAnchor::MiddleCenter, kGold);
-  label(box(picture, "Tagline", {0.5f, 0.5f}, {0, 80}, {1000, 50}), text(texts, "startup_tagline"),
-        32, ui::TextAnchor::MiddleCenter, kMuted);
+  key_label(box(picture, "Title", {0.5f, 0.5f}, {0, 170}, {1000, 130}), "game_title", 110,
+            ui::TextAnchor::MiddleCenter, kGold);
+  key_label(box(picture, "Tagline", {0.5f, 0.5f}, {0, 80}, {1000, 50}), "startup_tagline", 32,
+            ui::TextAnchor::MiddleCenter, kMuted);
   // A herd crossing the bottom of the picture, dark against the dusk.
   const std::pair<AnimalName, float> herd[] = {{AnimalName::Giraffe, -380.0f},
                                                {AnimalName::Elephant, -140.0f},
@@ -82,24 +82,24 @@ void build_startup(eng::Scene& scene) {
   bar.type = ui::ImageType::Filled;
   bar.fill_method = ui::FillMethod::Horizontal;
   bar.set_fill_amount(0.0f);
-  label(box(picture, "Loading", {0.5f, 0.0f}, {0, 24}, {520, 36}), text(texts, "loading"), 24,
-        ui::TextAnchor::MiddleCenter, kMuted);
+  key_label(box(picture, "Loading", {0.5f, 0.0f}, {0, 24}, {520, 36}), "loading", 24,
+            ui::TextAnchor::MiddleCenter, kMuted);
   picture.set_active(false);  // the handler shows it
 
   GameObject* dialog = nullptr;
   auto& rate = modal(canvas, "RateUsDialog", {640, 330}, &dialog);
-  label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {600, 60}), text(texts, "rate_title"), 44);
-  label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {580, 110}), text(texts, "rate_text"), 28);
+  key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {600, 60}), "rate_title", 44);
+  key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {580, 110}), "rate_text", 28);
   eng::Ref<GameObject> rateRef = &rate;
   eng::Engine* e = &engine;
   button(
-      *dialog, "Yes", text(texts, "rate_yes"), {0.5f, 0.0f}, {-140, 28}, {250, 76},
+      *dialog, "Yes", "rate_yes", {0.5f, 0.0f}, {-140, 28}, {250, 76},
       [e, rateRef] {
         if (rateRef) rateRef->set_active(false);
         OpenStoreLink(*e, StoreLink::AppPage);
       },
       30, kAccent);
-  button(*dialog, "No", text(texts, "rate_no"), {0.5f, 0.0f}, {140, 28}, {250, 76}, [rateRef] {
+  button(*dialog, "No", "rate_no", {0.5f, 0.0f}, {140, 28}, {250, 76}, [rateRef] {
     if (rateRef) rateRef->set_active(false);
   });
 

@@ -74,6 +74,11 @@ class LevelSelection : public ::testing::Test {
     else
       engine.prefs().delete_key(PrefsKeys::unlocking_no_pref);
     engine.load_scene_now("LevelSelection2");
+    // The descriptions of this test, in place of the loaded language file.
+    std::unordered_map<std::string, std::string> table;
+    for (int i = 1; i <= kLevels; ++i)
+      table["desc_" + std::to_string(i)] = "About level " + std::to_string(i);
+    texts->SetTexts(std::move(table));
     engine.run_frames(1, test::kFrame);
   }
 
@@ -94,6 +99,7 @@ class LevelSelection : public ::testing::Test {
 
   eng::Engine engine;
   MissionSelection* selection = nullptr;
+  LocalizationManager* texts = nullptr;
 };
 
 TEST_F(LevelSelection, AFreshInstallOpensOnlyTheFirstLevel) {
