@@ -35,11 +35,7 @@ class LevelSelection : public ::testing::Test {
   }
 
   void Build(eng::Scene& s) {
-    auto& texts = s.create("Texts").add_component<LocalizationManager>();
-    std::unordered_map<std::string, std::string> table;
-    for (int i = 1; i <= kLevels; ++i)
-      table["desc_" + std::to_string(i)] = "About level " + std::to_string(i);
-    texts.SetTexts(std::move(table));
+    texts = &s.create("Texts").add_component<LocalizationManager>();
     auto& ms = s.create("Selection").add_component<MissionSelection>();
     for (int i = 0; i < kLevels; ++i) {
       auto& button = s.create("Level" + std::to_string(i + 1));
