@@ -8,9 +8,11 @@
 #include "content/lang/language_file.h"
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
+#include "engine/input/scripted_input.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/sprite.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
@@ -31,6 +33,23 @@ class MenuScreens : public ::testing::Test {
   void Open(const char* scene) {
     engine.load_scene_now(scene);
     engine.run_frames(1, test::kFrame);  // starts fill the texts they own
+  }
+
+  // A finger on the middle of `name` as it is drawn on a 1280x720 screen,
+  // lifted on the next frame. False when it is not on screen.
+  bool Tap(std::string_view name) {
+    eng::GameObject* target = engine.find(name);
+    if (!target) return false;
+    for (const auto& layout : eng::ui::layout_canvases(engine, {1280.0f, 720.0f}))
+      if (const eng::ui::LayoutNode* node = layout.find(*target)) {
+        auto& finger = engine.input().script();
+        finger.touch_down(1, node->rect.center());
+        engine.run_frames(1, test::kFrame);
+        finger.touch_up(1);
+        engine.run_frames(2, test::kFrame);
+        return true;
+      }
+    return false;
   }
 
   eng::Engine engine;
@@ -92,6 +111,31 @@ TEST_F(MenuScreens, TheLevelSelectionHasTwentyCardsWithLocksMarkersAndPictures) 
   ASSERT_TRUE(engine.find("NextButton")->get_component<eng::ui::Button>()->click());
   engine.run_frames(3, test::kFrame);
   EXPECT_EQ(engine.active_scene().build_index(), 6);
+}
+
+TEST_F(MenuScreens, AFingerFindsEachButtonWhereItIsDrawn) {
+  engine.prefs().set_int(PrefsKeys::unlocking_no_pref, 2);
+  engine.prefs().set_int(PrefsKeys::RateUsDialogCount, 1);  // this win asks for a rating
+  Open("Home");
+  ASSERT_TRUE(Tap("PlayButton"));
+  ASSERT_EQ(engine.active_scene().name(), "LevelSelection2");
+  ASSERT_TRUE(Tap("Level2"));
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), 2);
+  ASSERT_TRUE(Tap("BottomButton"));
+  EXPECT_EQ(engine.find("Level2"), nullptr);  // the next page
+  EXPECT_NE(engine.find("Level9"), nullptr);
+  ASSERT_TRUE(Tap("NextButton"));
+  ASSERT_EQ(engine.active_scene().name(), "Garage");
+  ASSERT_TRUE(Tap("BackButton"));
+  ASSERT_EQ(engine.active_scene().name(), "LevelSelection2");
+
+  engine.prefs().set_string(PrefsKeys::LevelEnd, PrefsKeys::LevelEndComplete);
+  Open("LevelComplet");
+  EXPECT_TRUE(Tap("RefreshButton"));  // under the rate dialog, which takes the touch
+  EXPECT_EQ(engine.active_scene().name(), "LevelComplet");
+  ASSERT_TRUE(Tap("NoButton"));
+  ASSERT_TRUE(Tap("NextButton"));
+  EXPECT_EQ(engine.active_scene().name(), "LevelSelection2");
 }
 
 }  // namespace
