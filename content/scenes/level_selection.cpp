@@ -5,11 +5,13 @@
 
 #include "content/audio/sounds.h"
 #include "content/levels/level_table.h"
+#include "content/scenes/level_thumbnails.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -121,16 +123,35 @@ void build_level_selection(eng::Scene& scene) {
   rounded_panel(gridPanel, gridSize + glm::vec2(40, 40), Color::from_rgba8(24, 28, 24, 200));
   auto& grid = box(gridPanel, "Grid", {0.5f, 0.5f}, {0, 0}, gridSize);
 
-  levels::LoadResult loaded = levels::load(levels::default_levels_file());
+  // Each level's picture: its start view when one has been rendered, the
+  // painted card until then (and whenever there is no renderer).
+  const auto levelsFile = levels::default_levels_file();
+  levels::LoadResult loaded = levels::load(levelsFile);
   for (const auto& e : loaded.errors) eng::log::error("levels: {}", e);
+  const bool drawn = engine.find_service<eng::Renderer>() != nullptr;
+  std::string thumbnailKey;
+  std::filesystem::path thumbnailDir;
+  if (drawn) thumbnailKey = thumbnail_key(levelsFile), thumbnailDir = thumbnail_dir(engine);
+  std::vector<LevelView> toRender;
+  std::vector<eng::Ref<ui::Image>> cardPictures;
   for (int i = 0; i < levels::kLevelCount; ++i) {
-    std::vector<AnimalName> targets;
+    const levels::LevelRecord* record = nullptr;
     if (static_cast<size_t>(i) < loaded.levels.size() && loaded.levels[static_cast<size_t>(i)])
-      for (const auto& k : loaded.levels[static_cast<size_t>(i)]->animals_to_kill)
-        targets.push_back(k.animal);
-    auto texture = level_picture(i + 1, targets);
+      record = &*loaded.levels[static_cast<size_t>(i)];
+    std::vector<AnimalName> targets;
+    if (record)
+      for (const auto& k : record->animals_to_kill) targets.push_back(k.animal);
+    std::shared_ptr<eng::Texture> texture;
+    if (drawn && record) {
+      texture = cached_thumbnail(thumbnailDir, thumbnailKey, i + 1);
+      if (!texture)
+        toRender.push_back(
+            {i + 1, record->player_start.x, record->player_start.z, record->player_start.yaw});
+    }
+    if (!texture) texture = level_picture(i + 1, targets);
     auto sprite = use_texture(engine, texture->name(), texture);
     auto& card = LevelCard(grid, i, sprite, engine);
+    cardPictures.push_back(card.child(0)->child(0)->get_component<ui::Image>());
     card.get_component<ui::Toggle>()->on_value_changed.subscribe([ms, i](bool) {
       if (ms) ms->myBtnUpFunctions(i);
     });
@@ -139,6 +160,15 @@ void build_level_selection(eng::Scene& scene) {
     level.levelImage = sprite;
     level.localizedLevelDescription = "level_description_" + std::to_string(i + 1);
     selection.levelObjects.push_back(std::move(level));
+  }
+
+  if (!toRender.empty()) {
+    auto& thumbnails = flow.add_component<LevelThumbnails>();
+    thumbnails.views = std::move(toRender);
+    thumbnails.selection = ms;
+    thumbnails.cardPictures = std::move(cardPictures);
+    thumbnails.key = thumbnailKey;
+    thumbnails.dir = thumbnailDir;
   }
 
   // Between the cards and the details: the page buttons.
