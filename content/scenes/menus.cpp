@@ -72,13 +72,13 @@ void build_main_menu(eng::Scene& scene) {
 
   // The corner of settings: the sound switch's place, the language screen,
   // and the tester's erase button.
-  auto& settings = box(canvas, "Settings", {0.0f, 0.0f}, {24, 56}, {560, 84});
+  auto& settings = box(canvas, "Settings", {0.0f, 1.0f}, {24, -24}, {324, 84});
   box(settings, "SoundButtonSpot", {0.0f, 0.5f}, {0, 0}, {84, 84});
   auto& language = button(settings, "LanguageButton", "menu_language", {0.0f, 0.5f}, {100, 0},
                           {200, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
   language.game_object().set_active(engine.scene_index("LanguageSelection") >= 0);
   auto& clear =
-      button(settings, "ClearProgressButton", "menu_clear_progress", {0.0f, 0.5f}, {316, 0},
+      button(canvas, "ClearProgressButton", "menu_clear_progress", {1.0f, 1.0f}, {-24, -30},
              {230, 72}, Call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
 
   // Erasing asks first.
