@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
 
   // --autoplay with --level plays that one hunt; without, the whole walk.
   const bool walk = autoplay && !level;
-  bool results_shown = false;
+  int results_frames = -1;  // frames the results screen has run (-1: not there)
   eng::Ref<content::FlowWalker> walker;
   engine.scene_loaded.subscribe([&](eng::Scene& s) {
     fmt::print("scene {}: {}\n", s.build_index(), s.name());
@@ -178,7 +178,7 @@ int main(int argc, char** argv) {
     }
     if (s.name() == "GamePlay")
       s.create("AutoHunter").add_component<content::AutoHunter>().ending = *ending;
-    if (s.name() == "LevelComplet") results_shown = true;
+    if (s.name() == "LevelComplet") results_frames = 0;
   });
 
   std::signal(SIGINT, request_quit);
@@ -204,7 +204,9 @@ int main(int argc, char** argv) {
       continue;
     }
     engine.step(kFrameTime);
-    if (results_shown && !sdl_input) break;  // the scripted hunt is over
+    // The scripted hunt is over once the results screen has had its first
+    // frame (which records the unlock).
+    if (results_frames >= 0 && ++results_frames > 1 && !sdl_input) break;
     if (walker && walker->finished() && !sdl_input) break;
     if (realtime) {
       next += step;
@@ -214,11 +216,13 @@ int main(int argc, char** argv) {
     }
   }
   int rc = 0;
-  if (autoplay) fmt::print("LevelEnd: {}\n", engine.prefs().get_string(PrefsKeys::LevelEnd));
-  if (walk) {
+  if (autoplay) {
+    fmt::print("LevelEnd: {}\n", engine.prefs().get_string(PrefsKeys::LevelEnd));
     fmt::print("unlocking_no_pref: {}\nLevel: {}\n",
                engine.prefs().get_int(PrefsKeys::unlocking_no_pref),
                engine.prefs().get_int(PrefsKeys::Level));
+  }
+  if (walk) {
     if (!walker || !walker->finished() || walker->failed()) rc = 1;
   }
   if (!screenshot.empty()) {

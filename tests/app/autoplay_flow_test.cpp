@@ -125,4 +125,17 @@ TEST_F(AutoplayFlow, ARestartFindsLevelTwoOpen) {
   EXPECT_EQ(Stored(PrefsKeys::unlocking_no_pref), 3);
 }
 
+TEST_F(AutoplayFlow, OneHuntOfAChosenLevelStopsAtItsResults) {
+  fs::create_directories(dir);
+  GameRun run =
+      Longshot({"--headless", "--level", "1", "--autoplay", "--data-dir", (dir / "data").string()},
+               dir / "out.txt", std::chrono::seconds(240));
+  ASSERT_EQ(run.exit_code, 0) << run.out;
+  EXPECT_EQ(SceneLoads(run.out), (std::vector<std::string>{"GamePlay", "LevelComplet"}));
+  // The results screen had its frame: the win is recorded and level 2 open.
+  EXPECT_NE(run.out.find("LevelEnd: complete\nunlocking_no_pref: 2\nLevel: 1\n"), std::string::npos)
+      << run.out;
+  EXPECT_EQ(Stored(PrefsKeys::unlocking_no_pref), 2);
+}
+
 }  // namespace
