@@ -40,11 +40,8 @@ class Localization : public test::EngineTest {
     Write("localizedText_de", R"({"items":[{"key":"hello","value":"Hallo"}]})");
     Write("localizedText_fr", R"({"items":[{"key":"hello","value":"Bonjour"}]})");
     Write("localizedText_es", R"({"items":[{"key":"hello","value":"Hola"}]})");
-    logged =
-        eng::Log::instance().add_listener([this](const eng::LogMessage& m) { log.push_back(m); });
   }
   ~Localization() override {
-    eng::Log::instance().remove_listener(logged);
     SetLanguageFileFolders({});
     fs::remove_all(folder);
   }
@@ -63,14 +60,7 @@ class Localization : public test::EngineTest {
     return make("LocalizationManager").add_component<LocalizationManager>();
   }
   bool Said(eng::LogLevel level, const std::string& part) const {
-    for (auto& m : log)
-      if (m.level == level && m.text.find(part) != std::string::npos) return true;
-    return false;
-  }
-  int Warnings() const {
-    int n = 0;
-    for (auto& m : log) n += m.level >= eng::LogLevel::Warning;
-    return n;
+    return log.contains(part, level);
   }
   eng::ui::Text& Label(const std::string& name, const std::string& key,
                        eng::GameObject* parent = nullptr) {
@@ -82,8 +72,7 @@ class Localization : public test::EngineTest {
   }
 
   fs::path folder;
-  std::vector<eng::LogMessage> log;
-  eng::Log::ListenerId logged = 0;
+  eng::LogCapture log{eng::LogLevel::Info};
 };
 
 TEST_F(Localization, AFreshInstallLoadsEnglishStoresItAndBreaksLinesAtTildes) {
@@ -97,7 +86,7 @@ TEST_F(Localization, AFreshInstallLoadsEnglishStoresItAndBreaksLinesAtTildes) {
   EXPECT_EQ(texts.GetLocalizedValue("nope"), kMissing);
   EXPECT_EQ(texts.GetLocalizedValue(""), kMissing);
   EXPECT_EQ(Localized("hello"), "Hello");
-  EXPECT_EQ(Warnings(), 0);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning) + log.count(eng::LogLevel::Error), 0);
 }
 
 // The stored name comes from a file the player can edit: only the game's
@@ -139,7 +128,7 @@ TEST_F(Localization, OnlyTheShippedLanguageFilesAreEverOpened) {
     EXPECT_EQ(Stored(), c.loaded);
     const bool shipped = c.stored == c.loaded;
     EXPECT_EQ(Said(eng::LogLevel::Warning, "is not a language file of the game"), !shipped);
-    for (auto& m : log) EXPECT_EQ(m.text.find('\n'), std::string::npos) << m.text;
+    for (auto& m : log.messages()) EXPECT_EQ(m.text.find('\n'), std::string::npos) << m.text;
     engine.destroy(texts.game_object());
   }
   // The lookup itself refuses anything but a plain name.
