@@ -63,9 +63,12 @@ TEST_F(ScreenResolutionScene, EveryCanvasHiddenOrNotFitsTheScreenAndFollowsAResi
     float match;
   };
   const Step steps[] = {
-      {{2400, 1080}, 1.0f}, {{1200, 800}, 0.5f},  // 3:2: each canvas back to the scene's own
-                                                  // setting
-      {{1280, 800}, 0.0f},  {{1024, 768}, 0.5f}, {{0, 0}, 0.5f},  // no screen yet: nothing changes
+      {{2400, 1080}, 1.0f},
+      {{1200, 800}, 0.5f},  // 3:2: each canvas back to the scene's own
+                            // setting
+      {{1280, 800}, 0.0f},
+      {{1024, 768}, 0.5f},
+      {{0, 0}, 0.5f},  // no screen yet: nothing changes
   };
   for (const Step& s : steps) {
     events->screen_size = s.screen;
