@@ -4,6 +4,7 @@
 
 #include "content/scenes/gameplay.h"
 #include "content/scenes/landscape.h"
+#include "content/scenes/language.h"
 #include "content/scenes/level_selection.h"
 #include "content/scenes/menus.h"
 #include "content/scenes/passthrough.h"
@@ -28,6 +29,9 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "GamePlay") build_gameplay(scene);
       if (name == "LevelComplet") build_results(scene);
       if (name == "Splash") build_landscape(scene);
+      if (name == "LanguageSelection") build_language_selection(scene);
+      // Every screen honours the stored sound switch.
+      if (!scene.find("SoundsManager")) add_sounds_manager(scene);
     });
   }
 }

@@ -12,17 +12,18 @@ class Engine;
 namespace content {
 
 inline constexpr std::string_view kSceneNames[] = {
-    "StartUp",          // 0  start-up screen: loading picture, then "Home"
-    "Home",             // 1  main menu
-    "MAinMenu",         // 2  main menu (older entry point)
-    "LevelSelection2",  // 3  level selection
-    "Levels",           // 4  showroom mode screen
-    "CarChooseScene",   // 5  showroom, weapon mode
-    "Garage",           // 6  showroom, vehicle mode
-    "Multiplayer",      // 7  multiplayer lobby (kit remnant)
-    "GamePlay",         // 8  the hunt
-    "LevelComplet",     // 9  results
-    "Splash",           // 10 the outdoor world with a herd, to look around
+    "StartUp",            // 0  start-up screen: loading picture, then "Home"
+    "Home",               // 1  main menu
+    "MAinMenu",           // 2  main menu (older entry point)
+    "LevelSelection2",    // 3  level selection
+    "Levels",             // 4  showroom mode screen
+    "CarChooseScene",     // 5  showroom, weapon mode
+    "Garage",             // 6  showroom, vehicle mode
+    "Multiplayer",        // 7  multiplayer lobby (kit remnant)
+    "GamePlay",           // 8  the hunt
+    "LevelComplet",       // 9  results
+    "Splash",             // 10 the outdoor world with a herd, to look around
+    "LanguageSelection",  // 11 language and sound settings
 };
 
 // Registers every scene of the build with its builder, and puts the
