@@ -1,5 +1,6 @@
 #include "content/scenes/menus.h"
 
+#include "content/scenes/language.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
 #include "engine/core/engine.h"
@@ -9,6 +10,7 @@
 #include "engine/ui/image.h"
 #include "game/flow/MainMenu_.h"
 #include "game/presentation/LocalizationManager.h"
+#include "game/presentation/SoundsManager.h"
 
 namespace content {
 
@@ -70,12 +72,29 @@ void build_main_menu(eng::Scene& scene) {
   button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
          Call(m, &MainMenu_::share));
 
-  // The corner of settings: the sound switch's place, the language screen,
-  // and the tester's erase button.
-  auto& settings = box(canvas, "Settings", {0.0f, 1.0f}, {24, -24}, {324, 84});
-  box(settings, "SoundButtonSpot", {0.0f, 0.5f}, {0, 0}, {84, 84});
-  auto& language = button(settings, "LanguageButton", "menu_language", {0.0f, 0.5f}, {100, 0},
-                          {200, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
+  // The corner of settings: the sound switch (the face showing says how it
+  // is now; pressing flips it) over the language screen's button, and the
+  // tester's erase button on the other side.
+  auto& settings = box(canvas, "Settings", {0.0f, 1.0f}, {24, -24}, {230, 160});
+  SoundsManager& sounds = add_sounds_manager(scene);
+  eng::Ref<SoundsManager> switcher = &sounds;
+  auto& soundOn = button(
+      settings, "SoundOn", "sound_on", {0.0f, 1.0f}, {0, 0}, {230, 72},
+      [switcher] {
+        if (switcher) switcher->SoundOff();
+      },
+      26);
+  auto& soundOff = button(
+      settings, "SoundOff", "sound_off", {0.0f, 1.0f}, {0, 0}, {230, 72},
+      [switcher] {
+        if (switcher) switcher->SoundOn();
+      },
+      26);
+  soundOff.game_object().set_active(false);
+  sounds.soundOnButton = &soundOn.game_object();
+  sounds.soundOffButton = &soundOff.game_object();
+  auto& language = button(settings, "LanguageButton", "menu_language", {0.0f, 1.0f}, {0, -86},
+                          {230, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
   language.game_object().set_active(engine.scene_index("LanguageSelection") >= 0);
   auto& clear =
       button(canvas, "ClearProgressButton", "menu_clear_progress", {1.0f, 1.0f}, {-24, -30},

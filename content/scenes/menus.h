@@ -1,5 +1,5 @@
 // The main menu, "Home" and "MAinMenu": play, more games, rate, privacy,
-// share, the language screen, a spot for the sound switch and, in debug
+// share, the sound switch, the language screen and, in debug
 // builds, erasing all progress.
 #pragma once
 
