@@ -84,11 +84,11 @@ GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const u
   padImage.sprite = use_texture(engine, lock_picture()->name(), lock_picture());
   padImage.color = Color::from_rgba8(236, 232, 220, 255);
   padImage.raycast_target = false;
-  // 4: the marker, a tick in the corner.
+  // 4: the marker, a play sign in the corner.
   auto& marker = box(card, "Marker", {1.0f, 1.0f}, {-6, -6}, {40, 40});
   rounded_panel(marker, {40, 40}, kAccent);
   auto& tick = fill(marker, "Tick", 4.0f).add_component<ui::Image>();
-  tick.sprite = use_texture(engine, tick_picture()->name(), tick_picture());
+  tick.sprite = use_texture(engine, play_picture()->name(), play_picture());
   tick.raycast_target = false;
   auto& highlight = card.add_component<ToggleHighlight>();
   highlight.toggle = card.get_component<ui::Toggle>();

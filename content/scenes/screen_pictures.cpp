@@ -215,13 +215,6 @@ std::shared_ptr<eng::Texture> mark(const std::string& name,
   return t;
 }
 
-// Distance from p to the segment ab.
-float segment_distance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
-  glm::vec2 ab = b - a;
-  float t = std::clamp(glm::dot(p - a, ab) / glm::dot(ab, ab), 0.0f, 1.0f);
-  return glm::length(p - (a + ab * t));
-}
-
 std::shared_ptr<eng::Texture> side_view(const eng::MeshData& mesh, const std::string& name,
                                         int size) {
   art::ImageData image = art::render_side_view(mesh, size);
@@ -246,12 +239,14 @@ std::shared_ptr<eng::Texture> arrow_picture(bool up) {
   return t;
 }
 
-std::shared_ptr<eng::Texture> tick_picture() {
-  static std::shared_ptr<eng::Texture> made = mark("screens.tick", [](float x, float y) {
-    glm::vec2 p{x, y};
-    float d =
-        std::min(segment_distance(p, {14, 34}, {27, 47}), segment_distance(p, {27, 47}, {51, 18}));
-    return 5.0f - d + 0.5f;
+std::shared_ptr<eng::Texture> play_picture() {
+  // The page arrow turned to point right, a little right of the middle so
+  // that it looks centred.
+  static std::shared_ptr<eng::Texture> made = mark("screens.play", [](float x, float y) {
+    float px = y, py = 64.0f - x + 3.0f;
+    float half = (py - 14.0f) * 0.6f;
+    if (py < 14.0f || py > 48.0f) return 0.0f;
+    return std::min(half - std::abs(px - 32.0f) + 0.5f, 48.0f - py + 0.5f);
   });
   return made;
 }

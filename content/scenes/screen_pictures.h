@@ -33,9 +33,9 @@ std::shared_ptr<eng::Texture> animal_picture(AnimalName animal, int size);
 float empty_bottom(const eng::Texture& picture);
 
 // White marks on a transparent square: a triangle pointing up or down (the
-// page buttons) and a tick (the level marker).
+// page buttons) and one pointing right (the marker of a level to play).
 std::shared_ptr<eng::Texture> arrow_picture(bool up);
-std::shared_ptr<eng::Texture> tick_picture();
+std::shared_ptr<eng::Texture> play_picture();
 
 // The side view of the jeep and of the sniper rifle (the showroom screens).
 std::shared_ptr<eng::Texture> jeep_picture();

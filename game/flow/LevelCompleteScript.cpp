@@ -30,6 +30,12 @@ const eng::MethodTable* LevelCompleteScript::methods() const {
   return &table;
 }
 
+// A hunt can end in slow motion (the bullet camera) or paused; the results
+// run at normal speed, or the music would wait for hours.
+void LevelCompleteScript::awake() {
+  engine().time().set_time_scale(1.0f);
+}
+
 void LevelCompleteScript::start() {
   eng::PrefsStore& prefs = engine().prefs();
   if (prefs.get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndGameOver) {

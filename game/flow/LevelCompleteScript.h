@@ -43,6 +43,7 @@ class LevelCompleteScript : public eng::Component {
   const eng::MethodTable* methods() const override;
 
  protected:
+  void awake() override;
   void start() override;
 
  private:

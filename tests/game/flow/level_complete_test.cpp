@@ -177,6 +177,7 @@ TEST_F(Results, ButtonsLeadHomeToARetryOrToTheNextChoice) {
 
 TEST_F(Results, TheMusicStartsAfterThreeAndAHalfSeconds) {
   engine.add_service<eng::AudioSystem>(engine);
+  engine.time().set_time_scale(0.2f);  // the hunt ended in slow motion
   Show(PrefsKeys::LevelEndComplete, 1, 5);
   engine.run_frames(205, test::kFrame);  // 3.43 s
   EXPECT_FALSE(music->is_playing());
