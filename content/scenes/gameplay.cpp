@@ -465,7 +465,9 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
 
   // Animals to spawn, one template per kind, and their voices.
   auto& voices = scene.create("AnimalSoundManager").add_component<AnimalSoundManager>();
-  voices.animalSoundClipsArray = content::audio::animal_sound_clips();
+  std::vector<AnimalName> voiced;
+  for (const Kind& k : kRoster) voiced.push_back(k.name);
+  voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
   voices.playerSoundClips = content::audio::player_sound_clips();
   auto& safari = flow.add_component<SafariController>();
   auto& templates = scene.create("AnimalTemplates");
