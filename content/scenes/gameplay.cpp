@@ -47,8 +47,13 @@
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
+#include "game/weapons/CameraControl.h"
 #include "kits/animal/animal_navigator.h"
 #include "kits/minimap/minimap.h"
+#include "kits/fps/fps_body.h"
+#include "kits/fps/fps_input.h"
+#include "kits/fps/fps_movement.h"
+#include "kits/fps/fps_rig.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
 #include "kits/player/third_person_character.h"
@@ -206,29 +211,44 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
 
-  // First person: the rig's root and the walker in it.
-  p.fpsMain = &s.create("Fps_Main");
-  p.fpsPlayer = &s.create("FPS Player", p.fpsMain);
-  p.fpsPlayer->set_tag("Player");
-  auto& fps = p.fpsPlayer->add_component<kit::FirstPersonPlayer>();
-  fps.input = &input;
-  p.fpsCamera = &s.create("Main Camera", p.fpsPlayer);
-  p.fpsCamera->set_tag("MainCamera");
-  p.fpsCamera->transform().set_local_position({0.0f, fps.eye_height, 0.0f});
-  auto& eye = p.fpsCamera->add_component<eng::Camera>();
+  // First person: the whole rig (player, look, camera, weapons, pool,
+  // effects) and the camera's motion.
+  kit::FpsRig rig = kit::build_fps_rig(s);
+  p.fpsMain = rig.main;
+  p.fpsPlayer = rig.player;
+  p.fpsCamera = rig.camera;
+  rig.player->get_component<kit::FpsInput>()->devices = &input;
+  auto& movement = *rig.player->get_component<kit::FpsMovement>();
+  movement.jumpSound = audio::sound(audio::Sound::Jump);
+  movement.landSound = audio::sound(audio::Sound::Land);
+  movement.footstepSound = audio::footstep(0);
+  rig.fps->painSound = audio::sound(audio::Sound::PlayerHurt);
+  rig.fps->dieSound = audio::sound(audio::Sound::PlayerDeath);
+  auto& eye = *p.fpsCamera->get_component<eng::Camera>();
   eye.field_of_view = 60.0f;
   eye.near_clip = 0.05f;
   eye.far_clip = 900.0f;
-  p.fpsCamera->add_component<eng::AudioListener>();
-  fps.camera = p.fpsCamera;
-  // The rifle in the hands, low on the right of the view.
+  auto& view = p.fpsCamera->add_component<CameraControl>();
+  view.playerObj = rig.player;
+  view.weaponObj = rig.weapons;
+  view.offset = {0.45f, 1.55f};
+  view.clipMask = eng::kAllLayers;
+  // The arms and the third-person body. Until the weapons hang here the
+  // hands hold the rifle's model.
   auto held = eng::Material::create("Held", Color::white);
-  auto& rifle = s.create("Rifle", p.fpsCamera);
+  auto& rifle = s.create("Rifle", rig.weapons);
   rifle.transform().set_local_position({0.16f, -0.2f, 0.5f});
   rifle.transform().set_local_scale(glm::vec3(0.7f));
-  rifle.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)),
-                                         held);
-  s.create("Arms", &rifle).add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
+  rifle.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
+  auto& arms = s.create("Arms", &rifle);
+  auto& body = *rig.player->get_component<kit::FpsBody>();
+  body.armsMesh =
+      &arms.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
+  auto& shadow = s.create("Body", rig.player);
+  body.bodyShadowMesh =
+      &shadow.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_hunter(4)), held);
+  body.show_first_person();
   p.fpsMain->set_active(false);  // a hunt opens on the character
 
   // Third person: the character and the camera orbiting it.

@@ -1,0 +1,39 @@
+#include "kits/fps/ammo_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace kit {
+
+std::string AmmoText::text() const {
+  int left = std::max(0, bulletsLeft);
+  int spare = std::max(0, ammo);
+  return showMags ? std::to_string(left) + " / " + std::to_string(spare) : std::to_string(spare);
+}
+
+void AmmoText::awake() {
+  label_ = game_object().get_component<eng::ui::Text>();
+  if (auto* rt = game_object().get_component<eng::ui::RectTransform>()) {
+    base_ = rt->anchored_position;
+    have_base_ = true;
+  }
+}
+
+void AmmoText::late_update() {
+  if (!label_) return;
+  std::string shown = text();
+  if (label_->text() != shown) label_->set_text(std::move(shown));
+  if (have_base_)
+    if (auto* rt = game_object().get_component<eng::ui::RectTransform>()) {
+      glm::vec2 off{std::isfinite(horizontalOffset) ? horizontalOffset : 0.0f,
+                    std::isfinite(verticalOffset) ? verticalOffset : 0.0f};
+      rt->anchored_position = base_ + off;
+    }
+}
+
+}  // namespace kit
