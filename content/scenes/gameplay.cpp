@@ -14,6 +14,8 @@
 #include "content/levels/level_table.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/fade.h"
+#include "content/weapons/weapon_rig.h"
+#include "content/weapons/weapon_table.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -206,7 +208,8 @@ struct Players {
   GameObject* characterCamera = nullptr;
 };
 
-Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
+Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas,
+                     const std::filesystem::path& weapons_file) {
   Players p;
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
@@ -233,15 +236,16 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
   view.weaponObj = rig.weapons;
   view.offset = {0.45f, 1.55f};
   view.clipMask = eng::kAllLayers;
-  // The arms and the third-person body. Until the weapons hang here the
-  // hands hold the rifle's model.
+  // The weapons, from the weapon file, in the hands; the ammo counter on
+  // the controls.
+  auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
+  for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
+  weapons::arm_rig(rig, table, &controlsCanvas);
+  // The arms and the third-person body.
   auto held = eng::Material::create("Held", Color::white);
-  auto& rifle = s.create("Rifle", rig.weapons);
-  rifle.transform().set_local_position({0.16f, -0.2f, 0.5f});
-  rifle.transform().set_local_scale(glm::vec3(0.7f));
-  rifle.add_component<eng::MeshRenderer>(
-      eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
-  auto& arms = s.create("Arms", &rifle);
+  auto& arms = s.create("Arms", rig.weapons);
+  arms.transform().set_local_position({0.16f, -0.2f, 0.5f});
+  arms.transform().set_local_scale(glm::vec3(0.7f));
   auto& body = *rig.player->get_component<kit::FpsBody>();
   body.armsMesh =
       &arms.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
@@ -401,7 +405,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
   auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
 
-  Players p = BuildPlayers(scene, mainCanvas);
+  Players p = BuildPlayers(scene, mainCanvas, options.weapons_file);
 
   ui::Button* ok = nullptr;
   auto& objective = BuildObjectiveDialog(dialogs, ok);
