@@ -678,16 +678,16 @@ bool WeaponBehavior::reload_possible() const {
 bool WeaponBehavior::CheckForReload() {
   if (!setup_ || unarmed || !reload_possible()) return false;
   sprintReloadState = true;
+  if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(false);  // a refused reload shows it again
   start_reload();
-  if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(false);
   return true;
 }
 
 void WeaponBehavior::reload_button() {
   if (!input_ || !input_->reloadPress || !reload_possible()) return;
   sprintReloadState = true;
+  if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(false);  // a refused reload shows it again
   start_reload();
-  if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(false);
   eng::log::info("Reee-Started");
 }
 
@@ -697,18 +697,21 @@ void WeaponBehavior::reload_management() {
   const bool fire_hold = input_ && input_->fireHold;
   const bool sprint_blocks = movement_ && movement_->sprintActive && !movement_->sprintReload &&
                              !fire_hold && !movement_->cancelSprint && movement_->moving;
+  // A full reload time since the last shell: the same frame the next shell
+  // would go in, the shot wins (the time stamps are float seconds).
   const bool shell_fire = !magazineWeapon() && reloading() && fire_hold &&
-                          bulletsReloaded >= 2 * bulletsToReload && t - reloadEndTime > reloadTime;
+                          bulletsReloaded >= 2 * bulletsToReload &&
+                          t - reloadEndTime >= reloadTime - 1e-3f;
   const bool lowered = weapon_lowered();
   if (!sprint_blocks && !lowered && !shell_fire) {
     const bool sprint_reload = movement_ && movement_->sprintReload;
     if (bulletsLeft < 1 && t - shootStartTime > fireRate && (canShoot || sprint_reload) &&
         ammo > 0 && !reloadRunning() && !switching() && t > startTime + readyTimeAmt) {
+      if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(false);
       start_reload();
       if (magazineWeapon())
         if (auto* s = clip(weapon_anim_.get(), "Reload")) s->speed = reloadAnimSpeed;
       if (auto* s = clip(weapon_anim_.get(), "Ready")) s->speed = readyAnimSpeed;
-      if (SwitchWeapn_Btn && is_running(reload_routine_.handle)) SwitchWeapn_Btn->set_active(false);
     }
     return;
   }
