@@ -83,6 +83,7 @@ GameObject& ammo_hud(GameObject& canvas) {
   crt.anchor_min = {0, 0};
   crt.anchor_max = {1, 1};
   crt.anchored_position = {-2.0f, 2.0f};
+  crt.size_delta = {0.0f, 0.0f};
   label(counter, eng::Color::white);
   return hud;
 }
@@ -170,7 +171,11 @@ ArmedRig arm_rig(const kit::FpsRig& rig, const LoadResult& table, GameObject* hu
       w.shellEjectPosition = &eject;
       w.shellRBPoolIndex = armed.shell_pool;
       if (!armed.shell_pool) w.spawnShell = false;
-      w.smokeForward = 0.45f;
+      // Smoke and tracers start at the muzzle as the eye sees it.
+      const glm::vec3 tip = hold.position + muzzle * hold.scale;
+      w.smokeForward = 0.15f;
+      w.muzzleSmokeOffset = w.barrelSmokeOffset = {tip.x, tip.y, tip.z - w.smokeForward};
+      w.tracerOffset = {tip.x, tip.y, tip.z - w.smokeForward};
     } else {
       w.spawnShell = false;
     }

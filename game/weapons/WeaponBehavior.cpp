@@ -43,6 +43,9 @@ constexpr float kNoTime = -16.0f;
 // The sprint clip past this share of its length still counts as sprinting.
 constexpr float kSprintClipShare = 0.35f;
 constexpr size_t kShotTimesKept = 256;
+// Our smoke particles are large soft puffs: a hot barrel gives off a few a
+// frame, where a muzzle's puff is a hundred at once.
+constexpr int kBarrelSmokePerFrame = 3;
 
 const char* const kCameraReloadClips[] = {"CameraReloadMP5", "CameraReloadAK47",
                                           "CameraReloadPistol", "CameraReloadSingle",
@@ -1213,8 +1216,9 @@ void WeaponBehavior::barrel_smoke() {
   const bool dz_zoom = pivot_ && pivot_->deadzoneZooming;
   if (!zoomed() || dz_zoom)
     at += cam.right() * barrelSmokeOffset.x + cam.up() * barrelSmokeOffset.y;
+  // A thin wisp each frame (a muzzle puff is a hundred of these).
   barrelSmokeParticles->transform().set_position(at);
-  barrelSmokeParticles->emit(100);
+  barrelSmokeParticles->emit(kBarrelSmokePerFrame);
 }
 
 eng::Routine WeaponBehavior::ShellEject() {
