@@ -1,15 +1,19 @@
 #include "content/audio/animal_sounds.h"
 
+#include <algorithm>
+
 #include "content/audio/sounds.h"
 #include "game/animals/AnimalSoundPlayer.h"
 
 namespace content::audio {
 
-std::vector<AnimalSoundClips> animal_sound_clips() {
+std::vector<AnimalSoundClips> animal_sound_clips(const std::vector<AnimalName>& kinds) {
   std::vector<AnimalSoundClips> table;
-  for (int i = 0; i < kAnimalNameCount; ++i) {
-    const auto kind = static_cast<AnimalName>(i);
-    if (kind == AnimalName::RandomAnimal) continue;  // a placeholder, never a body
+  for (AnimalName kind : kinds) {
+    if (kind == AnimalName::RandomAnimal) continue;
+    if (std::any_of(table.begin(), table.end(),
+                    [&](const AnimalSoundClips& e) { return e.animalType == kind; }))
+      continue;
     AnimalSoundClips entry;
     entry.animalType = kind;
     entry.attackSound = animal_sound(kind, AnimalSound::Call);  // the roar, bellow or bleat

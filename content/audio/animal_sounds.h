@@ -12,8 +12,10 @@
 
 namespace content::audio {
 
-// One entry per animal kind that has a voice (every kind but RandomAnimal).
-std::vector<AnimalSoundClips> animal_sound_clips();
+// One entry per kind asked for, in that order (RandomAnimal, a placeholder
+// that is never a body, and repeats are left out). The clips are made on
+// first use, so a scene asks only for the kinds it holds.
+std::vector<AnimalSoundClips> animal_sound_clips(const std::vector<AnimalName>& kinds);
 PlayerSoundClips player_sound_clips();
 
 // The kit animal's controller: "Locomotion" (the default), "Attack" while
