@@ -159,6 +159,14 @@ void FpsWeaponSwitcher::update() {
   in.refresh();
   if (in.scopePress) ScopeButton();
   if (switching) return;
+  // Empty-handed with a weapon owned (one given after start): draw it.
+  if (!CurrentWeapon())
+    for (int i = 0; i < static_cast<int>(weapons().size()); ++i)
+      if (FpsWeapon* w = weapon(i); w && w->haveWeapon) {
+        currentWeapon = -1;
+        SelectWeapon(i);
+        return;
+      }
   if (in.selectWeaponPress >= 0 && in.selectWeaponPress != currentWeapon) {
     HideScope();
     ResetScope();
