@@ -35,6 +35,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/animals/Animal.h"
@@ -49,11 +50,14 @@
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
 #include "kits/animal/animal_navigator.h"
-#include "kits/minimap/minimap.h"
+#include "kits/fps/ammo_text.h"
 #include "kits/fps/fps_body.h"
+#include "kits/fps/fps_crosshair.h"
 #include "kits/fps/fps_input.h"
 #include "kits/fps/fps_movement.h"
 #include "kits/fps/fps_rig.h"
+#include "kits/fps/fps_weapon_switcher.h"
+#include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
 #include "kits/player/third_person_character.h"
@@ -204,12 +208,66 @@ struct Players {
   GameObject* fpsCamera = nullptr;
   GameObject* character = nullptr;
   GameObject* characterCamera = nullptr;
+  GameObject* fpsHud = nullptr;         // crosshair, ammo, scope, pain flash
+  GameObject* weaponButtons = nullptr;  // the hunter's on-screen buttons
 };
 
-Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
+// The hunter's HUD under the controls canvas: the aiming crosshair (found by
+// the level controller by its name), the ammo counts with their shadow, the
+// sniper scope's overlay and zoom slider, the pain flash; the death fade
+// goes on the dialog canvas, over everything.
+GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
+  auto& hud = Fill(canvas, "FpsHud");
+  auto& pain = Fill(hud, "PainFlash");
+  auto& flash = pain.add_component<ui::Image>();
+  flash.color = Color{0.75f, 0.05f, 0.02f, 0.0f};
+  flash.raycast_target = false;
+  fps.painFlash = &flash;
+
+  kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
+
+  // The scope: dark round the edges, thin lines through the middle.
+  auto& scope = Fill(hud, "ScopeOverlay");
+  const Color dark{0.0f, 0.0f, 0.0f, 0.92f};
+  Panel(Box(scope, "Left", {0.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
+  Panel(Box(scope, "Right", {1.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
+  Panel(Box(scope, "Horizontal", {0.5f, 0.5f}, {0, 0}, {680, 2}), Color{0, 0, 0, 0.85f})
+      .raycast_target = false;
+  Panel(Box(scope, "Vertical", {0.5f, 0.5f}, {0, 0}, {2, 680}), Color{0, 0, 0, 0.85f})
+      .raycast_target = false;
+  scope.set_active(false);
+  auto& zoom = Box(hud, "ZoomSlider", {0.5f, 0.0f}, {0, 170}, {360, 36});
+  auto& slider = zoom.add_component<ui::Slider>();
+  slider.set_max_value(3.0f);
+  slider.set_whole_numbers(true);
+  zoom.set_active(false);
+
+  // Ammo: the object's own text is the shadow, its child the count drawn over it.
+  auto& ammo = Box(hud, "AmmoCount", {0.5f, 0.0f}, {2, 102}, {260, 52});
+  Label(ammo, "", 40, ui::TextAnchor::MiddleCenter, Color{0.0f, 0.0f, 0.0f, 0.6f});
+  ammo.add_component<kit::AmmoText>();
+  auto& count = Box(ammo, "Count", {0.5f, 0.5f}, {-2, 2}, {260, 52});
+  Label(count, "", 40);
+  count.add_component<kit::AmmoText>();
+  if (fps.weapons) {
+    fps.weapons->ammoGuiObjInstance = &ammo;
+    fps.weapons->Crosshair = &scope;
+    fps.weapons->mainSlider = &slider;
+  }
+
+  auto& black = Fill(dialogs, "DeathFade");
+  auto& fade = black.add_component<ui::Image>();
+  fade.color = Color{0.0f, 0.0f, 0.0f, 0.0f};
+  black.set_active(false);
+  fps.deathFade = &fade;
+  return hud;
+}
+
+Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dialogs) {
   Players p;
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
+  p.weaponButtons = &input.touch->add_weapon_buttons();
 
   // First person: the whole rig (player, look, camera, weapons, pool,
   // effects) and the camera's motion.
@@ -249,7 +307,10 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
   body.bodyShadowMesh =
       &shadow.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_hunter(4)), held);
   body.show_first_person();
+  p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
   p.fpsMain->set_active(false);  // a hunt opens on the character
+  p.fpsHud->set_active(false);
+  p.weaponButtons->set_active(false);
 
   // Third person: the character and the camera orbiting it.
   p.character = &s.create("ThirdPersonController (Player)");
@@ -401,7 +462,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
   auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
 
-  Players p = BuildPlayers(scene, mainCanvas);
+  Players p = BuildPlayers(scene, mainCanvas, dialogs);
 
   ui::Button* ok = nullptr;
   auto& objective = BuildObjectiveDialog(dialogs, ok);
@@ -458,7 +519,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   game.FailDialogue = &fail;
   game.Tutorial = &tutorial;
   game.GeneralCanvas_Objects = {&generalCanvas};
-  game.Fps_Objects = {p.fpsMain};
+  game.Fps_Objects = {p.fpsMain, p.fpsHud, p.weaponButtons};
   game.Character_Objects = {p.character, p.characterCamera, p.characterCamera, &characterControls};
   game.fade_Bg = &fade;
   game.Fps_Player = p.fpsPlayer;
