@@ -308,6 +308,8 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
       &shadow.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_hunter(4)), held);
   body.show_first_person();
   p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
+  for (const auto& o : s.objects())  // the weapons' shading looks for the sun
+    if (o->name() == "Sun") rig.weapons->get_component<kit::FpsWeaponSwitcher>()->sunLightObj = o.get();
   p.fpsMain->set_active(false);  // a hunt opens on the character
   p.fpsHud->set_active(false);
   p.weaponButtons->set_active(false);
