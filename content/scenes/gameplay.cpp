@@ -1,5 +1,6 @@
 #include "content/scenes/gameplay.h"
 
+#include <cassert>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/shapes.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -57,6 +59,8 @@
 #include "kits/fps/fps_movement.h"
 #include "kits/fps/fps_rig.h"
 #include "kits/fps/fps_weapon_switcher.h"
+#include "kits/fps/pooled_objects.h"
+#include "kits/fps/tarn_object_pool.h"
 #include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
@@ -212,6 +216,30 @@ struct Players {
   GameObject* weaponButtons = nullptr;  // the hunter's on-screen buttons
 };
 
+// What the weapons throw out many times a minute, in kit::FpsPoolEntry
+// order: spent brass that rings when it lands, and arrows.
+void RegisterPooledObjects(kit::TarnObjectPool& pool, GameObject* parent) {
+  eng::Scene& s = pool.game_object().scene();
+  auto& shell = s.create("Shell", parent);
+  shell.add_component<eng::MeshRenderer>(eng::Mesh::create(eng::shapes::cylinder(0.006f, 0.04f, 8)),
+                                         eng::Material::create("Brass", Color{0.85f, 0.65f, 0.25f, 1.0f}));
+  shell.add_component<eng::BoxCollider>().set_size({0.012f, 0.04f, 0.012f});
+  shell.add_component<eng::Rigidbody>().set_mass(0.01f);
+  shell.add_component<kit::ShellEjection>().landSound = audio::sound(audio::Sound::DryClick);
+  [[maybe_unused]] int shells = pool.Register(shell, 12);
+  auto& arrow = s.create("Arrow", parent);
+  eng::MeshData shaft = eng::shapes::box({0.012f, 0.012f, 0.75f}, Color{0.45f, 0.3f, 0.15f, 1.0f});
+  eng::shapes::append(shaft, eng::shapes::box({0.03f, 0.03f, 0.05f}, Color{0.3f, 0.3f, 0.32f, 1.0f}),
+                      {0.0f, 0.0f, 0.39f});
+  arrow.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(shaft)),
+                                         eng::Material::create("Arrow", Color::white));
+  arrow.add_component<eng::BoxCollider>().set_size({0.03f, 0.03f, 0.8f});
+  arrow.add_component<eng::Rigidbody>().set_mass(0.05f);
+  arrow.add_component<kit::ArrowObject>().hitSound = audio::sound(audio::Sound::KnifeSwing);
+  [[maybe_unused]] int arrows = pool.Register(arrow, 8);
+  assert(shells == kit::kPoolShell && arrows == kit::kPoolArrow);
+}
+
 // The hunter's HUD under the controls canvas: the aiming crosshair (found by
 // the level controller by its name), the ammo counts with their shadow, the
 // sniper scope's overlay and zoom slider, the pain flash; the death fade
@@ -306,7 +334,14 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   auto& shadow = s.create("Body", rig.player);
   body.bodyShadowMesh =
       &shadow.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_hunter(4)), held);
+  auto& tpRifle = s.create("ThirdPersonWeapon", &shadow);
+  tpRifle.transform().set_local_pose({0.22f, 1.12f, 0.28f}, eng::quat_from_euler({10.0f, 0.0f, 0.0f}));
+  tpRifle.transform().set_local_scale(glm::vec3(0.7f));
+  body.tpWeaponMesh = &tpRifle.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
+  body.tpWeaponModel = &tpRifle;
   body.show_first_person();
+  RegisterPooledObjects(*rig.pool->get_component<kit::TarnObjectPool>(), rig.main);
   p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
   for (const auto& o : s.objects())  // the weapons' shading looks for the sun
     if (o->name() == "Sun") rig.weapons->get_component<kit::FpsWeaponSwitcher>()->sunLightObj = o.get();
