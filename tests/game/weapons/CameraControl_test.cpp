@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/animation.h"
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "kits/fps/fps_sights.h"
@@ -59,6 +60,23 @@ TEST_F(CameraControlTest, TheAnimatedAmountsAreZeroWithoutAClip) {
   EXPECT_EQ(cam.CameraYawAmt, 0.0f);
   EXPECT_EQ(cam.CameraPitchAmt, 0.0f);
   EXPECT_EQ(cam.CameraRollAmt, 0.0f);
+}
+
+TEST_F(CameraControlTest, TheCameraClipsKickTheViewAndLetItSettle) {
+  auto& clips = *player->cameraAnimation;
+  for (const char* name :
+       {"CameraReloadMP5", "CameraReloadAK47", "CameraReloadPistol", "CameraReloadSingle", "Reload",
+        "CameraSwitch", "CameraMeleeSwingLeft", "CameraMeleeSwingRight"})
+    EXPECT_TRUE(clips.has_clip(name)) << name;
+  ASSERT_TRUE(clips.cross_fade("CameraReloadMP5", 0.0f));
+  frames(15);  // a quarter second in: tipped down to the weapon
+  EXPECT_GT(cam.CameraPitchAmt, 0.1f);
+  float pitch = eng::delta_angle(0.0f, rig.camera->transform().local_euler_angles().x);
+  EXPECT_GT(pitch, 1.0f);  // positive: down
+  frames(150);             // past its end, and the view comes back level
+  EXPECT_FALSE(clips.is_playing());
+  EXPECT_EQ(cam.CameraPitchAmt, 0.0f);
+  EXPECT_NEAR(eng::delta_angle(0.0f, rig.camera->transform().local_euler_angles().x), 0.0f, 0.1f);
 }
 
 TEST_F(CameraControlTest, AShortPressTogglesTheViewAndAHoldOrbits) {
