@@ -1,6 +1,5 @@
 #include "content/scenes/gameplay.h"
 
-#include <cassert>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,7 +29,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
-#include "engine/render/shapes.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -51,15 +49,12 @@
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
 #include "kits/animal/animal_navigator.h"
-#include "kits/fps/ammo_text.h"
 #include "kits/fps/fps_body.h"
 #include "kits/fps/fps_crosshair.h"
 #include "kits/fps/fps_input.h"
 #include "kits/fps/fps_movement.h"
 #include "kits/fps/fps_rig.h"
 #include "kits/fps/fps_weapon_switcher.h"
-#include "kits/fps/pooled_objects.h"
-#include "kits/fps/tarn_object_pool.h"
 #include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
@@ -211,38 +206,14 @@ struct Players {
   GameObject* fpsCamera = nullptr;
   GameObject* character = nullptr;
   GameObject* characterCamera = nullptr;
-  GameObject* fpsHud = nullptr;         // crosshair, ammo, scope, pain flash
+  GameObject* fpsHud = nullptr;         // crosshair, scope, pain flash
   GameObject* weaponButtons = nullptr;  // the hunter's on-screen buttons
 };
 
-// What the weapons throw out many times a minute, in kit::FpsPoolEntry
-// order: spent brass that rings when it lands, and arrows.
-void RegisterPooledObjects(kit::TarnObjectPool& pool, GameObject* parent) {
-  eng::Scene& s = pool.game_object().scene();
-  auto& shell = s.create("Shell", parent);
-  shell.add_component<eng::MeshRenderer>(eng::Mesh::create(eng::shapes::cylinder(0.006f, 0.04f, 8)),
-                                         eng::Material::create("Brass", Color{0.85f, 0.65f, 0.25f, 1.0f}));
-  shell.add_component<eng::BoxCollider>().set_size({0.012f, 0.04f, 0.012f});
-  shell.add_component<eng::Rigidbody>().set_mass(0.01f);
-  shell.add_component<kit::ShellEjection>().landSound = audio::sound(audio::Sound::DryClick);
-  [[maybe_unused]] int shells = pool.Register(shell, 12);
-  auto& arrow = s.create("Arrow", parent);
-  eng::MeshData shaft = eng::shapes::box({0.012f, 0.012f, 0.75f}, Color{0.45f, 0.3f, 0.15f, 1.0f});
-  eng::shapes::append(shaft, eng::shapes::box({0.03f, 0.03f, 0.05f}, Color{0.3f, 0.3f, 0.32f, 1.0f}),
-                      {0.0f, 0.0f, 0.39f});
-  arrow.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(shaft)),
-                                         eng::Material::create("Arrow", Color::white));
-  arrow.add_component<eng::BoxCollider>().set_size({0.03f, 0.03f, 0.8f});
-  arrow.add_component<eng::Rigidbody>().set_mass(0.05f);
-  arrow.add_component<kit::ArrowObject>().hitSound = audio::sound(audio::Sound::KnifeSwing);
-  [[maybe_unused]] int arrows = pool.Register(arrow, 8);
-  assert(shells == kit::kPoolShell && arrows == kit::kPoolArrow);
-}
-
 // The hunter's HUD under the controls canvas: the aiming crosshair (found by
-// the level controller by its name), the ammo counts with their shadow, the
-// sniper scope's overlay and zoom slider, the pain flash; the death fade
-// goes on the dialog canvas, over everything.
+// the level controller by its name), the sniper scope's overlay and zoom
+// slider, the pain flash; the death fade goes on the dialog canvas, over
+// everything.
 GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
   auto& hud = Fill(canvas, "FpsHud");
   auto& pain = Fill(hud, "PainFlash");
@@ -269,15 +240,7 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   slider.set_whole_numbers(true);
   zoom.set_active(false);
 
-  // Ammo: the object's own text is the shadow, its child the count drawn over it.
-  auto& ammo = Box(hud, "AmmoCount", {0.5f, 0.0f}, {2, 102}, {260, 52});
-  Label(ammo, "", 40, ui::TextAnchor::MiddleCenter, Color{0.0f, 0.0f, 0.0f, 0.6f});
-  ammo.add_component<kit::AmmoText>();
-  auto& count = Box(ammo, "Count", {0.5f, 0.5f}, {-2, 2}, {260, 52});
-  Label(count, "", 40);
-  count.add_component<kit::AmmoText>();
   if (fps.weapons) {
-    fps.weapons->ammoGuiObjInstance = &ammo;
     fps.weapons->Crosshair = &scope;
     fps.weapons->mainSlider = &slider;
   }
@@ -318,15 +281,11 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   view.weaponObj = rig.weapons;
   view.offset = {0.45f, 1.55f};
   view.clipMask = eng::kAllLayers;
-  // The arms and the third-person body. Until the weapons hang here the
-  // hands hold the rifle's model.
+  // The arms and the third-person body.
   auto held = eng::Material::create("Held", Color::white);
-  auto& rifle = s.create("Rifle", rig.weapons);
-  rifle.transform().set_local_position({0.16f, -0.2f, 0.5f});
-  rifle.transform().set_local_scale(glm::vec3(0.7f));
-  rifle.add_component<eng::MeshRenderer>(
-      eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
-  auto& arms = s.create("Arms", &rifle);
+  auto& arms = s.create("Arms", rig.weapons);
+  arms.transform().set_local_position({0.16f, -0.2f, 0.5f});
+  arms.transform().set_local_scale(glm::vec3(0.7f));
   auto& body = *rig.player->get_component<kit::FpsBody>();
   body.armsMesh =
       &arms.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
@@ -340,7 +299,6 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
       eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
   body.tpWeaponModel = &tpRifle;
   body.show_first_person();
-  RegisterPooledObjects(*rig.pool->get_component<kit::TarnObjectPool>(), rig.main);
   p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
   for (const auto& o : s.objects())  // the weapons' shading looks for the sun
     if (o->name() == "Sun") rig.weapons->get_component<kit::FpsWeaponSwitcher>()->sunLightObj = o.get();

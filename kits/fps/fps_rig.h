@@ -13,11 +13,6 @@ namespace kit {
 
 class FirstPersonPlayer;
 
-// The rig's pool entries, in the order the hunt registers them; a weapon's
-// shellRBPoolIndex and projectilePoolIndex name them (0 is a hit-scan
-// weapon's "none").
-enum FpsPoolEntry : int { kPoolNone = 0, kPoolShell = 1, kPoolArrow = 2 };
-
 struct FpsRig {
   eng::GameObject* main = nullptr;     // "Fps_Main"
   eng::GameObject* player = nullptr;   // "FPS Player"
