@@ -4,9 +4,13 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "kits/fps/fps_weapon.h"
+#include "kits/fps/fps_weapon_switcher.h"
+#include "kits/player/first_person_player.h"
 
 namespace kit {
 
@@ -26,7 +30,10 @@ void AmmoText::awake() {
 
 void AmmoText::late_update() {
   if (!label_) return;
-  std::string shown = text();
+  // Empty hands (or none at all) show no counts.
+  if (!player_) player_ = engine().find_object_of_type<FirstPersonPlayer>(true);
+  FpsWeapon* w = player_ && player_->weapons ? player_->weapons->CurrentWeapon() : nullptr;
+  std::string shown = w && !w->unarmed ? text() : std::string();
   if (label_->text() != shown) label_->set_text(std::move(shown));
   if (have_base_)
     if (auto* rt = game_object().get_component<eng::ui::RectTransform>()) {

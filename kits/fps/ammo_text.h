@@ -1,5 +1,6 @@
 // The ammo HUD: "bullets in the magazine / spare" (or just the spare count
-// without a magazine) on the Text of its object. The switcher's ammo HUD
+// without a magazine) on the Text of its object; blank while the hunter
+// holds no weapon or empty hands. The switcher's ammo HUD
 // object has one, and a second one (its shadow) on a child; the weapon
 // feeds both alike.
 #pragma once
@@ -15,6 +16,8 @@ class Text;
 }
 
 namespace kit {
+
+class FirstPersonPlayer;
 
 class AmmoText : public eng::Component {
  public:
@@ -36,6 +39,7 @@ class AmmoText : public eng::Component {
 
  private:
   eng::Ref<eng::ui::Text> label_;
+  eng::Ref<FirstPersonPlayer> player_;
   glm::vec2 base_{0.0f};
   bool have_base_ = false;
 };

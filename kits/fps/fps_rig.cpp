@@ -7,6 +7,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "kits/fps/fps_body.h"
+#include "kits/fps/fps_clips.h"
 #include "kits/fps/fps_gun_sway.h"
 #include "kits/fps/fps_input.h"
 #include "kits/fps/fps_look.h"
@@ -44,12 +45,17 @@ FpsRig build_fps_rig(eng::Scene& scene, eng::GameObject* parent, const std::stri
   auto& eye = rig.camera->add_component<eng::Camera>();
   eye.field_of_view = 60.0f;
   eye.near_clip = 0.05f;
-  rig.camera->add_component<eng::Animation>().play_automatically = false;  // the camera's clips
+  auto& camera_clips = rig.camera->add_component<eng::Animation>();
+  camera_clips.play_automatically = false;
+  add_camera_clips(camera_clips);
   rig.camera->add_component<eng::AudioListener>();
 
   rig.pivot = &scene.create("Weapon Pivot", rig.look);
   rig.pivot->add_component<FpsWeaponPivot>();
   rig.pivot->add_component<FpsSights>();
+  auto& sprint_clips = rig.pivot->add_component<eng::Animation>();  // the rig's own
+  sprint_clips.play_automatically = false;
+  add_sprint_clips(sprint_clips);
   rig.weapons = &scene.create("Weapons", rig.pivot);
   rig.weapons->add_component<FpsWeaponSwitcher>();
   rig.weapons->add_component<FpsGunSway>();

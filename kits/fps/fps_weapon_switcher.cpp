@@ -32,16 +32,21 @@ std::vector<eng::GameObject*> FpsWeaponSwitcher::weapons() const {
   return out;
 }
 
+// Read several times a frame by the rig and the weapon: no list is built.
+eng::GameObject* FpsWeaponSwitcher::weapon_object(int slot) const {
+  if (slot < 0) return nullptr;
+  for (eng::GameObject* c : game_object().children())
+    if (!c->destroyed() && c->get_component<FpsWeapon>() && slot-- == 0) return c;
+  return nullptr;
+}
+
 FpsWeapon* FpsWeaponSwitcher::weapon(int slot) const {
-  auto all = weapons();
-  if (slot < 0 || slot >= static_cast<int>(all.size())) return nullptr;
-  return all[slot]->get_component<FpsWeapon>();
+  eng::GameObject* o = weapon_object(slot);
+  return o ? o->get_component<FpsWeapon>() : nullptr;
 }
 
 eng::GameObject* FpsWeaponSwitcher::CurrentWeaponObject() const {
-  auto all = weapons();
-  if (currentWeapon < 0 || currentWeapon >= static_cast<int>(all.size())) return nullptr;
-  return all[currentWeapon];
+  return weapon_object(currentWeapon);
 }
 
 void FpsWeaponSwitcher::start() {
@@ -159,6 +164,14 @@ void FpsWeaponSwitcher::update() {
   in.refresh();
   if (in.scopePress) ScopeButton();
   if (switching) return;
+  // Empty-handed with a weapon owned (one given after start): draw it.
+  if (!CurrentWeapon())
+    for (int i = 0; i < static_cast<int>(weapons().size()); ++i)
+      if (FpsWeapon* w = weapon(i); w && w->haveWeapon) {
+        currentWeapon = -1;
+        SelectWeapon(i);
+        return;
+      }
   if (in.selectWeaponPress >= 0 && in.selectWeaponPress != currentWeapon) {
     HideScope();
     ResetScope();

@@ -83,6 +83,7 @@ class FpsWeaponSwitcher : public eng::Component {
   eng::Routine SwitchRoutine(int slot);
   void draw(int slot);
   int next_slot() const;
+  eng::GameObject* weapon_object(int slot) const;
 
   eng::Ref<FirstPersonPlayer> player_;
   bool scopeToggle_ = false;

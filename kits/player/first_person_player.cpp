@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animation.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -67,6 +68,8 @@ void FirstPersonPlayer::find_parts() {
     if (auto* cam = top.get_component_in_children<eng::Camera>(true))
       mainCamera = &cam->game_object();
   if (!weaponObj && weapons) weaponObj = &weapons->game_object();
+  if (!rigAnimation && pivot) rigAnimation = pivot->game_object().get_component<eng::Animation>();
+  if (!cameraAnimation && mainCamera) cameraAnimation = mainCamera->get_component<eng::Animation>();
   if (look) {
     if (!look->player) look->player = this;
     if (!look->input) look->input = input;

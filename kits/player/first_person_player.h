@@ -8,7 +8,7 @@
 //     FPS Look               FpsLook (the camera's parent)
 //       Main Camera          Camera, Animation (camera clips), AudioListener;
 //                            the game adds its CameraControl here
-//       Weapon Pivot         FpsWeaponPivot, FpsSights
+//       Weapon Pivot         FpsWeaponPivot, FpsSights, Animation (sprint clips)
 //         Weapons            FpsWeaponSwitcher, FpsGunSway, 3 AudioSources
 //           <weapon>...      one child per weapon (an FpsWeapon component)
 //           Arms             the first-person arms
@@ -34,6 +34,9 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 
+namespace eng {
+class Animation;
+}
 namespace eng::ui {
 class Image;
 }
@@ -89,6 +92,10 @@ class FirstPersonPlayer : public eng::Component {
   eng::Ref<TarnObjectPool> pool;
   eng::Ref<eng::GameObject> mainCamera;  // the eye
   eng::Ref<eng::GameObject> weaponObj;   // the weapon holder ("Weapons")
+  // The rig's own clips ("RifleSprinting", "PistolSprinting", on the weapon
+  // pivot) and the camera's ("CameraReloadMP5"... see kits/fps/fps_clips.h).
+  eng::Ref<eng::Animation> rigAnimation;
+  eng::Ref<eng::Animation> cameraAnimation;
   // Told about every hit and the death; the scene's first when none is set.
   FpsHealthListener* healthListener = nullptr;
 

@@ -1,6 +1,7 @@
 #include "kits/player/touch_controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -35,6 +36,18 @@ eng::GameObject& ui_box(eng::GameObject& parent, std::string name, glm::vec2 anc
   rt.anchored_position = pos;
   rt.size_delta = size;
   return o;
+}
+
+// A button's caption, white in its middle, sized to the button.
+void label(eng::GameObject& button, std::string text, float size) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  eng::GameObject& o = ui_box(button, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(size));
+  auto& t = o.add_component<eng::ui::Text>();
+  t.set_text(std::move(text));
+  t.font_size = std::max(16, static_cast<int>(size * 0.2f));
+  t.alignment = eng::ui::TextAnchor::MiddleCenter;
+  t.color = eng::Color::white;
+  t.raycast_target = false;
 }
 
 }  // namespace
@@ -210,8 +223,9 @@ TouchControls& TouchControls::create(eng::GameObject& canvas, float stick_size, 
   controls.joystick = &stick;
 
   auto button = [&](std::string name, glm::vec2 pos) -> TouchButton& {
-    eng::GameObject& b = ui_box(root, std::move(name), {1, 0}, {1, 0}, pos, glm::vec2(button_size));
+    eng::GameObject& b = ui_box(root, name, {1, 0}, {1, 0}, pos, glm::vec2(button_size));
     b.add_component<eng::ui::Image>().color = eng::Color{1, 1, 1, 0.35f};
+    label(b, name, button_size);
     return b.add_component<TouchButton>();
   };
   float m = button_size * 0.3f;
@@ -225,19 +239,12 @@ eng::GameObject& TouchControls::add_weapon_buttons(float size) {
   eng::GameObject& group = ui_box(game_object(), "Weapon Buttons", {0, 0}, {0, 0}, {0, 0}, {0, 0});
   auto& rt = *group.get_component<eng::ui::RectTransform>();
   rt.anchor_max = {1, 1};
-  auto button = [&](std::string name, std::string label, glm::vec2 anchor, glm::vec2 pos,
+  auto button = [&](std::string name, std::string caption, glm::vec2 anchor, glm::vec2 pos,
                     float scale, eng::Color color) -> TouchButton* {
     eng::GameObject& b =
         ui_box(group, std::move(name), anchor, anchor, pos, glm::vec2(size * scale));
     b.add_component<eng::ui::Image>().color = color;
-    eng::GameObject& text =
-        ui_box(b, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(size * scale));
-    auto& t = text.add_component<eng::ui::Text>();
-    t.set_text(std::move(label));
-    t.font_size = static_cast<int>(size * 0.2f * std::max(1.0f, scale * 0.8f));
-    t.alignment = eng::ui::TextAnchor::MiddleCenter;
-    t.color = eng::Color::white;
-    t.raycast_target = false;
+    label(b, std::move(caption), size * scale);
     return &b.add_component<TouchButton>();
   };
   const eng::Color plain{1, 1, 1, 0.3f}, hot{0.9f, 0.3f, 0.2f, 0.55f};
@@ -248,7 +255,8 @@ eng::GameObject& TouchControls::add_weapon_buttons(float size) {
   reload =
       button("Reload", "RELOAD", {1, 0}, {-(2 * m + 1.5f * size), 3 * m + 2 * size}, 1.0f, plain);
   crouch = button("Crouch", "CROUCH", {1, 0}, {-(3 * m + 2 * size), m}, 1.0f, plain);
-  next_weapon = button("NextWeapon", "WEAPON", {1, 0}, {-m, 3 * m + 2.5f * size}, 1.0f, plain);
+  next_weapon = button("NextWeapon", "WEAPON", {1, 0}, {-(3 * m + 2.5f * size), 3 * m + 2 * size},
+                       1.0f, plain);
   scope = button("Scope", "SCOPE", {1, 0}, {-(3 * m + 2.5f * size), 2 * m + size}, 1.0f, plain);
   // Less used ones along the top.
   float top = -(m + size * 1.1f);

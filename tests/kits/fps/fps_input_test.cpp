@@ -143,10 +143,15 @@ TEST_F(InputTest, OnScreenButtonsMapToTheFlags) {
     const auto& button = controls.*c.button;
     ASSERT_TRUE(button);
     input().touch_down(finger, centre(button));
-    frames(2);  // the press may be read on the frame after the pointer pass
+    // The press is seen on exactly one frame (the pointer pass may come
+    // after the read, so it may be the next one).
+    int presses = 0;
+    for (int i = 0; i < 4; ++i) {
+      frames(1);
+      if (c.press && in->*c.press) ++presses;
+    }
     ASSERT_TRUE(button->held());
-    frames(1);
-    if (c.press) EXPECT_FALSE(in->*c.press) << "a press counts once";
+    if (c.press) EXPECT_EQ(presses, 1);
     if (c.hold) EXPECT_TRUE(in->*c.hold);
     input().touch_up(finger);
     frames(2);

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "engine/anim/animation.h"
 #include "engine/core/scene.h"
+#include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "kits/fps/fps_health.h"
 #include "kits/fps/rig_fixture.h"
@@ -35,6 +37,23 @@ TEST_F(PlayerTest, TheRigFindsItsPartsAndItsCamera) {
   EXPECT_EQ(player->weaponObj.get(), rig.weapons);
   EXPECT_EQ(eng::Camera::main(engine), rig.camera->get_component<eng::Camera>());
   EXPECT_FLOAT_EQ(player->hitPoints, 100.0f);
+}
+
+TEST_F(PlayerTest, TheSprintClipsSwingTheWeaponAwayAndBack) {
+  ASSERT_TRUE(player->rigAnimation);
+  eng::Animation& clips = *player->rigAnimation;
+  ASSERT_TRUE(clips.has_clip("PistolSprinting"));
+  eng::Transform& pivot = rig.pivot->transform();
+  clips.state("RifleSprinting")->speed = 2.0f;
+  clips.cross_fade("RifleSprinting", 0.0f);
+  frames(30);  // 0.5 s at double speed: there, and held
+  float yaw = eng::delta_angle(0.0f, pivot.local_euler_angles().y);
+  EXPECT_LT(yaw, -20.0f);
+  EXPECT_LT(pivot.local_position().y, -0.03f);
+  clips.state("RifleSprinting")->speed = -2.0f;  // back out of the sprint
+  frames(30);
+  EXPECT_NEAR(eng::delta_angle(0.0f, pivot.local_euler_angles().y), 0.0f, 0.5f);
+  EXPECT_NEAR(pivot.local_position().y, 0.0f, 0.005f);
 }
 
 TEST_F(PlayerTest, HitsLowerTheHitPointsAndTellTheHealthBar) {
