@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/state_hash.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"  // the minimap header needs it
+#include "engine/render/camera.h"
 #include "game/flow/SafariController.h"
 #include "kits/minimap/minimap.h"
 
