@@ -260,6 +260,13 @@ void WeaponBehavior::CancelWeaponPull() {
 
 void WeaponBehavior::on_disable() {
   // A holstered weapon drops what it was doing; its routines stop with it.
+  // A reload cut short must not leave the rig thinking one still runs (the
+  // next weapon could not fire) nor the switch button hidden.
+  // Only the drawn weapon reloads, so the rig's flag was this one's.
+  if (reloading() || is_running(reload_routine_.handle)) {
+    set_reloading(false);
+    if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(true);
+  }
   stop_all_routines();
   meleeActive = false;
   burstState = burstHold = false;
@@ -424,7 +431,8 @@ void WeaponBehavior::fire_mode_button() {
 }
 
 void WeaponBehavior::draw_and_release(float dt) {
-  if (!fireOnRelease || ammo <= 0 || meleeActive) return;
+  // A lowered weapon draws nothing (the pose cancels a draw every frame).
+  if (!fireOnRelease || ammo <= 0 || meleeActive || weapon_lowered()) return;
   if (switcher_ && switcher_->displayingGrenade) return;
   if (movement_ && movement_->holdingObject) return;
   const float t = static_cast<float>(now());

@@ -5,8 +5,11 @@
 
 #include <cmath>
 
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/weapons/weapon_fixture.h"
+#include "kits/fps/pooled_objects.h"
+#include "kits/fps/tarn_object_pool.h"
 
 namespace {
 
@@ -342,3 +345,91 @@ TEST_F(WeaponFire, ScopeZoomStepsATenthOfTheWayAndResetsAtOnce) {
 }
 
 }  // namespace
+
+// --- Bows and off-hand strikes ---------------------------------------------------
+
+class Bow : public test::WeaponTest {
+ protected:
+  Bow() {
+    auto& arrow = make("Arrow");
+    arrow.add_component<eng::BoxCollider>().set_size({0.02f, 0.02f, 0.7f});
+    arrow.add_component<eng::Rigidbody>().set_mass(0.05f);
+    arrow.add_component<kit::ArrowObject>();
+    pool = rig.pool->get_component<kit::TarnObjectPool>();
+    weapon->projectilePoolIndex = pool->Register(arrow, 4);
+    weapon->fireOnRelease = true;
+    weapon->doReload = false;
+    weapon->ammo = 5;
+    weapon->maxHoldTime = 1.0f;
+    weapon->pullTime = 0.3f;
+    weapon->releaseTime = 0.2f;
+    weapon->fireRate = 0.5f;
+    weapon->projectileForce = 2.0f;
+    weapon->pullProjectileForce = true;
+  }
+  kit::ArrowObject* flying() const {
+    for (const auto& e : pool->objRegistry[weapon->projectilePoolIndex].objects)
+      if (e && e->active_self()) return e->get_component<kit::ArrowObject>();
+    return nullptr;
+  }
+  kit::TarnObjectPool* pool = nullptr;
+};
+
+TEST_F(Bow, FiresOnReleaseWithTheStrengthOfItsDraw) {
+  settle();
+  controls.fire = true;
+  run(0.5);
+  EXPECT_EQ(weapon->shotsFired(), 0) << "nothing leaves while the string is drawn";
+  EXPECT_NEAR(weapon->fireHoldMult, 0.5f, 0.05f);
+  controls.fire = false;
+  run(0.1);
+  EXPECT_EQ(weapon->shotsFired(), 0) << "the release takes its time";
+  run(0.2);
+  ASSERT_EQ(weapon->shotsFired(), 1);
+  EXPECT_EQ(weapon->ammo, 4);
+  kit::ArrowObject* arrow = flying();
+  ASSERT_NE(arrow, nullptr) << "the arrow comes from the pool";
+  EXPECT_NEAR(arrow->speedFactor, 0.5f, 0.05f);
+  EXPECT_FLOAT_EQ(weapon->fireHoldMult, 0.0f) << "the draw starts over";
+  run(1.0);
+  EXPECT_EQ(weapon->shotsFired(), 1) << "one arrow per draw";
+}
+
+TEST_F(Bow, ADrawIsCancelledWhenTheWeaponIsLowered) {
+  settle();
+  controls.fire = true;
+  run(0.4);
+  move->hideWeapon = true;
+  step();
+  EXPECT_FLOAT_EQ(weapon->fireHoldMult, 0.0f);
+  EXPECT_FALSE(weapon->fireOnReleaseState);
+}
+
+TEST_F(WeaponFire, AnOffHandStrikeTakesNoCartridgeAndIsRefusedDuringABurstOrADraw) {
+  weapon->offhandMeleeAttack = true;
+  weapon->burstFire = true;
+  weapon->burstShots = 3;
+  settle();
+  controls.melee = true;
+  step();
+  EXPECT_TRUE(weapon->meleeActive);
+  EXPECT_EQ(weapon->shotsFired(), 1);
+  EXPECT_EQ(weapon->bulletsLeft, 30) << "a strike passes the ammunition tests";
+  EXPECT_TRUE(weapon->silentShots);
+  run(0.4);
+  EXPECT_FALSE(weapon->meleeActive) << "over after meleeAttackTime";
+
+  controls.fire = true;
+  step();
+  ASSERT_TRUE(weapon->burstRunning());
+  controls.melee = true;
+  step();
+  EXPECT_FALSE(weapon->meleeActive) << "not while a burst runs";
+  controls.fire = false;
+  run(0.5);
+
+  weapon->fireHoldMult = 0.3f;  // a drawn bow or grenade
+  controls.melee = true;
+  step();
+  EXPECT_FALSE(weapon->meleeActive) << "not while a draw is held";
+}

@@ -101,6 +101,18 @@ TEST_F(WeaponReload, NoneInTheFirstTwoSecondsOfALevel) {
   EXPECT_TRUE(sights->reloading);
 }
 
+TEST_F(WeaponReload, HolsteringDuringAReloadLeavesNoReloadBehind) {
+  settle();
+  weapon->bulletsLeft = 10;
+  controls.reload = true;
+  run(0.5);
+  ASSERT_TRUE(sights->reloading);
+  weapon->game_object().set_active(false);
+  EXPECT_FALSE(sights->reloading) << "the next weapon may fire";
+  EXPECT_TRUE(button->active_self());
+  EXPECT_EQ(weapon->bulletsLeft, 10);
+}
+
 // --- Sprinting during a magazine reload ---------------------------------------
 
 class SprintDuringReload : public WeaponReload {
