@@ -210,7 +210,17 @@ void FpsMovement::update() {
   if (!player_) player_ = game_object().get_component<FirstPersonPlayer>();
   take_outside_moves();
   if (player_ && player_->dead) {
-    sprintActive = moving = false;
+    // The fallen hunter only falls.
+    sprintActive = moving = jumping = false;
+    inputX = inputY = leanAmt = leanPos = 0.0f;
+    float dt = engine().time().delta_time();
+    if (controller_->is_grounded() && vertical_speed_ <= 0.0f)
+      vertical_speed_ = -1.0f;
+    else
+      vertical_speed_ -= std::max(0.0f, finite_or(gravity, 20.0f)) * dt;
+    controller_->move(eng::kVecUp * vertical_speed_ * dt);
+    grounded = controller_->is_grounded();
+    written_position_ = transform().position();
     return;
   }
   FpsInput* in =
