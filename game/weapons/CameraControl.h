@@ -95,6 +95,7 @@ class CameraControl : public eng::Component {
   // `target` along `direction` (hit distance - zoomDistance + rayTestPadding);
   // 0 when the way is clear.
   float AdjustLineOfSight(glm::vec3 target, glm::vec3 direction) const;
+  void hash_state(eng::StateHasher& h) const override;
 
  protected:
   void start() override;

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/state_hash.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
 #include "kits/fps/fps_input.h"
@@ -312,6 +313,13 @@ void FpsMovement::update() {
   transform().set_rotation(eng::angle_axis(yaw_, eng::kVecUp));
   written_position_ = transform().position();
   written_ = true;
+}
+
+void FpsMovement::hash_state(eng::StateHasher& h) const {
+  h.add(transform().position());
+  h.add(yaw_), h.add(vertical_speed_), h.add(fallingDistance), h.add(midPos), h.add(leanAmt);
+  h.add(sprintActive), h.add(crouched), h.add(prone), h.add(jumping), h.add(grounded),
+      h.add(moving);
 }
 
 }  // namespace kit
