@@ -184,9 +184,9 @@ eng::Routine FirstPersonPlayer::SlowMotionRoutine(float seconds) {
 
 void FirstPersonPlayer::update_zoom() {
   FpsWeapon* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
+  // Aiming stops a sprint (the legs see `zoomed` on their next update).
   bool blocked_now = !weapon || weapon->unarmed || !weapon->canZoom ||
-                     (weapons && weapons->switching) || (sights && sights->reloading) ||
-                     (movement && movement->sprintActive);
+                     (weapons && weapons->switching) || (sights && sights->reloading);
   bool held_off = movement && (movement->hideWeapon || movement->holdingObject ||
                                movement->lowerGunForClimb || movement->lowerGunForSwim ||
                                (!movement->grounded && !(weapon && weapon->canJumpZoom)));
