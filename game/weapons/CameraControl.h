@@ -6,6 +6,9 @@
 // a short press of the camera button switches between the two, holding it
 // orbits freely.
 //
+// It follows the player's eye: the player object's feet raised by the
+// movement's eye height (midPos, which follows crouch and prone).
+//
 // Sits on the "Main Camera" of kit::build_fps_rig(); the weapons read
 // `thirdPersonActive`, `rotating`, `zoomDistance`, `playerObj` and
 // `weaponObj`. Whatever moves the player abruptly stamps `movingTime`.
