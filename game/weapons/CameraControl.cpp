@@ -6,6 +6,7 @@
 #include "engine/anim/animated_property.h"
 #include "engine/anim/animation.h"
 #include "engine/core/engine.h"
+#include "engine/core/state_hash.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
 #include "kits/fps/fps_body.h"
@@ -388,4 +389,9 @@ void CameraControl::landing_dip(double now) {
   bool zoomed = player_ && player_->zoomed;
   gunDown = landValue / (zoomed ? 192.0f : 96.0f);
   if (sights_) sights_->jumpAmt = t - movingTime < kNoSmoothTime ? 0.0f : gunDown;
+}
+
+void CameraControl::hash_state(eng::StateHasher& h) const {
+  h.add(camPos), h.add(tempLerpPos), h.add(camRotation), h.add(landValue), h.add(thirdPersonActive),
+      h.add(rotating), h.add(currentDistance), h.add(smoothedDistance);
 }

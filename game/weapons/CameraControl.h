@@ -6,6 +6,9 @@
 // a short press of the camera button switches between the two, holding it
 // orbits freely.
 //
+// It follows the player's eye: the player object's feet raised by the
+// movement's eye height (midPos, which follows crouch and prone).
+//
 // Sits on the "Main Camera" of kit::build_fps_rig(); the weapons read
 // `thirdPersonActive`, `rotating`, `zoomDistance`, `playerObj` and
 // `weaponObj`. Whatever moves the player abruptly stamps `movingTime`.
@@ -95,6 +98,7 @@ class CameraControl : public eng::Component {
   // `target` along `direction` (hit distance - zoomDistance + rayTestPadding);
   // 0 when the way is clear.
   float AdjustLineOfSight(glm::vec3 target, glm::vec3 direction) const;
+  void hash_state(eng::StateHasher& h) const override;
 
  protected:
   void start() override;

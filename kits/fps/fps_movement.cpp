@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/state_hash.h"
 #include "engine/math/math.h"
 #include "engine/physics/physics_world.h"
 #include "kits/fps/fps_input.h"
@@ -210,7 +211,17 @@ void FpsMovement::update() {
   if (!player_) player_ = game_object().get_component<FirstPersonPlayer>();
   take_outside_moves();
   if (player_ && player_->dead) {
-    sprintActive = moving = false;
+    // The fallen hunter only falls.
+    sprintActive = moving = jumping = false;
+    inputX = inputY = leanAmt = leanPos = 0.0f;
+    float dt = engine().time().delta_time();
+    if (controller_->is_grounded() && vertical_speed_ <= 0.0f)
+      vertical_speed_ = -1.0f;
+    else
+      vertical_speed_ -= std::max(0.0f, finite_or(gravity, 20.0f)) * dt;
+    controller_->move(eng::kVecUp * vertical_speed_ * dt);
+    grounded = controller_->is_grounded();
+    written_position_ = transform().position();
     return;
   }
   FpsInput* in =
@@ -302,6 +313,13 @@ void FpsMovement::update() {
   transform().set_rotation(eng::angle_axis(yaw_, eng::kVecUp));
   written_position_ = transform().position();
   written_ = true;
+}
+
+void FpsMovement::hash_state(eng::StateHasher& h) const {
+  h.add(transform().position());
+  h.add(yaw_), h.add(vertical_speed_), h.add(fallingDistance), h.add(midPos), h.add(leanAmt);
+  h.add(sprintActive), h.add(crouched), h.add(prone), h.add(jumping), h.add(grounded),
+      h.add(moving);
 }
 
 }  // namespace kit

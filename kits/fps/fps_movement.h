@@ -93,6 +93,7 @@ class FpsMovement : public eng::Component {
 
   // Moves the player to a pose now, as a teleport.
   void teleport(glm::vec3 position, float yaw_degrees);
+  void hash_state(eng::StateHasher& h) const override;
 
  protected:
   void awake() override;

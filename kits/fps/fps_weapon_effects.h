@@ -37,9 +37,9 @@ class FpsWeaponEffects : public eng::Component {
                      glm::vec3 normal);
   // A mark on the surface the ray hit (none on creatures, triggers, or for melee).
   void BulletMarks(const eng::RaycastHit& hit, bool melee);
-  // A tracer from `start` along `direction`; `length` the distance it flies
-  // (under water `swimLength` when above 0). `isPlayer` tracers start dimmer
-  // near the eye.
+  // A tracer from `start` along `direction`, flying `length` metres (under
+  // water `swimLength`, when above 0). The player's own are drawn thinner:
+  // they start right by the eye.
   void BulletTracers(glm::vec3 direction, glm::vec3 start, float length, float swimLength,
                      bool isPlayer);
 

@@ -8,6 +8,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/state_hash.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "engine/ui/image.h"
@@ -183,9 +184,9 @@ eng::Routine FirstPersonPlayer::SlowMotionRoutine(float seconds) {
 
 void FirstPersonPlayer::update_zoom() {
   FpsWeapon* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
+  // Aiming stops a sprint (the legs see `zoomed` on their next update).
   bool blocked_now = !weapon || weapon->unarmed || !weapon->canZoom ||
-                     (weapons && weapons->switching) || (sights && sights->reloading) ||
-                     (movement && movement->sprintActive);
+                     (weapons && weapons->switching) || (sights && sights->reloading);
   bool held_off = movement && (movement->hideWeapon || movement->holdingObject ||
                                movement->lowerGunForClimb || movement->lowerGunForSwim ||
                                (!movement->grounded && !(weapon && weapon->canJumpZoom)));
@@ -204,6 +205,10 @@ void FirstPersonPlayer::update() {
     pain_alpha_ = std::max(0.0f, pain_alpha_ - engine().time().delta_time() * 1.5f);
     painFlash->color.a = pain_alpha_;
   }
+}
+
+void FirstPersonPlayer::hash_state(eng::StateHasher& h) const {
+  h.add(hitPoints), h.add(zoomed), h.add(dead), h.add(lastHitTime);
 }
 
 }  // namespace kit

@@ -119,6 +119,7 @@ class FirstPersonPlayer : public eng::Component {
   glm::vec3 lastAttackerPosition() const { return last_attacker_; }
 
   const eng::MethodTable* methods() const override;
+  void hash_state(eng::StateHasher& h) const override;
 
  protected:
   void awake() override;

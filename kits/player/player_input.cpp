@@ -44,6 +44,11 @@ const PlayerInput::Frame& PlayerInput::frame() const {
     static const Frame none;
     return none;
   }
+  // The pause (a time scale of next to nothing) hears no player input.
+  if (engine->time().time_scale() < kPausedTimeScale) {
+    static const Frame none;
+    return none;
+  }
   uint64_t now = engine->time().frame_count();
   if (frame_.number != now) {
     Frame f;
@@ -177,6 +182,11 @@ bool PlayerInput::click_is_for_the_ui() const {
 
 void PlayerInput::handle_cursor_lock() {
   eng::Input& in = engine().input();
+  // Paused, the mouse is free for the pause dialog's buttons.
+  if (engine().time().time_scale() < kPausedTimeScale) {
+    if (in.cursor_locked()) in.set_cursor_locked(false);
+    return;
+  }
   if (in.cursor_locked() && in.key_down(eng::Key::Escape)) {
     in.set_cursor_locked(false);
     return;

@@ -14,7 +14,9 @@
 // click on the game (not on a button) locks the cursor, Esc frees it.
 //
 // The values are worked out once a frame, on the first read or in its own
-// update, whichever comes first.
+// update, whichever comes first. While the game is paused (a time scale
+// below kPausedTimeScale: the pause sets 0.00001) everything reads as
+// released and the cursor is freed for the pause dialog.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -45,6 +47,8 @@ class PlayerInput : public eng::Component {
   // The on-screen controls; the scene's when none is set (whichever of the
   // two comes first, the other finds it).
   eng::Ref<TouchControls> touch;
+  static constexpr float kPausedTimeScale = 0.0001f;
+
   // Degrees per unit of "Mouse X" / "Mouse Y" (0.1 per pixel).
   float mouse_sensitivity = 2.0f;
   // Degrees per second with the right stick pushed all the way.

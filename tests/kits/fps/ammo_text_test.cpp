@@ -25,7 +25,9 @@ class AmmoTextTest : public test::RigTest {
     child.add_component<eng::ui::Text>();
     counter = &child.add_component<kit::AmmoText>();
   }
-  std::string shown(kit::AmmoText* t) { return t->game_object().get_component<eng::ui::Text>()->text(); }
+  std::string shown(kit::AmmoText* t) {
+    return t->game_object().get_component<eng::ui::Text>()->text();
+  }
   glm::vec2 at(kit::AmmoText* t) {
     return t->game_object().get_component<eng::ui::RectTransform>()->anchored_position;
   }

@@ -107,6 +107,28 @@ TEST_F(InputTest, TheMouseFiresOnlyOnceTheCursorIsLockedAndAimsWithTheRightButto
   EXPECT_FALSE(in->zoomHold);
 }
 
+TEST_F(InputTest, ThePauseHearsNothingAndFreesTheMouse) {
+  engine.input().set_cursor_locked(true);
+  input().press(eng::Key::W);
+  input().press(eng::MouseButton::Left);
+  frames(2);
+  ASSERT_TRUE(in->fireHold);
+  engine.time().set_time_scale(0.00001f);  // the level controller's pause
+  input().move_mouse({200, 0});
+  frames(1);
+  EXPECT_FALSE(in->fireHold);
+  EXPECT_EQ(in->moveY, 0.0f);
+  EXPECT_EQ(in->lookX, 0.0f);
+  EXPECT_FALSE(engine.input().cursor_locked());
+  input().release(eng::MouseButton::Left);
+  input().tap(eng::MouseButton::Left);  // a click on the dialog does not lock it again
+  frames(1);
+  EXPECT_FALSE(engine.input().cursor_locked());
+  engine.time().set_time_scale(1.0f);
+  frames(1);
+  EXPECT_GT(in->moveY, 0.0f);
+}
+
 TEST_F(InputTest, OnScreenButtonsMapToTheFlags) {
   auto& controls = kit::TouchControls::create(canvas);
   controls.add_weapon_buttons();

@@ -160,6 +160,17 @@ TEST_F(MovementTest, ATeleportStampsItsTimeAndForgetsTheFall) {
   EXPECT_NEAR(v.x, move->walkSpeed, 0.2f);
 }
 
+TEST_F(MovementTest, TheFallenHunterNeitherWalksNorHangsInTheAir) {
+  rig.player->transform().set_position({0, 3.0f, 0});
+  frames(1);
+  player->Die();
+  input().press(eng::Key::W);
+  frames(60);
+  EXPECT_NEAR(pos().y, 0.0f, 0.05f);
+  EXPECT_NEAR(pos().z, 0.0f, 1e-3f);
+  EXPECT_FALSE(move->moving);
+}
+
 TEST_F(MovementTest, LeansOnlyWhenNotSprinting) {
   input().press(eng::Key::E);
   frames(30);
