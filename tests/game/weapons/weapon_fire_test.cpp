@@ -433,3 +433,20 @@ TEST_F(WeaponFire, AnOffHandStrikeTakesNoCartridgeAndIsRefusedDuringABurstOrADra
   step();
   EXPECT_FALSE(weapon->meleeActive) << "not while a draw is held";
 }
+
+TEST_F(WeaponFire, AnEmptyWeaponClicksOncePerPull) {
+  weapon->noammoSnd = eng::AudioClip::make("click", 1, 48000, std::vector<float>(24000, 0.1f));
+  settle();
+  weapon->bulletsLeft = 0;
+  weapon->ammo = 0;
+  const int quiet = audio.voices_in_use();
+  controls.fire = true;
+  run(0.2);
+  EXPECT_EQ(audio.voices_in_use(), quiet + 1) << "one click, however long the trigger is held";
+  EXPECT_EQ(weapon->shotsFired(), 0);
+  controls.fire = false;
+  step();
+  controls.fire = true;
+  step(2);
+  EXPECT_EQ(audio.voices_in_use(), quiet + 2);
+}

@@ -185,6 +185,20 @@ TEST_F(WeaponShot, TheRigsCreaturesAndPropsByLayer) {
   }
 }
 
+TEST_F(WeaponShot, ATagWithoutItsComponentTakesNoDamageCall) {
+  settle();
+  for (const char* tag : {"Flesh", "Animal"}) {
+    SCOPED_TRACE(tag);
+    auto& root = target(tag);
+    look_ahead();
+    run(0.3);
+    ASSERT_TRUE(weapon->Fire()) << weapon->lastRefusal();
+    EXPECT_EQ(weapon->hitCount, 1) << "still a hit on an animal's body";
+    engine.destroy(root);
+    step();
+  }
+}
+
 TEST_F(WeaponShot, ALooseBodyIsPushedAlongTheShot) {
   settle();
   auto& crate = target("Untagged", 6.0f);
