@@ -31,6 +31,7 @@ using eng::GameObject;
 struct Hold {
   glm::vec3 position;
   float scale;
+  glm::vec3 angles{0.0f};  // blades are held raised, the bow upright and a little in
 };
 
 Hold hold_for(art::WeaponModel m) {
@@ -38,11 +39,11 @@ Hold hold_for(art::WeaponModel m) {
     case art::WeaponModel::Pistol:
       return {{0.14f, -0.17f, 0.38f}, 0.85f};
     case art::WeaponModel::Knife:
-      return {{0.18f, -0.2f, 0.35f}, 0.9f};
+      return {{0.18f, -0.2f, 0.35f}, 0.9f, {-35.0f, -10.0f, 0.0f}};
     case art::WeaponModel::Katana:
-      return {{0.2f, -0.22f, 0.3f}, 0.8f};
+      return {{0.22f, -0.24f, 0.3f}, 0.8f, {-50.0f, -15.0f, 0.0f}};
     case art::WeaponModel::Bow:
-      return {{0.05f, -0.12f, 0.45f}, 0.8f};
+      return {{0.03f, -0.1f, 0.5f}, 0.55f, {0.0f, 0.0f, -12.0f}};
     case art::WeaponModel::Grenade:
       return {{0.18f, -0.18f, 0.35f}, 1.0f};
     default:
@@ -145,6 +146,7 @@ ArmedRig arm_rig(const kit::FpsRig& rig, const LoadResult& table, GameObject* hu
     auto& model = s.create("Model", &object);
     model.transform().set_local_position(hold.position);
     model.transform().set_local_scale(glm::vec3(hold.scale));
+    model.transform().set_local_euler_angles(hold.angles);
     eng::MeshData mesh = art::make_weapon(record.model, 3 + w.weaponNumber);
     const glm::vec3 muzzle{0.0f, (mesh.bounds_min().y + mesh.bounds_max().y) * 0.5f,
                            mesh.bounds_max().z};
