@@ -13,6 +13,7 @@
 #include "content/audio/sounds.h"
 #include "content/levels/level_table.h"
 #include "content/maps/savanna.h"
+#include "content/scenes/bullet_camera.h"
 #include "content/scenes/fade.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
@@ -557,6 +558,9 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   uint32_t seed = 11;
   for (const Kind& k : kRoster)
     if (GameObject* t = MakeAnimalTemplate(templates, k, seed++)) safari.opponentAnimalsArray.push_back({k.name, t});
+  // The sniper's kill shot, shown from behind the bullet.
+  AddBulletCamera(scene, {p.fpsCamera, p.fpsPlayer, FindWeaponHolder(*p.fpsMain), &templates,
+                          {p.fpsHud, p.weaponButtons}});
 
   // The vehicles, in showroom order: the jeep and the quad bike.
   auto paint = eng::Material::create("Vehicle", Color::white);

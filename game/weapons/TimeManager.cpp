@@ -1,0 +1,46 @@
+#include "game/weapons/TimeManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.h"
+
+TimeManager* TimeManager::timemangaer = nullptr;
+
+void TimeManager::awake() {
+  timemangaer = this;
+}
+
+void TimeManager::on_destroy() {
+  if (timemangaer == this) timemangaer = nullptr;
+}
+
+void TimeManager::DoSlowotion(float timeValue, float duration) {
+  if (!std::isfinite(timeValue)) timeValue = 1.0f;
+  slowDownFactor = timeValue;
+  slowDownLength = duration;
+  eng::Time& time = engine().time();
+  time.set_time_scale(timeValue);
+  time.set_physics_step(time.time_scale() * kPhysicsStep);
+  left_scale_ = time.time_scale();
+}
+
+void TimeManager::Resettime() {
+  slowDownFactor = 1.0f;
+  slowDownLength = 1.0f;
+  eng::Time& time = engine().time();
+  time.set_time_scale(1.0f);
+  time.set_physics_step(kPhysicsStep * time.time_scale());
+  left_scale_ = time.time_scale();
+}
+
+void TimeManager::update() {
+  eng::Time& time = engine().time();
+  const float scale = time.time_scale();
+  if (left_scale_ < 0.0f || scale != left_scale_) return;  // not ours (or nothing to do)
+  const float climb = std::isfinite(slowDownLength) && slowDownLength > 0.0f
+                          ? time.unscaled_delta_time() / slowDownLength
+                          : 1.0f;
+  time.set_time_scale(std::clamp(scale + climb, 0.000001f, 1.0f));
+  left_scale_ = time.time_scale();
+}
