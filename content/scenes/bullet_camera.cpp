@@ -103,6 +103,11 @@ Gun& AddBulletCamera(eng::Scene& s, const BulletCameraSetup& setup) {
   gun.fire = audio::gunshot(audio::WeaponClass::Sniper);
   gun.hit = audio::sound(audio::Sound::Land);
 
+  // The rig's shared smoke and every muzzle flash.
+  for (const auto& o : s.objects())
+    if (o->name() == "Weapon Smoke" ||
+        (o->name() == "MuzzleFlash" && setup.weapons && o->is_child_of(*setup.weapons)))
+      gun.muzzleEffects.emplace_back(o.get());
   if (setup.animalTemplates)
     for (GameObject* t : setup.animalTemplates->children())
       if (!t->get_component<kit::BulletHitReceiver>()) t->add_component<kit::BulletHitReceiver>();

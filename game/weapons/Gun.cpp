@@ -5,6 +5,9 @@
 #include "engine/core/log.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "game/weapons/TimeManager.h"
 #include "game/weapons/follow.h"
 #include "kits/actioncam/smooth_follow.h"
@@ -164,6 +167,13 @@ void Gun::CamReset() {
   freetoshoot = true;
   if (TimeManager* t = time.get()) t->DoSlowotion(0.1f, 10.0f);
   log_clock("impact");
+  for (auto& o : muzzleEffects) {
+    if (!o) continue;
+    for (auto* p : o->get_components_in_children<eng::ParticleSystem>(true)) p->clear();
+    for (auto* r : o->get_components_in_children<eng::MeshRenderer>(true))
+      if (!r->game_object().get_component<eng::ParticleSystem>()) r->set_enabled(false);
+    for (auto* l : o->get_components_in_children<eng::Light>(true)) l->set_enabled(false);
+  }
   if (followCam && NormalCamera) {
     eng::Transform& cam = followCam->transform();
     cam.game_object().set_parent(&NormalCamera->game_object());

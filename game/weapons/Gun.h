@@ -50,6 +50,10 @@ class Gun : public bulletRayHit, public BulletCameraShot {
   // The player's on-screen controls and sights: hidden for the whole shown
   // flight (they would stand over the bullet) and back with the player.
   std::vector<eng::Ref<eng::GameObject>> hudObjects;
+  // The shot's smoke and muzzle flash (with its light), still hanging in
+  // the slowed air: put out when the view comes back, so that the kill is
+  // seen clearly.
+  std::vector<eng::Ref<eng::GameObject>> muzzleEffects;
   glm::vec3 Offset{0.0f, 0.05f, 0.0f};  // of the follow camera from the bullet
   eng::Ref<TimeManager> time;
   std::shared_ptr<const eng::AudioClip> fire, hit;
