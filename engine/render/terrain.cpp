@@ -28,18 +28,25 @@ void Terrain::set_heights(int resolution, glm::vec3 size, std::vector<float> hei
 float Terrain::sample(int x, int z) const {
   x = std::clamp(x, 0, resolution_ - 1);
   z = std::clamp(z, 0, resolution_ - 1);
-  return heights_[static_cast<size_t>(z) * static_cast<size_t>(resolution_) + static_cast<size_t>(x)];
+  return heights_[static_cast<size_t>(z) * static_cast<size_t>(resolution_) +
+                  static_cast<size_t>(x)];
 }
 
 float Terrain::height_at(float x, float z) const {
   if (!std::isfinite(x) || !std::isfinite(z)) return 0.0f;
   float gx = std::clamp(x / size_.x, 0.0f, 1.0f) * static_cast<float>(resolution_ - 1);
   float gz = std::clamp(z / size_.z, 0.0f, 1.0f) * static_cast<float>(resolution_ - 1);
-  int x0 = static_cast<int>(gx), z0 = static_cast<int>(gz);
+  int x0 = std::min(static_cast<int>(gx), resolution_ - 2),
+      z0 = std::min(static_cast<int>(gz), resolution_ - 2);
   float fx = gx - static_cast<float>(x0), fz = gz - static_cast<float>(z0);
-  float a = sample(x0, z0) + (sample(x0 + 1, z0) - sample(x0, z0)) * fx;
-  float b = sample(x0, z0 + 1) + (sample(x0 + 1, z0 + 1) - sample(x0, z0 + 1)) * fx;
-  return (a + (b - a) * fz) * size_.y;
+  float h00 = sample(x0, z0), h10 = sample(x0 + 1, z0), h01 = sample(x0, z0 + 1),
+        h11 = sample(x0 + 1, z0 + 1);
+  // On the triangle drawn there: cells split along the diagonal from (1, 0)
+  // to (0, 1), as the physics heightfield splits them, so feet, wheels and
+  // bullets meet the ground where it shows.
+  float h = fx + fz <= 1.0f ? h00 + (h10 - h00) * fx + (h01 - h00) * fz
+                            : h11 + (h01 - h11) * (1.0f - fx) + (h10 - h11) * (1.0f - fz);
+  return h * size_.y;
 }
 
 glm::vec3 Terrain::normal_at(float x, float z) const {
@@ -58,7 +65,8 @@ float Terrain::world_height(glm::vec3 world) const {
 void Terrain::set_layers(std::vector<TerrainLayer> layers) {
   for (size_t i = 0; i < layers.size(); ++i) {
     glm::vec2& t = layers[i].tile_size;
-    if (!(t.x > 0.0f) || !(t.y > 0.0f) || !std::isfinite(t.x) || !std::isfinite(t.y)) t = kDefaultTileSize;
+    if (!(t.x > 0.0f) || !(t.y > 0.0f) || !std::isfinite(t.x) || !std::isfinite(t.y))
+      t = kDefaultTileSize;
   }
   layers_ = std::move(layers);
   ++ground_version_;
@@ -88,10 +96,14 @@ const std::shared_ptr<Mesh>& Terrain::mesh() const {
       MeshVertex& v = d.vertices[i];
       float px = static_cast<float>(x) * sx, pz = static_cast<float>(z) * sz;
       v.position = {px, sample(x, z) * size_.y, pz};
-      float hl = sample(x - 1, z), hr = sample(x + 1, z), hd = sample(x, z - 1), hu = sample(x, z + 1);
-      v.normal = glm::normalize(glm::vec3((hl - hr) * size_.y / (2 * sx), 1.0f, (hd - hu) * size_.y / (2 * sz)));
-      v.uv = {static_cast<float>(x) / static_cast<float>(n - 1), static_cast<float>(z) / static_cast<float>(n - 1)};
-      glm::vec4 w = glm::max(i < weights_.size() ? weights_[i] : glm::vec4(1, 0, 0, 0), glm::vec4(0.0f));
+      float hl = sample(x - 1, z), hr = sample(x + 1, z), hd = sample(x, z - 1),
+            hu = sample(x, z + 1);
+      v.normal = glm::normalize(
+          glm::vec3((hl - hr) * size_.y / (2 * sx), 1.0f, (hd - hu) * size_.y / (2 * sz)));
+      v.uv = {static_cast<float>(x) / static_cast<float>(n - 1),
+              static_cast<float>(z) / static_cast<float>(n - 1)};
+      glm::vec4 w =
+          glm::max(i < weights_.size() ? weights_[i] : glm::vec4(1, 0, 0, 0), glm::vec4(0.0f));
       float sum = w.x + w.y + w.z + w.w;
       v.color = sum > 0.0f ? w / sum : glm::vec4(1, 0, 0, 0);
     }
@@ -105,8 +117,9 @@ const std::shared_ptr<Mesh>& Terrain::mesh() const {
         for (int x = px; x < std::min(px + kPatchCells, n - 1); ++x) {
           uint32_t a = static_cast<uint32_t>(z * n + x), b = a + 1;
           uint32_t c = a + static_cast<uint32_t>(n), e = c + 1;
-          // Counter-clockwise seen from above (x right, z up the page).
-          d.indices.insert(d.indices.end(), {a, b, e, a, e, c});
+          // Counter-clockwise seen from above (x right, z up the page), split
+          // along b-c like the physics heightfield and height_at().
+          d.indices.insert(d.indices.end(), {a, b, c, b, e, c});
           for (uint32_t i : {a, b, c, e}) {
             lo = glm::min(lo, d.vertices[i].position);
             hi = glm::max(hi, d.vertices[i].position);

@@ -8,10 +8,9 @@
 // tufts likewise, drawn up to detail_distance from the camera.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -65,7 +64,8 @@ class Terrain : public Component {
   void set_heights(int resolution, glm::vec3 size, std::vector<float> heights);
   int resolution() const { return resolution_; }
   glm::vec3 size() const { return size_; }
-  // Metres above the terrain's origin at terrain-local (x, z), bilinear;
+  // Metres above the terrain's origin at terrain-local (x, z), on the drawn
+  // (and physics) triangle: cells split along their (1, 0)-(0, 1) diagonal;
   // clamped to the edge outside.
   float height_at(float x, float z) const;
   glm::vec3 normal_at(float x, float z) const;
@@ -79,12 +79,16 @@ class Terrain : public Component {
   const std::vector<glm::vec4>& layer_weights() const { return weights_; }
 
   const std::vector<TreePrototype>& tree_prototypes() const { return tree_prototypes_; }
-  void set_tree_prototypes(std::vector<TreePrototype> p) { tree_prototypes_ = std::move(p), ++trees_version_; }
+  void set_tree_prototypes(std::vector<TreePrototype> p) {
+    tree_prototypes_ = std::move(p), ++trees_version_;
+  }
   const std::vector<TreeInstance>& trees() const { return trees_; }
   void set_trees(std::vector<TreeInstance> t) { trees_ = std::move(t), ++trees_version_; }
 
   const std::vector<DetailPrototype>& detail_prototypes() const { return detail_prototypes_; }
-  void set_detail_prototypes(std::vector<DetailPrototype> p) { detail_prototypes_ = std::move(p), ++details_version_; }
+  void set_detail_prototypes(std::vector<DetailPrototype> p) {
+    detail_prototypes_ = std::move(p), ++details_version_;
+  }
   const std::vector<DetailInstance>& details() const { return details_; }
   void set_details(std::vector<DetailInstance> d) { details_ = std::move(d), ++details_version_; }
 
