@@ -13,7 +13,6 @@ layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
 uniform float u_time;
 uniform float u_wind;
-uniform int u_mode;
 uniform vec3 u_camera_pos;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
@@ -35,11 +34,11 @@ float fog_factor(float d) {
 }
 void main() {
   vec4 w = i_model * vec4(a_pos, 1.0);
-  if (u_wind > 0.0) {
-    float h = max(a_pos.y, 0.0);
-    float phase = i_model[3].x * 0.37 + i_model[3].z * 0.23;
-    w.xz += vec2(sin(u_time * 1.9 + phase), cos(u_time * 1.4 + phase * 1.3)) * (u_wind * h * 0.12);
-  }
+#ifdef WIND
+  float h = max(a_pos.y, 0.0);
+  float phase = i_model[3].x * 0.37 + i_model[3].z * 0.23;
+  w.xz += vec2(sin(u_time * 1.9 + phase), cos(u_time * 1.4 + phase * 1.3)) * (u_wind * h * 0.12);
+#endif
   v_world = w.xyz;
   v_normal = mat3(i_model) * a_normal;
   v_uv = a_uv;
@@ -61,7 +60,6 @@ in vec4 v_color;
 in vec3 v_light;
 in float v_fog;
 out vec4 o_color;
-uniform int u_mode;  // 0 lit, 1 unlit, 2 terrain
 uniform vec4 u_color;
 uniform vec4 u_tint;
 uniform sampler2D u_main_tex;
@@ -90,39 +88,58 @@ uniform vec4 u_layer_st[4];  // 1/tile xy, offset zw
 uniform vec3 u_terrain_origin;
 
 
+// Compiled in variants (see SurfaceKey in renderer.cpp): the software
+// rasterizer runs every branch of a shader for every pixel, so what a draw
+// does not need is left out rather than skipped at run time, and without
+// ALPHA_TEST there is no discard, which lets the depth test run before the
+// shading.
 void main() {
   vec4 albedo;
-  if (u_mode == 2) {
-    vec2 p = v_world.xz - u_terrain_origin.xz;
-    vec4 w = v_color;
-    // Only the layers that show here are sampled.
-    albedo = vec4(0.0);
-    if (w.x > 0.004) albedo += texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x;
-    if (w.y > 0.004) albedo += texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y;
-    if (w.z > 0.004) albedo += texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z;
-    if (w.w > 0.004) albedo += texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
-    albedo.a = 1.0;
-    albedo *= u_color;
-  } else {
-    albedo = texture(u_main_tex, v_uv * u_main_st.xy + u_main_st.zw) * u_color * u_tint * v_color;
-  }
+#ifdef TERRAIN
+  vec2 p = v_world.xz - u_terrain_origin.xz;
+  vec4 w = v_color;
+  albedo = texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x;
+#if LAYERS > 1
+  albedo += texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y;
+#endif
+#if LAYERS > 2
+  albedo += texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z;
+#endif
+#if LAYERS > 3
+  albedo += texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
+#endif
+  albedo.a = 1.0;
+  albedo *= u_color;
+#else
+  albedo = u_color * u_tint * v_color;
+#ifdef MAIN_TEX
+  albedo *= texture(u_main_tex, v_uv * u_main_st.xy + u_main_st.zw);
+#endif
+#endif
+#ifdef ALPHA_TEST
   if (albedo.a < u_cutoff) discard;
+#endif
   vec3 rgb;
-  if (u_mode == 1) {
-    rgb = albedo.rgb;
-  } else {
+#ifdef UNLIT
+  rgb = albedo.rgb;
+#else
+  {
     vec3 light = v_light;
     vec3 spec = vec3(0.0);
-    if (u_gloss > 0.0 || u_light_count > 0) {
+#if defined(GLOSS) || defined(LIGHTS)
+    {
       vec3 n = normalize(v_normal);
       // The far side of a two-sided surface faces away, but keeps its up
       // component: blades and leaves stay lit from the sky.
       if (!gl_FrontFacing) n = vec3(-n.x, n.y, -n.z);
-      if (u_gloss > 0.0) {
+#ifdef GLOSS
+      {
         vec3 view = normalize(u_camera_pos - v_world);
         vec3 h = normalize(u_sun_dir + view);
         spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir));
       }
+#endif
+#ifdef LIGHTS
       for (int i = 0; i < u_light_count; ++i) {
         vec3 to = u_light_pos[i].xyz - v_world;
         float d = length(to);
@@ -136,10 +153,15 @@ void main() {
         }
         light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
       }
+#endif
     }
+#endif
     rgb = albedo.rgb * light + spec;
   }
+#endif
+#ifdef EMISSION
   rgb += u_emission * texture(u_emission_tex, v_uv * u_emission_st.xy + u_emission_st.zw).rgb;
+#endif
   rgb = mix(u_fog_color, rgb, v_fog);
   o_color = vec4(rgb, albedo.a);
 }
