@@ -8,10 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -24,6 +23,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
 #include "engine/render/terrain.h"
+#include "engine/render/terrain_lod.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/event_system.h"
 
@@ -55,6 +55,10 @@ namespace {
 
 uint32_t g_context_counter = 0;
 constexpr GLenum kUploadUnit = 7;
+// Levels of detail: how many pixels a coarser level's cell may span, and
+// the fewest triangles (as indices) worth a coarser copy.
+constexpr float kLodPixels = 1.5f;
+constexpr uint32_t kLodMinIndices = 3 * 32;
 
 // One instance in the stream: model matrix and tint.
 struct InstanceData {
@@ -66,6 +70,7 @@ struct DrawItem {
   const Mesh* mesh;
   Material* material;
   int submesh;
+  int lod;   // level of detail (see Mesh::lod_submesh)
   int pass;  // 0 opaque, 1 transparent, 2 additive
   float distance;
   InstanceData data;
@@ -267,6 +272,7 @@ struct Renderer::Impl {
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
+      bool grass = false;  // thins out and fades toward `distance`
     };
     std::vector<Set> sets;
   };
@@ -416,9 +422,12 @@ struct Renderer::Impl {
   }
 
   void upload(const Mesh& m) {
-    if (m.vao.get() && m.uploaded_version == m.version()) return;
+    if (m.vao.get() && m.uploaded_version == m.version() &&
+        m.uploaded_topology == m.topology_version())
+      return;
     GLuint vao = m.vao.get(), vbo = m.vbo.get(), ibo = m.ibo.get();
     if (!vao) {
+      m.uploaded_topology = 0;
       glGenVertexArrays(1, &vao);
       glGenBuffers(1, &vbo);
       glGenBuffers(1, &ibo);
@@ -446,7 +455,20 @@ struct Renderer::Impl {
     }
     const MeshData& d = m.data();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+    // A posed mesh moves its vertices only: its triangles stay uploaded.
+    if (m.uploaded_topology != m.topology_version()) {
+      const auto& lods = m.lod_indices();
+      size_t bytes = (d.indices.size() + lods.size()) * sizeof(uint32_t);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                   GL_STATIC_DRAW);
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
+                      d.indices.data());
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                      static_cast<GLintptr>(d.indices.size() * sizeof(uint32_t)),
+                      static_cast<GLsizeiptr>(lods.size() * sizeof(uint32_t)), lods.data());
+      m.uploaded_topology = m.topology_version();
+    }
     m.uploaded_version = m.version();
   }
 
@@ -556,6 +578,7 @@ struct Renderer::Impl {
       auto mat = std::make_shared<Material>(*grass_material);
       if (auto& tex = t.detail_prototypes()[i].texture) mat->set_main_texture(tex);
       detail_set[i] = add_set(grass, {mat}, t.detail_distance);
+      c->sets[detail_set[i]].grass = true;
     }
     for (const DetailInstance& g : t.details()) {
       if (g.prototype < 0 || static_cast<size_t>(g.prototype) >= detail_set.size()) continue;
@@ -788,12 +811,26 @@ void Renderer::render_camera(Camera& camera) {
   // Gather what this camera sees.
   auto& items = im.items;
   items.clear();
-  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats, const glm::mat4& m,
-                 glm::vec4 tint, glm::vec3 center) {
+  // Opaque meshes far enough that a coarser level's cells span under
+  // kLodPixels pixels draw that level; a zoomed view (a scope) sees far
+  // things big and keeps their detail.
+  const bool perspective = proj[3][3] == 0.0f;
+  const float metres_per_pixel = 2.0f / (std::abs(proj[1][1]) * static_cast<float>(vh));
+  auto lod_for = [&](const Mesh& mesh, int submesh, float scale, float dist) {
+    if (mesh.submesh(submesh).index_count < kLodMinIndices) return 0;
+    float pixel = metres_per_pixel * (perspective ? dist : 1.0f);
+    for (int level = Mesh::kLodLevels - 1; level > 0; --level)
+      if (mesh.lod_cell(level) * scale < kLodPixels * pixel) return level;
+    return 0;
+  };
+  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats,
+                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale) {
     float dist = glm::length(center - eye);
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
-      items.push_back({&mesh, mat, s, pass_of(mat), dist, {m, tint}});
+      int pass = pass_of(mat);
+      items.push_back(
+          {&mesh, mat, s, pass == 0 ? lod_for(mesh, s, scale, dist) : 0, pass, dist, {m, tint}});
     }
   };
   for (MeshRenderer* r : im.renderers) {
@@ -807,7 +844,7 @@ void Renderer::render_camera(Camera& camera) {
     }
     if (camera.before_draw) camera.before_draw(camera, *r);
     if (!r->is_active_and_enabled() || !r->mesh) continue;
-    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c);
+    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, max_scale(m));
     ++stats_.instances;
   }
   for (MeshInstances* set : im.instance_sets) {
@@ -823,7 +860,7 @@ void Renderer::render_camera(Camera& camera) {
         ++stats_.culled;
         continue;
       }
-      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c);
+      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, max_scale(m));
       ++stats_.instances;
     }
   }
@@ -841,8 +878,23 @@ void Renderer::render_camera(Camera& camera) {
           ++stats_.culled;
           continue;
         }
+        float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
+        if (s.grass) {
+          float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
+          if (h <= 0.0f ||
+              !DetailFade::keep(DetailFade::rank(static_cast<uint32_t>(i)), d, s.distance)) {
+            ++stats_.culled;
+            continue;
+          }
+          glm::mat4 m = s.instances[i].model;
+          m[1] *= h;
+          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale);
+          ++stats_.instances;
+          continue;
+        }
         bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c);
+        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
+            scale);
         ++stats_.instances;
       }
     }
@@ -857,6 +909,7 @@ void Renderer::render_camera(Camera& camera) {
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
+      if (a.lod != b.lod) return a.lod < b.lod;
       return a.distance < b.distance;
     }
     return a.distance > b.distance;
@@ -1000,11 +1053,11 @@ void Renderer::render_camera(Camera& camera) {
     size_t j = i + 1;
     const DrawItem& a = items[i];
     while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].pass == a.pass)
+           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass)
       ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
-    SubMesh sub = mesh.submesh(a.submesh);
+    SubMesh sub = mesh.lod_submesh(a.lod, a.submesh);
     if (sub.index_count == 0) {
       i = j;
       continue;
