@@ -10,7 +10,6 @@
 #include "content/art/props.h"
 #include "content/art/puppet.h"
 #include "content/audio/sounds.h"
-#include "content/lang/language_file.h"
 #include "content/levels/level_table.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/fade.h"
@@ -371,9 +370,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   add_savanna_environment(scene);
 
   scene.create("EventSystem").add_component<ui::EventSystem>();
-  auto& texts = scene.create("LocalizationManager").add_component<LocalizationManager>();
-  // English until the language screen chooses another.
-  if (auto table = lang::read_language_file(lang::language_file())) texts.SetTexts(std::move(*table));
+  // Loads the player's language when the scene wakes.
+  scene.create("LocalizationManager").add_component<LocalizationManager>();
   auto& flow = scene.create("GameManager");
 
   auto& mainCanvas = MakeCanvas(scene, "MAinCanvas", 0);  // touch controls

@@ -170,6 +170,7 @@ void Animal::set_death(bool on) {
     agent->stop();
     agent->set_enabled(false);  // out of the crowd: the living walk through the body
   }
+  died();
   on_death.raise();
 }
 

@@ -10,7 +10,8 @@
 //   root.add_component<kit::AnimalNavigator>();   // adds its NavMeshAgent
 //
 // The game adds its own rules (health, kind, nature, kill reports) in a
-// subclass that overrides damage() and decides when to call set_death(true):
+// subclass that overrides damage() and decides when to call set_death(true),
+// and hears the death in died():
 //
 //   class GameAnimal : public kit::Animal {
 //    public:
@@ -136,9 +137,9 @@ class Animal : public eng::Component {
   bool death() const { return dead_; }
   // True runs the death sequence, once: the death trigger is set and the
   // motion parameters cleared, the agent is stopped and leaves the crowd,
-  // the animal leaves live(), and on_death is raised. Death is final: false
-  // on a dead animal is refused with a log line; on a live one it does
-  // nothing.
+  // the animal leaves live(), died() runs, and on_death is raised. Death is
+  // final: false on a dead animal is refused with a log line; on a live one
+  // it does nothing.
   void set_death(bool on);
 
   // A hit of `amount` pushing along `direction`. The kit only keeps the
@@ -185,6 +186,8 @@ class Animal : public eng::Component {
   void start() override;
   void update() override;
   void on_destroy() override;
+  // The game's part of the death sequence, before on_death is raised.
+  virtual void died() {}
 
  private:
   void leave_live_list();
