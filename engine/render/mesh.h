@@ -46,7 +46,7 @@ class Mesh {
   static constexpr int kLodLevels = 4;
   SubMesh lod_submesh(int level, int i) const;
   float lod_cell(int level) const;
-  const std::vector<uint32_t>& lod_indices() const { return lod_indices_; }
+  const std::vector<uint32_t>& lod_indices() const;
 
   glm::vec3 bounds_min() const { return min_; }
   glm::vec3 bounds_max() const { return max_; }

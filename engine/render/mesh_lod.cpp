@@ -18,9 +18,15 @@ struct Cluster {
 };
 
 uint64_t cube_key(glm::vec3 p, float cell) {
+  // Copies of one corner computed two ways (a seam's first and last
+  // column) differ in their last bits: rounded to a thousandth of a cell
+  // first, they cannot fall on either side of a cube's wall.
+  const double snap = cell * 1e-3;
   // 21 bits a side is two million cells: far beyond any mesh at its coarsest.
-  auto axis = [cell](float v) {
-    return static_cast<uint64_t>(static_cast<int64_t>(std::floor(v / cell)) + (1 << 20)) & 0x1fffff;
+  auto axis = [cell, snap](float v) {
+    double snapped = std::round(static_cast<double>(v) / snap) * snap;
+    return static_cast<uint64_t>(static_cast<int64_t>(std::floor(snapped / cell)) + (1 << 20)) &
+           0x1fffff;
   };
   return axis(p.x) | axis(p.y) << 21 | axis(p.z) << 42;
 }

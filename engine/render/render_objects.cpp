@@ -148,6 +148,11 @@ SubMesh Mesh::lod_submesh(int level, int i) const {
                         static_cast<size_t>(i)];
 }
 
+const std::vector<uint32_t>& Mesh::lod_indices() const {
+  make_lods();
+  return lod_indices_;
+}
+
 void Mesh::make_lods() const {
   if (lods_made_) return;
   lods_made_ = true;

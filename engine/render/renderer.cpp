@@ -278,6 +278,8 @@ struct Renderer::Impl {
   };
   std::vector<TerrainCache> terrain_caches;
   std::vector<std::pair<float, int>> patch_order;  // this frame's ground patches, nearest first
+  std::vector<int> patch_levels;
+  std::vector<SubMesh> patch_ranges;
   std::vector<GLsizei> patch_counts;
   std::vector<const void*> patch_offsets;
 
@@ -1001,29 +1003,33 @@ void Renderer::render_camera(Camera& camera) {
                       &at);
       glBindVertexArray(mesh.vao.get());
       im.point_instances(im.stream.size());
-      // The patches in view, nearest first, in one call.
+      // The patches in view, nearest first, in one call, each at the level
+      // its distance allows.
       const auto& patches = t->patches();
       glm::vec3 o = t->transform().position();
-      int count = std::min(mesh.submesh_count(), static_cast<int>(patches.size()));
+      choose_patch_levels(*t, eye - o, metres_per_pixel, perspective, im.patch_levels);
       auto& order = im.patch_order;
       order.clear();
-      for (int p = 0; p < count; ++p) {
-        const Terrain::Patch& patch = patches[static_cast<size_t>(p)];
-        if (mesh.submesh(p).index_count == 0 || !frustum.sees(o + patch.center, patch.radius))
-          continue;
-        order.emplace_back(glm::length(o + patch.center - eye) - patch.radius, p);
+      for (size_t p = 0; p < patches.size(); ++p) {
+        const Terrain::Patch& patch = patches[p];
+        if (!frustum.sees(o + patch.center, patch.radius)) continue;
+        order.emplace_back(glm::length(o + patch.center - eye) - patch.radius, static_cast<int>(p));
       }
       if (order.empty()) continue;
       std::sort(order.begin(), order.end());
       im.patch_counts.clear();
       im.patch_offsets.clear();
       for (const auto& [distance, p] : order) {
-        SubMesh sub = mesh.submesh(p);
-        im.patch_counts.push_back(static_cast<GLsizei>(sub.index_count));
-        im.patch_offsets.push_back(reinterpret_cast<const void*>(
-            static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)));
-        stats_.triangles += static_cast<long long>(sub.index_count / 3);
+        im.patch_ranges.clear();
+        patch_ranges(*t, p, im.patch_levels, im.patch_ranges);
+        for (SubMesh sub : im.patch_ranges) {
+          im.patch_counts.push_back(static_cast<GLsizei>(sub.index_count));
+          im.patch_offsets.push_back(reinterpret_cast<const void*>(
+              static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)));
+          stats_.triangles += static_cast<long long>(sub.index_count / 3);
+        }
       }
+      if (im.patch_counts.empty()) continue;
       glMultiDrawElements(GL_TRIANGLES, im.patch_counts.data(), GL_UNSIGNED_INT,
                           im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
       ++stats_.draw_calls;

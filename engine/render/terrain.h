@@ -8,6 +8,7 @@
 // tufts likewise, drawn up to detail_distance from the camera.
 #pragma once
 
+#include <array>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -93,6 +94,9 @@ class Terrain : public Component {
   void set_details(std::vector<DetailInstance> d) { details_ = std::move(d), ++details_version_; }
 
   float detail_distance = 70.0f;
+  // How many pixels the drawn ground may stray from its full detail, far
+  // away where patches are drawn coarser (0: full detail everywhere).
+  float lod_pixels = 2.0f;
   float tree_distance = 0.0f;  // 0: as far as the camera sees
 
   // The ground mesh (vertex colours carry the layer weights), one submesh
@@ -100,9 +104,23 @@ class Terrain : public Component {
   // the patches out of view.
   static constexpr int kPatchCells = 16;
   const std::shared_ptr<Mesh>& mesh() const;
+  // Each patch also comes coarser: level l draws every 2^l-th sample
+  // (error: how far that strays from the full surface at most, metres),
+  // with a skirt hanging down from each edge to hide the crack where it
+  // meets a neighbour drawn at another level (none on the terrain's rim).
+  // Their indices follow the submeshes' in mesh()'s index list.
+  static constexpr int kPatchLevels = 3;
+  enum Edge { kWest, kEast, kSouth, kNorth };  // -x, +x, -z, +z
+  struct PatchLevel {
+    SubMesh surface;
+    std::array<SubMesh, 4> skirts;  // by Edge
+    float error = 0.0f;
+  };
   struct Patch {
     glm::vec3 center;  // terrain-local
     float radius;
+    std::array<PatchLevel, kPatchLevels> levels;
+    std::array<int, 4> neighbours;  // by Edge, -1 on the rim
   };
   // One per submesh of mesh().
   const std::vector<Patch>& patches() const {

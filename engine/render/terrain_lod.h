@@ -3,8 +3,23 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "engine/render/terrain.h"
 
 namespace eng {
+
+// The level each of the terrain's patches is drawn at, seen from `eye`
+// (terrain-local): the coarsest whose error spans at most t.lod_pixels
+// pixels, where a pixel spans `metres_per_pixel` metres a metre away
+// (perspective) or everywhere (orthographic).
+void choose_patch_levels(const Terrain& t, glm::vec3 eye, float metres_per_pixel, bool perspective,
+                         std::vector<int>& levels);
+// The index ranges that draw patch `p` at its level: its surface, and its
+// skirts toward neighbours drawn at another level.
+void patch_ranges(const Terrain& t, int p, const std::vector<int>& levels,
+                  std::vector<SubMesh>& out);
 
 // Grass (terrain details) drawn up to `range` metres: all of it near, a
 // thinning share further out, the rest sinking into the ground over the

@@ -16,19 +16,24 @@
 
 namespace {
 
-// Height of the drawn mesh at terrain-local (x, z): the triangle of the
-// index list that holds the point, interpolated; none when no triangle does.
-std::optional<float> drawn_height(const eng::MeshData& d, float x, float z) {
-  for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
-    glm::vec3 a = d.vertices[d.indices[i]].position, b = d.vertices[d.indices[i + 1]].position,
-              c = d.vertices[d.indices[i + 2]].position;
-    float det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
-    if (std::abs(det) < 1e-9f) continue;
-    float u = ((x - a.x) * (c.z - a.z) - (c.x - a.x) * (z - a.z)) / det;
-    float v = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / det;
-    const float eps = 1e-5f;
-    if (u >= -eps && v >= -eps && u + v <= 1.0f + eps)
-      return a.y + u * (b.y - a.y) + v * (c.y - a.y);
+// Height of the drawn mesh at terrain-local (x, z): the full-detail
+// triangle (the patches' submeshes) that holds the point, interpolated;
+// none when no triangle does.
+std::optional<float> drawn_height(const eng::Mesh& mesh, float x, float z) {
+  const eng::MeshData& d = mesh.data();
+  for (int s = 0; s < mesh.submesh_count(); ++s) {
+    eng::SubMesh sub = mesh.submesh(s);
+    for (uint32_t i = sub.first_index; i + 2 < sub.first_index + sub.index_count; i += 3) {
+      glm::vec3 a = d.vertices[d.indices[i]].position, b = d.vertices[d.indices[i + 1]].position,
+                c = d.vertices[d.indices[i + 2]].position;
+      float det = (b.x - a.x) * (c.z - a.z) - (c.x - a.x) * (b.z - a.z);
+      if (std::abs(det) < 1e-9f) continue;
+      float u = ((x - a.x) * (c.z - a.z) - (c.x - a.x) * (z - a.z)) / det;
+      float v = ((b.x - a.x) * (z - a.z) - (x - a.x) * (b.z - a.z)) / det;
+      const float eps = 1e-5f;
+      if (u >= -eps && v >= -eps && u + v <= 1.0f + eps)
+        return a.y + u * (b.y - a.y) + v * (c.y - a.y);
+    }
   }
   return std::nullopt;
 }
@@ -64,7 +69,7 @@ class TerrainSurface : public test::EngineTest {
 };
 
 TEST_F(TerrainSurface, DrawnGroundHeightQueryAndPhysicsAgreeEverywhere) {
-  const eng::MeshData& mesh = terrain->mesh()->data();
+  const eng::Mesh& mesh = *terrain->mesh();
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> along(0.0f, kSize);
   std::vector<glm::vec2> points;
