@@ -88,6 +88,8 @@ enum SurfaceFeature : uint32_t {
   kPointLights = 1u << 6,
   kWind = 1u << 7,
   kLayerShift = 8,  // terrain layer count (1..4) in bits 8..10
+  kVertexShaded =
+      1u << 11,  // none of texture, glow, alpha test, highlight, lamps: shaded per vertex
 };
 
 struct SurfaceProgram {
@@ -298,6 +300,7 @@ struct Renderer::Impl {
     if (key & kGloss) defines += "#define GLOSS 1\n";
     if (key & kPointLights) defines += "#define LIGHTS 1\n";
     if (key & kWind) defines += "#define WIND 1\n";
+    if (key & kVertexShaded) defines += "#define VERTEX_SHADED 1\n";
     s.id = link(with_defines(shaders::kSurfaceVertex, defines).c_str(),
                 with_defines(shaders::kSurfaceFragment, defines).c_str());
     GLuint p = s.id;
@@ -1085,6 +1088,8 @@ void Renderer::render_camera(Camera& camera) {
     uint32_t key = (unlit ? kUnlit : (gloss > 0.0f ? kGloss : 0u) | lights_key) |
                    (main_texture ? kMainTexture : 0u) | (glows ? kEmission : 0u) |
                    (mat.has_property("_Cutoff") ? kAlphaTest : 0u) | (wind > 0.0f ? kWind : 0u);
+    if (!(key & (kMainTexture | kEmission | kAlphaTest | kGloss | kPointLights)))
+      key |= kVertexShaded;
     const SurfaceProgram& sp = im.use_surface(key);
     // Batches of one material (a forest's near and far trees) set it once.
     if (&mat != last_material || mat.version() != last_material_version ||

@@ -19,6 +19,9 @@ uniform vec3 u_sun_color;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform vec4 u_fog;
+uniform vec4 u_color;
+uniform vec4 u_tint;
+uniform vec3 u_fog_color;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
@@ -48,6 +51,17 @@ void main() {
   float nl = dot(n, u_sun_dir);
   v_light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_sun_color * max(nl, 0.0);
   v_fog = fog_factor(length(u_camera_pos - w.xyz));
+#ifdef VERTEX_SHADED
+  // Nothing in the surface asks for more than its corners' colours: shaded
+  // here, each pixel only blends them.
+  vec4 albedo = u_color * u_tint * v_color;
+#ifdef UNLIT
+  vec3 rgb = albedo.rgb;
+#else
+  vec3 rgb = albedo.rgb * v_light;
+#endif
+  v_color = vec4(mix(u_fog_color, rgb, v_fog), albedo.a);
+#endif
   gl_Position = u_view_proj * w;
 }
 )";
@@ -94,6 +108,9 @@ uniform vec3 u_terrain_origin;
 // ALPHA_TEST there is no discard, which lets the depth test run before the
 // shading.
 void main() {
+#ifdef VERTEX_SHADED
+  o_color = v_color;
+#else
   vec4 albedo;
 #ifdef TERRAIN
   vec2 p = v_world.xz - u_terrain_origin.xz;
@@ -164,6 +181,7 @@ void main() {
 #endif
   rgb = mix(u_fog_color, rgb, v_fog);
   o_color = vec4(rgb, albedo.a);
+#endif
 }
 )";
 
