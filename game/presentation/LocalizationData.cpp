@@ -44,21 +44,36 @@ bool IsPlainName(std::string_view name) {
 
 }  // namespace
 
-std::optional<fs::path> FindLanguageFile(std::string_view name) {
-  if (!IsPlainName(name)) return std::nullopt;
-  const std::string file = std::string(name) + ".json";
-  std::vector<fs::path> candidates;
+static std::vector<fs::path>& FolderOverride() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+std::vector<fs::path> LanguageFileFolders() {
+  if (!FolderOverride().empty()) return FolderOverride();
+  std::vector<fs::path> folders;
   if (const char* dir = std::getenv("LONGSHOT_DATA_DIR"); dir && *dir)
-    candidates.push_back(fs::path(dir) / "lang" / file);
+    folders.push_back(fs::path(dir) / "lang");
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec && !exe.empty())
-    candidates.push_back(exe.parent_path() / ".." / "share" / "longshot" / "lang" / file);
+    folders.push_back(exe.parent_path() / ".." / "share" / "longshot" / "lang");
 #ifdef LONGSHOT_SOURCE_DIR
-  candidates.push_back(fs::path(LONGSHOT_SOURCE_DIR) / "content" / "lang" / file);
+  folders.push_back(fs::path(LONGSHOT_SOURCE_DIR) / "content" / "lang");
 #endif
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.lexically_normal();
+  return folders;
+}
+
+void SetLanguageFileFolders(std::vector<fs::path> folders) {
+  FolderOverride() = std::move(folders);
+}
+
+std::optional<fs::path> FindLanguageFile(std::string_view name) {
+  if (!IsPlainName(name)) return std::nullopt;
+  const std::string file = std::string(name) + ".json";
+  std::error_code ec;
+  for (const auto& folder : LanguageFileFolders())
+    if (fs::is_regular_file(folder / file, ec)) return (folder / file).lexically_normal();
   return std::nullopt;
 }
 

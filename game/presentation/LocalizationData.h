@@ -31,6 +31,11 @@ struct LocalizationData {
                                                   std::string* why = nullptr);
 };
 
+// The folders searched for language files, in order. Tools and tests may
+// put their own in place; an empty list goes back to the game's.
+std::vector<std::filesystem::path> LanguageFileFolders();
+void SetLanguageFileFolders(std::vector<std::filesystem::path> folders);
+
 // Where the language file `name` is; none when no such file exists or the
 // name is not a plain file name (empty, a path, "." or "..").
 std::optional<std::filesystem::path> FindLanguageFile(std::string_view name);
