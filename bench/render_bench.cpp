@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "content/art/animals.h"
 #include "content/scenes/landscape.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace {
@@ -63,5 +65,19 @@ void BM_RenderOutdoorFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderOutdoorFrame)->Arg(0)->Arg(24000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The levels of detail of a giraffe (the most detailed animal), made the
+// first time one is seen far away: a hitch that frame.
+void BM_MeshLevelsOfDetail(benchmark::State& state) {
+  const eng::MeshData giraffe = content::art::make_animal(content::art::AnimalKind::Giraffe, 7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::Mesh mesh(giraffe);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(mesh.lod_submesh(1, 0));
+  }
+  state.counters["triangles"] = static_cast<double>(giraffe.indices.size() / 3);
+}
+BENCHMARK(BM_MeshLevelsOfDetail)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

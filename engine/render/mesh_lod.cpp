@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace eng {
 
@@ -38,30 +39,39 @@ std::vector<uint32_t> cluster_triangles(std::span<const MeshVertex> vertices,
   const size_t n = triangles.size() / 3 * 3;
   if (!(cell > 0.0f) || !std::isfinite(cell)) return {triangles.begin(), triangles.begin() + n};
   std::unordered_map<uint64_t, uint32_t> cube_of_key;
+  cube_of_key.reserve(vertices.size());
   std::vector<Cluster> clusters;
-  std::unordered_map<uint32_t, uint32_t> cluster_of;  // vertex -> cluster
+  constexpr uint32_t kNone = UINT32_MAX;
+  std::vector<uint32_t> cluster_of(vertices.size(), kNone);  // by vertex
   auto cluster = [&](uint32_t v) {
-    auto [it, fresh] = cluster_of.try_emplace(v, 0);
-    if (fresh) {
+    uint32_t& mine = cluster_of[v];
+    if (mine == kNone) {
       auto [c, made] = cube_of_key.try_emplace(cube_key(vertices[v].position, cell),
                                                static_cast<uint32_t>(clusters.size()));
       if (made) clusters.emplace_back();
-      it->second = c->second;
-      Cluster& k = clusters[c->second];
+      mine = c->second;
+      Cluster& k = clusters[mine];
       k.sum += glm::dvec3(vertices[v].position);
       ++k.count;
     }
-    return it->second;
+    return mine;
+  };
+  // Triangles naming a vertex that is not there are left out.
+  auto whole = [&](size_t t) {
+    return triangles[t] < vertices.size() && triangles[t + 1] < vertices.size() &&
+           triangles[t + 2] < vertices.size();
   };
   for (size_t t = 0; t < n; t += 3) {
+    if (!whole(t)) continue;
     const glm::vec3 &a = vertices[triangles[t]].position, &b = vertices[triangles[t + 1]].position,
                     &c = vertices[triangles[t + 2]].position;
     glm::vec3 area = glm::cross(c - a, b - a);  // outward, twice the area
     for (size_t k = 0; k < 3; ++k) clusters[cluster(triangles[t + k])].normal += area;
   }
   // Each cube's stand-in: near its mean, facing its way.
-  for (const auto& [v, c] : cluster_of) {
-    Cluster& k = clusters[c];
+  for (uint32_t v = 0; v < cluster_of.size(); ++v) {
+    if (cluster_of[v] == kNone) continue;
+    Cluster& k = clusters[cluster_of[v]];
     glm::vec3 mean(k.sum / static_cast<double>(k.count));
     glm::vec3 d = vertices[v].position - mean;
     float facing = glm::length(k.normal) > 0.0f
@@ -72,8 +82,10 @@ std::vector<uint32_t> cluster_triangles(std::span<const MeshVertex> vertices,
   }
   std::vector<uint32_t> out;
   std::unordered_set<uint64_t> seen;
+  seen.reserve(n / 3);
   const bool exact_keys = clusters.size() < (1u << 21);
   for (size_t t = 0; t < n; t += 3) {
+    if (!whole(t)) continue;
     std::array<uint32_t, 3> c{cluster_of[triangles[t]], cluster_of[triangles[t + 1]],
                               cluster_of[triangles[t + 2]]};
     if (c[0] == c[1] || c[1] == c[2] || c[0] == c[2]) continue;

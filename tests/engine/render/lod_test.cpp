@@ -51,6 +51,11 @@ TEST(MeshLod, ClusteringKeepsAClosedShapeClosedOnItsOwnVertices) {
   std::vector<uint32_t> same = eng::cluster_triangles(sphere.vertices, sphere.indices, 1e-4f);
   EXPECT_LE(same.size() / 3, full);
   EXPECT_GE(same.size() / 3, full - 2 * 48);
+  // A triangle naming a vertex that is not there is left out, not read.
+  std::vector<uint32_t> bad = sphere.indices;
+  bad.insert(bad.end(), {0, 1, 99999});
+  EXPECT_EQ(eng::cluster_triangles(sphere.vertices, bad, 0.3f),
+            eng::cluster_triangles(sphere.vertices, sphere.indices, 0.3f));
   // No size, no clustering.
   EXPECT_EQ(eng::cluster_triangles(sphere.vertices, sphere.indices, 0.0f).size(),
             sphere.indices.size());
