@@ -185,19 +185,24 @@ void main() {
 }
 )";
 
+// The view ray through each corner of the screen-covering triangle: for a
+// perspective or orthographic view it varies linearly across the screen, so
+// the pixels interpolate it instead of each unprojecting its own.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+out vec3 v_ray;
 void main() {
   vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  vec4 a = u_inverse_view_proj * vec4(p, -1.0, 1.0);
+  vec4 b = u_inverse_view_proj * vec4(p, 1.0, 1.0);
+  v_ray = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
+in vec3 v_ray;
 out vec4 o_color;
-uniform mat4 u_inverse_view_proj;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -209,9 +214,7 @@ uniform float u_sun_glow;
 uniform vec4 u_fog;
 uniform vec3 u_fog_color;
 void main() {
-  vec4 a = u_inverse_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(v_ray);
   float y = dir.y;
   vec3 c;
   if (y >= 0.0) c = mix(u_horizon, u_top, pow(clamp(y, 0.0, 1.0), u_exponent));
