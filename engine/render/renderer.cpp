@@ -233,6 +233,7 @@ struct Renderer::Impl {
   std::unordered_map<uint64_t, FontTexture> font_textures;
   std::unordered_map<std::string, std::shared_ptr<Texture>> sprites;
   GLuint sky_vao = 0;
+  GLuint ground_sampler = 0;
   GLuint frame_fbo = 0, frame_color = 0, frame_depth = 0;
   GLuint instance_vbo = 0;
   size_t instance_capacity = 0;
@@ -624,6 +625,13 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"), k.sun_color = u("u_sun_color");
   k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
   glGenVertexArrays(1, &im.sky_vao);
+  // Ground layers blend from the nearer mip level instead of two: half the
+  // texel reads on the widest surface, where the noise hides the step.
+  glGenSamplers(1, &im.ground_sampler);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glGenBuffers(1, &im.instance_vbo);
 
   im.ui.id = link(shaders::kUiVertex, shaders::kUiFragment);
@@ -673,6 +681,7 @@ Renderer::~Renderer() {
   for (auto& [key, program] : im.surfaces) glDeleteProgram(program.id);
   glDeleteProgram(im.sky.id);
   glDeleteVertexArrays(1, &im.sky_vao);
+  glDeleteSamplers(1, &im.ground_sampler);
   glDeleteBuffers(1, &im.instance_vbo);
   glDeleteProgram(im.ui.id);
   glDeleteVertexArrays(1, &im.ui_vao);
@@ -991,8 +1000,12 @@ void Renderer::render_camera(Camera& camera) {
       std::array<glm::vec4, 4> st{};
       for (uint32_t i = 0; i < layers; ++i) {
         const TerrainLayer* layer = i < t->layers().size() ? &t->layers()[i] : nullptr;
-        im.bind_texture(2 + static_cast<int>(i),
-                        layer && layer->texture ? layer->texture.get() : nullptr, *im.white);
+        const Texture* tex = layer && layer->texture ? layer->texture.get() : nullptr;
+        im.bind_texture(2 + static_cast<int>(i), tex, *im.white);
+        // A layer asking for crisp or unrepeated texels keeps its own filtering.
+        glBindSampler(2 + i, !tex || (tex->smooth && tex->repeat && !tex->is_render_texture())
+                                 ? im.ground_sampler
+                                 : 0);
         glm::vec2 tile = layer ? layer->tile_size : Terrain::kDefaultTileSize;
         glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
         st[i] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
