@@ -44,6 +44,9 @@ class Mesh {
   // the mesh's own in lod_indices() order, so an index buffer holding
   // data().indices then lod_indices() serves every level.
   static constexpr int kLodLevels = 4;
+  // False for meshes rebuilt every frame or made of thin strips (particles,
+  // lines): they always draw level 0.
+  bool levels_of_detail = true;
   SubMesh lod_submesh(int level, int i) const;
   float lod_cell(int level) const;
   const std::vector<uint32_t>& lod_indices() const;

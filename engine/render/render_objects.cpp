@@ -135,12 +135,12 @@ void Mesh::set_data(MeshData data) {
 // Cubes of a 32nd, a 16th and an 8th of the mesh's size (its bounds'
 // diagonal).
 float Mesh::lod_cell(int level) const {
-  if (level <= 0) return 0.0f;
+  if (level <= 0 || !levels_of_detail) return 0.0f;
   return radius_ * 2.0f / static_cast<float>(64 >> std::min(level, kLodLevels - 1));
 }
 
 SubMesh Mesh::lod_submesh(int level, int i) const {
-  if (level <= 0) return submesh(i);
+  if (level <= 0 || !levels_of_detail) return submesh(i);
   make_lods();
   i = std::clamp(i, 0, submesh_count() - 1);
   return lod_submeshes_[static_cast<size_t>(std::min(level, kLodLevels - 1) - 1) *

@@ -831,7 +831,7 @@ void Renderer::render_camera(Camera& camera) {
   const bool perspective = proj[3][3] == 0.0f;
   const float metres_per_pixel = 2.0f / (std::abs(proj[1][1]) * static_cast<float>(vh));
   auto lod_for = [&](const Mesh& mesh, int submesh, float scale, float dist) {
-    if (mesh.submesh(submesh).index_count < kLodMinIndices) return 0;
+    if (!mesh.levels_of_detail || mesh.submesh(submesh).index_count < kLodMinIndices) return 0;
     float pixel = metres_per_pixel * (perspective ? dist : 1.0f);
     for (int level = Mesh::kLodLevels - 1; level > 0; --level)
       if (mesh.lod_cell(level) * scale < kLodPixels * pixel) return level;

@@ -179,6 +179,12 @@ TEST_F(LodRender, AFarMeshDrawsCoarserWithTheSameOutlineAndAScopeSeesItWhole) {
   double disc = 3.14159265 * radius_px * radius_px;
   EXPECT_NEAR(kW * kH - background(img), disc, disc * 0.25);
 
+  // A mesh that opts out (rebuilt every frame, thin strips) stays whole.
+  mesh->levels_of_detail = false;
+  frame();
+  EXPECT_EQ(renderer_->stats().triangles, full);
+  mesh->levels_of_detail = true;
+
   // Through a two-degree scope the ball fills the view: all of it drawn.
   wide.set_enabled(false);
   camera({0, 0, 0}, {0, 0, 0}, 2.0f);
