@@ -103,9 +103,42 @@ struct SurfaceProgram {
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow, fog,
-      fog_color;
+  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow,
+      fog, fog_color, corners;
 };
+
+// The part of the screen (in NDC, as a convex polygon, none when empty)
+// where the sky may differ from its plain ground colour: it shows that
+// colour wherever the view ray points more than a quarter down (sin < -0.25,
+// past the horizon haze). The ray is linear across the screen, so each
+// corner's tells where the bound crosses the edges; the bound uses the
+// longest corner ray, so it holds everywhere.
+int sky_polygon(const glm::mat4& inverse_view_proj, std::array<glm::vec2, 8>& out) {
+  auto ray = [&](glm::vec2 p) {
+    glm::vec4 a = inverse_view_proj * glm::vec4(p, -1.0f, 1.0f);
+    glm::vec4 b = inverse_view_proj * glm::vec4(p, 1.0f, 1.0f);
+    return glm::vec3(b) / b.w - glm::vec3(a) / a.w;
+  };
+  const std::array<glm::vec2, 4> square{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  std::array<float, 4> side{};
+  float longest = 0.0f;
+  for (size_t i = 0; i < 4; ++i) longest = std::max(longest, glm::length(ray(square[i])));
+  for (size_t i = 0; i < 4; ++i) side[i] = ray(square[i]).y + 0.25f * longest;
+  int n = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    size_t j = (i + 1) % 4;
+    if (side[i] >= 0.0f) out[static_cast<size_t>(n++)] = square[i];
+    if ((side[i] >= 0.0f) != (side[j] >= 0.0f)) {
+      float t = side[i] / (side[i] - side[j]);
+      out[static_cast<size_t>(n++)] = square[i] + (square[j] - square[i]) * t;
+    }
+  }
+  if (!std::isfinite(longest)) {  // a degenerate view: the whole screen
+    std::copy(square.begin(), square.end(), out.begin());
+    return 4;
+  }
+  return n >= 3 ? n : 0;
+}
 
 GLuint compile(GLenum kind, const char* src) {
   GLuint s = glCreateShader(kind);
@@ -624,6 +657,7 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   k.inverse_view_proj = u("u_inverse_view_proj"), k.top = u("u_top"), k.horizon = u("u_horizon");
   k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"), k.sun_color = u("u_sun_color");
   k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
+  k.corners = u("u_corners");
   glGenVertexArrays(1, &im.sky_vao);
   // Ground layers blend from the nearer mip level instead of two: half the
   // texel reads on the widest surface, where the noise hides the step.
@@ -795,18 +829,27 @@ void Renderer::render_camera(Camera& camera) {
   if (camera.clear == ClearMode::Color) {
     glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
     clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-  } else if (camera.clear == ClearMode::Sky || camera.clear == ClearMode::DepthOnly) {
+  } else if (camera.clear == ClearMode::Sky) {
+    // The sky's ground colour, which it keeps below the haze (see sky_polygon).
+    glClearColor(look.sky.ground.r, look.sky.ground.g, look.sky.ground.b, 1.0f);
+    clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  } else if (camera.clear == ClearMode::DepthOnly) {
     clear_bits = GL_DEPTH_BUFFER_BIT;
   }
   glDepthMask(GL_TRUE);
   if (clear_bits) glClear(clear_bits);
   auto draw_sky = [&] {
+    std::array<glm::vec2, 8> corners{};
+    glm::mat4 inverse_view_proj = glm::inverse(view_proj);
+    int n = sky_polygon(inverse_view_proj, corners);
+    if (n == 0) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     im.set_state(0, false, false);
     glUseProgram(im.sky.id);
     const SkyLook& s = look.sky;
-    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
+    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(inverse_view_proj));
+    glUniform2fv(im.sky.corners, n, glm::value_ptr(corners[0]));
     glUniform3fv(im.sky.top, 1, glm::value_ptr(rgb(s.top)));
     glUniform3fv(im.sky.horizon, 1, glm::value_ptr(rgb(s.horizon)));
     glUniform3fv(im.sky.ground, 1, glm::value_ptr(rgb(s.ground)));
@@ -818,7 +861,7 @@ void Renderer::render_camera(Camera& camera) {
     glUniform4fv(im.sky.fog, 1, glm::value_ptr(fog));
     glUniform3fv(im.sky.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
     glBindVertexArray(im.sky_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, n);
     ++stats_.draw_calls;
   };
 

@@ -185,14 +185,17 @@ void main() {
 }
 )";
 
-// The view ray through each corner of the screen-covering triangle: for a
-// perspective or orthographic view it varies linearly across the screen, so
-// the pixels interpolate it instead of each unprojecting its own.
+// A fan over the part of the screen where the sky is more than its ground
+// colour (see sky_polygon in renderer.cpp), with the view ray through each
+// corner: for a perspective or orthographic view it varies linearly across
+// the screen, so the pixels interpolate it instead of each unprojecting
+// their own.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 uniform mat4 u_inverse_view_proj;
+uniform vec2 u_corners[8];
 out vec3 v_ray;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vec2 p = u_corners[gl_VertexID];
   vec4 a = u_inverse_view_proj * vec4(p, -1.0, 1.0);
   vec4 b = u_inverse_view_proj * vec4(p, 1.0, 1.0);
   v_ray = b.xyz / b.w - a.xyz / a.w;
