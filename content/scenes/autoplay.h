@@ -1,5 +1,6 @@
-// A scripted player for tests and demos: it accepts the objective, then
-// plays toward the ending it was asked for. For a completed hunt it hunts
+// A scripted player for tests and demos: it accepts the objective (after
+// the tutorial, the first time), then plays toward the ending it was asked
+// for. For a completed hunt it hunts
 // for real: in first person it turns toward the nearest live animal the
 // level still wants, walks (W) until the animal is in reach with a clear
 // line, then aims at the middle of its body and pulls the trigger (the
@@ -56,6 +57,39 @@ class AutoHunter : public eng::Component {
   std::string hunted_;
   int pulls_ = 0;
   eng::Ref<eng::GameObject> target_;
+};
+
+// A scripted player for the whole game, from the start-up screen on: it
+// presses Play on the main menu, chooses the newest open level and goes on
+// through the showroom screens into the hunt, which an AutoHunter plays to
+// `ending`; on the results it goes on with Next after a win (Retry after a
+// loss) into the next hunt, where the walk ends. It keeps itself across
+// scene loads.
+class FlowWalker : public eng::Component {
+ public:
+  AutoplayEnding ending = AutoplayEnding::Complete;
+  float dwell = 0.5f;  // seconds on each screen before it presses on
+  // Longest stay on one screen (outside a hunt) before it gives up.
+  float stuck_after = 30.0f;
+
+  bool finished() const { return finished_; }
+  bool failed() const { return failed_; }
+
+ protected:
+  void awake() override;
+  void update() override;
+
+ private:
+  bool Press(std::string_view object_name);
+  void Act(const std::string& scene);
+  void Finish(bool ok, std::string why);
+
+  std::string scene_;
+  double entered_ = 0.0;
+  bool acted_ = false;
+  int hunts_ = 0;
+  bool finished_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace content
