@@ -344,6 +344,20 @@ TEST_F(WeaponFire, ScopeZoomStepsATenthOfTheWayAndResetsAtOnce) {
   EXPECT_FLOAT_EQ(camera->field_of_view, fov) << "an empty list changes nothing";
 }
 
+TEST_F(WeaponFire, AScopeLevelChosenOnceIsReachedFrameByFrame) {
+  auto* camera = rig.camera->get_component<eng::Camera>();
+  camera->field_of_view = 60.0f;
+  weapon->FPScamera = camera;
+  weapon->ZoomFOVLists = {60.0f, 30.0f, 15.0f};
+  settle();
+  weapon->ZooMvalue(2);  // a slider of whole levels reports the level once
+  run(1.5);
+  EXPECT_NEAR(camera->field_of_view, 15.0f, 0.05f);
+  weapon->ZooMvalue(0);
+  step();
+  EXPECT_FLOAT_EQ(camera->field_of_view, 60.0f) << "the reset stays reset";
+}
+
 }  // namespace
 
 // --- Bows and off-hand strikes ---------------------------------------------------
