@@ -2,6 +2,7 @@
 
 #include "content/art/props.h"
 #include "content/audio/sounds.h"
+#include "engine/anim/animation.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
@@ -151,6 +152,9 @@ ArmedRig arm_rig(const kit::FpsRig& rig, const LoadResult& table, GameObject* hu
     const glm::vec3 muzzle{0.0f, (mesh.bounds_min().y + mesh.bounds_max().y) * 0.5f,
                            mesh.bounds_max().z};
     model.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(mesh)), held);
+    // The model's clip player: its clips come with authored animations; the
+    // weapon also shrinks a model that has one out of a third-person view.
+    model.add_component<eng::Animation>().play_automatically = false;
     w.weaponMesh = &model;
 
     const bool firearm = !w.meleeWeapon() && !w.fireOnRelease && !w.unarmed;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/anim/animation.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/weapons/weapon_fixture.h"
@@ -463,4 +464,28 @@ TEST_F(WeaponFire, AnEmptyWeaponClicksOncePerPull) {
   controls.fire = true;
   step(2);
   EXPECT_EQ(audio.voices_in_use(), quiet + 2);
+}
+
+TEST_F(WeaponFire, TheModelShrinksAwayInThirdPersonAndComesBack) {
+  auto& model = make("Model");
+  model.set_parent(&weapon->game_object(), false);
+  model.transform().set_local_scale(glm::vec3(0.7f));
+  model.add_component<eng::Animation>().play_automatically = false;
+  weapon->weaponMesh = &model;
+  settle();
+  auto* view = rig.camera->get_component<CameraControl>();
+  // Held in third person for a frame (the camera control would switch back
+  // on its own only on its button).
+  hand->each_frame = [&] {
+    apply_controls();
+    view->thirdPersonActive = true;
+  };
+  step();
+  EXPECT_FLOAT_EQ(model.transform().local_scale().x, 0.001f);
+  hand->each_frame = [&] {
+    apply_controls();
+    view->thirdPersonActive = false;
+  };
+  step();
+  EXPECT_FLOAT_EQ(model.transform().local_scale().x, 0.7f);
 }
