@@ -1170,6 +1170,8 @@ void WeaponBehavior::muzzle_flash_shot() {
     }
     if (useMuzzleSmoke && muzzleSmokeParticles && camera_) {
       smokeColor_.w = muzzleSmokeAlpha;
+      muzzleSmokeParticles->set_tint(
+          eng::Color{smokeColor_.x, smokeColor_.y, smokeColor_.z, smokeColor_.w});
       const eng::Transform& cam = camera_->transform();
       glm::vec3 at =
           cam.position() + cam.forward() * smokeForward + weaponLookDirection * muzzleSmokeOffset.z;
