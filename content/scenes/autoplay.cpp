@@ -1,5 +1,6 @@
 #include "content/scenes/autoplay.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"

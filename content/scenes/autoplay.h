@@ -1,5 +1,6 @@
-// A scripted player for tests and demos: it accepts the objective, then
-// plays toward the ending it was asked for. For a completed hunt it hunts
+// A scripted player for tests and demos: it accepts the objective (after
+// the tutorial, the first time), then plays toward the ending it was asked
+// for. For a completed hunt it hunts
 // for real: in first person it turns toward the nearest live animal the
 // level still wants, walks (W) until the animal is in reach with a clear
 // line, then aims at the middle of its body and pulls the trigger (the

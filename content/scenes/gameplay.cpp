@@ -279,6 +279,8 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   movement.jumpSound = audio::sound(audio::Sound::Jump);
   movement.landSound = audio::sound(audio::Sound::Land);
   movement.footstepSound = audio::footstep(0);
+  for (int i = 0; i < audio::kFootstepVariants; ++i)
+    movement.footstepSounds.push_back(audio::footstep(i));
   rig.fps->painSound = audio::sound(audio::Sound::PlayerHurt);
   rig.fps->dieSound = audio::sound(audio::Sound::PlayerDeath);
   auto& eye = *p.fpsCamera->get_component<eng::Camera>();

@@ -1,7 +1,12 @@
 #include "content/weapons/weapon_rig.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "content/art/props.h"
 #include "content/audio/sounds.h"
+#include "engine/anim/animation.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
@@ -59,6 +64,63 @@ GameObject& pool_template(eng::Scene& s, const char* name, eng::MeshData mesh,
   o.add_component<eng::BoxCollider>().set_size(box);
   o.add_component<eng::Rigidbody>().set_mass(mass);
   return o;
+}
+
+// A clip moving the model from its rest place through `keys` (time, offset
+// from rest) and back; played once.
+std::shared_ptr<eng::AnimationClip> move_clip(const char* name, glm::vec3 rest,
+                                              std::vector<std::pair<float, glm::vec3>> keys) {
+  auto clip = std::make_shared<eng::AnimationClip>(name);
+  clip->wrap_mode = eng::WrapMode::Once;
+  const eng::ClipChannel channels[] = {eng::ClipChannel::LocalPositionX,
+                                       eng::ClipChannel::LocalPositionY,
+                                       eng::ClipChannel::LocalPositionZ};
+  for (int axis = 0; axis < 3; ++axis) {
+    eng::AnimationCurve curve;
+    for (const auto& [t, offset] : keys) curve.add_key(t, rest[axis] + offset[axis]);
+    clip->add_curve("", channels[axis], std::move(curve));
+  }
+  return clip;
+}
+
+// The model's clips (the weapon plays them by these names): the kick of a
+// shot, the dip of a reload, the raise of a draw, a bow's pull, a blade's
+// swings.
+void add_weapon_clips(eng::Animation& anim, const WeaponBehavior& w, glm::vec3 rest) {
+  anim.wrap_mode = eng::WrapMode::Once;
+  const float kick = w.meleeWeapon() || w.fireOnRelease ? 0.0f : 0.02f + 0.004f * w.kickUp;
+  anim.add_clip(
+      move_clip("Fire", rest, {{0.0f, {}}, {0.03f, {0.0f, kick * 0.3f, -kick}}, {0.14f, {}}}),
+      "Fire");
+  const float reload =
+      0.9f * w.reloadTime * (w.magazineWeapon() ? w.reloadAnimSpeed : w.shellRldAnimSpeed);
+  anim.add_clip(move_clip("Reload", rest,
+                          {{0.0f, {}},
+                           {reload * 0.2f, {-0.03f, -0.12f, 0.0f}},
+                           {reload * 0.75f, {-0.03f, -0.12f, 0.0f}},
+                           {reload, {}}}),
+                "Reload");
+  anim.add_clip(move_clip("Neutral", rest, {{0.0f, {}}, {0.1f, {}}}), "Neutral");
+  anim.add_clip(move_clip("Ready", rest, {{0.0f, {0.0f, -0.25f, -0.05f}}, {w.readyTime, {}}}),
+                "Ready");
+  if (w.fireOnRelease)
+    anim.add_clip(move_clip("Pull", rest, {{0.0f, {}}, {w.maxHoldTime, {0.0f, 0.0f, -0.09f}}}),
+                  "Pull");
+  if (w.meleeWeapon()) {
+    const float swing = std::max(w.meleeSwingDelay * 2.0f, 0.2f);
+    anim.add_clip(move_clip("MeleeSwingLeft", rest,
+                            {{0.0f, {}},
+                             {swing * 0.4f, {0.12f, 0.05f, -0.05f}},
+                             {swing * 0.7f, {-0.2f, -0.05f, 0.12f}},
+                             {swing, {}}}),
+                  "MeleeSwingLeft");
+    anim.add_clip(move_clip("MeleeSwingRight", rest,
+                            {{0.0f, {}},
+                             {swing * 0.4f, {-0.1f, 0.08f, -0.05f}},
+                             {swing * 0.7f, {0.15f, -0.08f, 0.12f}},
+                             {swing, {}}}),
+                  "MeleeSwingRight");
+  }
 }
 
 GameObject& ammo_hud(GameObject& canvas) {
@@ -151,6 +213,11 @@ ArmedRig arm_rig(const kit::FpsRig& rig, const LoadResult& table, GameObject* hu
     const glm::vec3 muzzle{0.0f, (mesh.bounds_min().y + mesh.bounds_max().y) * 0.5f,
                            mesh.bounds_max().z};
     model.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(mesh)), held);
+    // The model's clip player: its clips come with authored animations; the
+    // weapon also shrinks a model that has one out of a third-person view.
+    auto& clips = model.add_component<eng::Animation>();
+    clips.play_automatically = false;
+    add_weapon_clips(clips, w, hold.position);
     w.weaponMesh = &model;
 
     const bool firearm = !w.meleeWeapon() && !w.fireOnRelease && !w.unarmed;

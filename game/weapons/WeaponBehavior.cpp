@@ -334,6 +334,15 @@ void WeaponBehavior::update() {
     barrel_smoke();
     if (t - shootStartTime > fireRate + 0.2f) bulletsJustFired = 0;
   }
+  // The scope keeps closing in on the chosen level: a slider of whole levels
+  // reports a level once, and one call only goes a tenth of the way. Aiming
+  // down the sights hands the view to the sights.
+  if (Zooming && FPScamera && !ZoomFOVLists.empty() && !zoomed()) {
+    const float target = ZoomFOVLists[static_cast<size_t>(
+        std::clamp(IndexZoom, 0, static_cast<int>(ZoomFOVLists.size()) - 1))];
+    const float k = 1.0f - std::pow(0.9f, dt * 60.0f);
+    FPScamera->field_of_view += (target - FPScamera->field_of_view) * k;
+  }
   if (!unarmed) {
     sprint_clips();
     weapon_angles();
@@ -1161,6 +1170,8 @@ void WeaponBehavior::muzzle_flash_shot() {
     }
     if (useMuzzleSmoke && muzzleSmokeParticles && camera_) {
       smokeColor_.w = muzzleSmokeAlpha;
+      muzzleSmokeParticles->set_tint(
+          eng::Color{smokeColor_.x, smokeColor_.y, smokeColor_.z, smokeColor_.w});
       const eng::Transform& cam = camera_->transform();
       glm::vec3 at =
           cam.position() + cam.forward() * smokeForward + weaponLookDirection * muzzleSmokeOffset.z;

@@ -302,11 +302,14 @@ void FpsMovement::update() {
   float flat_speed = dt > 0.0f ? walked / dt : 0.0f;
   moving = glm::length(m) > 0.05f && flat_speed > 0.2f;
   sprintActive = wants_sprint_ && moving;
-  if (grounded && moving && footstepSound && strideLength > 0.0f) {
+  bool have_steps = footstepSound || !footstepSounds.empty();
+  if (grounded && moving && have_steps && strideLength > 0.0f) {
     stride_ += walked;
     if (stride_ >= strideLength * (sprintActive ? 1.3f : 1.0f)) {
       stride_ = 0.0f;
-      play(footstepSound, crouched || prone ? 0.15f : sprintActive ? 0.5f : 0.3f);
+      const auto& clip =
+          footstepSounds.empty() ? footstepSound : footstepSounds[step_++ % footstepSounds.size()];
+      play(clip, crouched || prone ? 0.15f : sprintActive ? 0.5f : 0.3f);
     }
   }
 

@@ -12,6 +12,7 @@
 
 #include <glm/glm.hpp>
 #include <memory>
+#include <vector>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
@@ -57,6 +58,9 @@ class FpsMovement : public eng::Component {
   float fallDamageMult = 8.0f;
   std::shared_ptr<const eng::AudioClip> jumpSound, landSound;
   std::shared_ptr<const eng::AudioClip> footstepSound;  // played every strideLength
+  // Several steps to take in turn (instead of footstepSound), so a walk
+  // does not repeat one sound.
+  std::vector<std::shared_ptr<const eng::AudioClip>> footstepSounds;
   float strideLength = 1.8f;
 
   // --- State the weapon and the camera read ----------------------------------
@@ -114,6 +118,7 @@ class FpsMovement : public eng::Component {
   float vertical_speed_ = 0.0f;
   float airborne_top_ = 0.0f;  // highest point since leaving the ground
   float stride_ = 0.0f;
+  size_t step_ = 0;  // the next of footstepSounds
   float capsule_height_ = 1.8f;
   glm::vec3 velocity_{0.0f};
   glm::vec3 written_position_{0.0f};

@@ -249,15 +249,17 @@ eng::GameObject& TouchControls::add_weapon_buttons(float size) {
   };
   const eng::Color plain{1, 1, 1, 0.3f}, hot{0.9f, 0.3f, 0.2f, 0.55f};
   float m = size * 0.3f;
-  // The right thumb's cluster above jump and sprint.
-  fire = button("Fire", "FIRE", {1, 0}, {-m, 2 * m + size}, 1.5f, hot);
-  aim = button("Aim", "AIM", {1, 0}, {-(2 * m + 1.5f * size), 2 * m + size}, 1.0f, plain);
-  reload =
-      button("Reload", "RELOAD", {1, 0}, {-(2 * m + 1.5f * size), 3 * m + 2 * size}, 1.0f, plain);
-  crouch = button("Crouch", "CROUCH", {1, 0}, {-(3 * m + 2 * size), m}, 1.0f, plain);
-  next_weapon = button("NextWeapon", "WEAPON", {1, 0}, {-(3 * m + 2.5f * size), 3 * m + 2 * size},
+  // The right thumb's cluster above jump and sprint: fire, aim and the
+  // scope in a row, reload and weapon higher up, leaving a band between
+  // the two rows clear for the ammo counts at the right edge.
+  const float fire_scale = 1.35f, row = m + size + 7.0f, upper = row + size + 110.0f;
+  fire = button("Fire", "FIRE", {1, 0}, {-m, row}, fire_scale, hot);
+  aim = button("Aim", "AIM", {1, 0}, {-(2 * m + fire_scale * size), row}, 1.0f, plain);
+  scope = button("Scope", "SCOPE", {1, 0}, {-(3 * m + (fire_scale + 1) * size), row}, 1.0f, plain);
+  reload = button("Reload", "RELOAD", {1, 0}, {-(2 * m + fire_scale * size), upper}, 1.0f, plain);
+  next_weapon = button("NextWeapon", "WEAPON", {1, 0}, {-(3 * m + (fire_scale + 1) * size), upper},
                        1.0f, plain);
-  scope = button("Scope", "SCOPE", {1, 0}, {-(3 * m + 2.5f * size), 2 * m + size}, 1.0f, plain);
+  crouch = button("Crouch", "CROUCH", {1, 0}, {-(3 * m + 2 * size), m}, 1.0f, plain);
   // Less used ones along the top.
   float top = -(m + size * 1.1f);
   camera = button("Camera", "VIEW", {1, 1}, {-(2 * m + size), top}, 0.7f, plain);

@@ -178,9 +178,10 @@ class TouchControls : public eng::Component {
                                float button_size = 110.0f);
   // Adds the hunter's buttons in a group object of their own ("Weapon
   // Buttons", returned) so the game can show them only in first person: a
-  // big fire button at the right, aim above it, reload, crouch, next
-  // weapon, camera, melee, grenade, flashlight, fire mode and the scope
-  // around them, each labelled.
+  // big fire button at the right with aim and the scope beside it, reload
+  // and next weapon above them, crouch by jump and sprint, and camera,
+  // melee, grenade, flashlight and fire mode smaller along the top, each
+  // labelled.
   eng::GameObject& add_weapon_buttons(float button_size = 110.0f);
 
  protected:

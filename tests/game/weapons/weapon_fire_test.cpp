@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "engine/anim/animation.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/weapons/weapon_fixture.h"
@@ -344,6 +345,20 @@ TEST_F(WeaponFire, ScopeZoomStepsATenthOfTheWayAndResetsAtOnce) {
   EXPECT_FLOAT_EQ(camera->field_of_view, fov) << "an empty list changes nothing";
 }
 
+TEST_F(WeaponFire, AScopeLevelChosenOnceIsReachedFrameByFrame) {
+  auto* camera = rig.camera->get_component<eng::Camera>();
+  camera->field_of_view = 60.0f;
+  weapon->FPScamera = camera;
+  weapon->ZoomFOVLists = {60.0f, 30.0f, 15.0f};
+  settle();
+  weapon->ZooMvalue(2);  // a slider of whole levels reports the level once
+  run(1.5);
+  EXPECT_NEAR(camera->field_of_view, 15.0f, 0.05f);
+  weapon->ZooMvalue(0);
+  step();
+  EXPECT_FLOAT_EQ(camera->field_of_view, 60.0f) << "the reset stays reset";
+}
+
 }  // namespace
 
 // --- Bows and off-hand strikes ---------------------------------------------------
@@ -449,4 +464,28 @@ TEST_F(WeaponFire, AnEmptyWeaponClicksOncePerPull) {
   controls.fire = true;
   step(2);
   EXPECT_EQ(audio.voices_in_use(), quiet + 2);
+}
+
+TEST_F(WeaponFire, TheModelShrinksAwayInThirdPersonAndComesBack) {
+  auto& model = make("Model");
+  model.set_parent(&weapon->game_object(), false);
+  model.transform().set_local_scale(glm::vec3(0.7f));
+  model.add_component<eng::Animation>().play_automatically = false;
+  weapon->weaponMesh = &model;
+  settle();
+  auto* view = rig.camera->get_component<CameraControl>();
+  // Held in third person for a frame (the camera control would switch back
+  // on its own only on its button).
+  hand->each_frame = [&] {
+    apply_controls();
+    view->thirdPersonActive = true;
+  };
+  step();
+  EXPECT_FLOAT_EQ(model.transform().local_scale().x, 0.001f);
+  hand->each_frame = [&] {
+    apply_controls();
+    view->thirdPersonActive = false;
+  };
+  step();
+  EXPECT_FLOAT_EQ(model.transform().local_scale().x, 0.7f);
 }
