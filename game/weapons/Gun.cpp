@@ -197,5 +197,6 @@ eng::Routine Gun::PlayerReturn() {
 }
 
 void GunBullet::OnFlightEnd() {
-  if (Gun::instance) Gun::instance->BulletEnded(followed);
+  // Not while the scene itself goes (the director goes with it).
+  if (Gun::instance && Gun::instance->is_active_and_enabled()) Gun::instance->BulletEnded(followed);
 }

@@ -13,6 +13,14 @@ void TimeManager::awake() {
 
 void TimeManager::on_destroy() {
   if (timemangaer == this) timemangaer = nullptr;
+  // A hunt left in the middle of a slow motion (the pause's Home, Retry)
+  // must not hand its slowed clock or its fine physics step to the next
+  // scene.
+  eng::Engine* e = engine_if_running();
+  if (!e || left_scale_ < 0.0f) return;
+  eng::Time& time = e->time();
+  if (time.time_scale() == left_scale_) time.set_time_scale(1.0f);
+  time.set_physics_step(kPhysicsStep);
 }
 
 void TimeManager::DoSlowotion(float timeValue, float duration) {

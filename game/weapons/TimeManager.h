@@ -5,7 +5,9 @@
 // step stays where the last call put it until Resettime.
 //
 // The climb only carries on a slow motion of its own: once something else
-// sets the clock (the pause), it leaves it alone until the next call.
+// sets the clock (the pause), it leaves it alone until the next call. When
+// the scene goes, a slow motion of its own is ended and the physics step
+// put back.
 #pragma once
 
 #include "engine/core/component.h"

@@ -182,6 +182,18 @@ TEST_F(BulletCamera, TheSlowMotionClimbsOnRealTime) {
   EXPECT_FLOAT_EQ(step(), 0.02f);
 }
 
+TEST_F(BulletCamera, LeavingTheHuntMidFlightLeavesNoSlowClockBehind) {
+  engine.register_scene("Next", [](eng::Scene&) {});
+  kill_shot();
+  frames(10);
+  ASSERT_LT(scale(), 0.05f);
+  engine.load_scene_now("Next");
+  EXPECT_FLOAT_EQ(scale(), 1.0f);
+  EXPECT_FLOAT_EQ(step(), 0.02f);
+  EXPECT_EQ(Gun::instance, nullptr);
+  frames(2);
+}
+
 TEST_F(BulletCamera, TheProbesFindAnAnimalAhead) {
   // A plain prober 35 m before the deer, looking at it.
   auto& prober = make("Prober");
