@@ -69,6 +69,7 @@ class AnimalNavigator : public kit::AnimalNavigator {
   bool Reachable(glm::vec3 point) const;
   eng::Routine LookAtLater();
 
+  mutable eng::Ref<Animal> gameAnimal_;
   bool bound_ = false;
   bool chasing_ = false;
   bool fleeing_ = false;
