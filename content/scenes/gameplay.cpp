@@ -514,7 +514,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   switcher.thirdPerson = p.character;
   switcher.firstPersonCamera = p.fpsCamera->get_component<eng::Camera>();
   switcher.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
-  flow.add_component<PlayerHealthManager>();
+  flow.add_component<PlayerHealthManager>().Fps_Player = p.fpsPlayer;
   flow.add_component<eng::AudioSource>();  // the death sound's voice
 
   auto& game = flow.add_component<GameController>();

@@ -13,6 +13,7 @@
 #include "game/animals/Health_Bar_Decreas.h"
 #include "game/animals/PlayerHealthManager.h"
 #include "game/flow/GameController.h"
+#include "kits/player/first_person_player.h"
 
 namespace {
 // A chased player who has moved this far is chased to where he is now.
