@@ -79,7 +79,12 @@ eng::Transform* NavMeshTargetPointHandler::getPlayerTransform(const eng::Transfo
 
 eng::Transform* NavMeshTargetPointHandler::getRandomTransform(const eng::Transform& animal) {
   std::erase_if(points, [](const eng::Ref<eng::GameObject>& p) { return !p; });
-  if (points.empty()) getPoints();
+  // A scene with no points looks for them once a frame, not once an animal.
+  const uint64_t frame = engine().time().frame_count();
+  if (points.empty() && frame != foundNoPoints_) {
+    getPoints();
+    if (points.empty()) foundNoPoints_ = frame;
+  }
   if (!needToFear(animal)) return nullptr;
   if (points.empty()) return nullptr;
   glm::vec3 from;

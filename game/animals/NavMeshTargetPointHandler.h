@@ -6,6 +6,7 @@
 // switcher's event: on foot, as the character, or the jeep he drives.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,4 +61,6 @@ class NavMeshTargetPointHandler : public eng::Component {
  private:
   // The player's position when there is one.
   bool PlayerPosition(glm::vec3& out) const;
+
+  uint64_t foundNoPoints_ = ~uint64_t{0};  // the frame a look for points found none
 };
