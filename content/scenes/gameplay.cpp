@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,10 +42,13 @@
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/animals/Animal.h"
+#include "game/animals/AnimalNavigator.h"
 #include "game/animals/AnimalHealthBar.h"
 #include "game/animals/AnimalSoundManager.h"
 #include "game/animals/AnimalSpawnTransformPoint.h"
+#include "game/animals/NavMeshTargetPointHandler.h"
 #include "game/animals/PlayerHealthManager.h"
+#include "game/common/AnimalKinds.h"
 #include "game/flow/GameController.h"
 #include "game/flow/QuestManager.h"
 #include "game/flow/SafariController.h"
@@ -147,28 +151,9 @@ glm::vec3 Extent(const eng::MeshData& mesh, glm::vec3* centre) {
 
 // --- Animals: a template per kind the levels may ask for ---------------------
 
-struct Kind {
-  AnimalName name;
-  AnimalNature nature;
-  float walk, run;  // m/s
-};
-
-const Kind kRoster[] = {
-    {AnimalName::Gazelle, AnimalNature::Fearful, 1.6f, 11.0f},
-    {AnimalName::Zebra, AnimalNature::Fearful, 1.5f, 9.0f},
-    {AnimalName::Giraffe, AnimalNature::Calmful, 1.4f, 7.5f},
-    {AnimalName::Buffalo, AnimalNature::Harmful, 1.3f, 7.0f},
-    {AnimalName::Lion, AnimalNature::Harmful, 1.5f, 9.5f},
-    {AnimalName::Lioness, AnimalNature::Harmful, 1.6f, 10.0f},
-    {AnimalName::Tiger, AnimalNature::Harmful, 1.5f, 9.5f},
-    {AnimalName::Hyena, AnimalNature::Harmful, 1.7f, 8.5f},
-    {AnimalName::Elephant, AnimalNature::Harmful, 1.2f, 5.5f},
-    {AnimalName::Rhino, AnimalNature::Harmful, 1.3f, 7.0f},
-    {AnimalName::Horse1, AnimalNature::Fearful, 1.7f, 10.0f},
-    {AnimalName::Gorilla, AnimalNature::Harmful, 1.0f, 5.0f},
-    {AnimalName::Crocodile, AnimalNature::Harmful, 0.8f, 4.0f},
-    {AnimalName::Leopard, AnimalNature::Harmful, 1.6f, 10.5f},
-};
+// Natures, speeds and strikes per kind: game/common/AnimalKinds.
+using Kind = AnimalKindInfo;
+const std::span<const Kind> kRoster = AnimalKinds();
 
 GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t seed) {
   auto art_kind = art::art_kind_for(kind.name);
@@ -187,7 +172,10 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   auto& animal = root.add_component<Animal>();
   animal.animalName = kind.name;
   animal.animalNature = kind.nature;
+  animal.veryFearFullAnimal = kind.veryFearFull;
   animal.shouldLookAtPlayer = kind.nature == AnimalNature::Harmful;
+  animal.set_attack_damage(kind.attack);
+  animal.set_attack_reach(kind.reach);
   animal.set_walk_speed(kind.walk);
   animal.set_trot_speed((kind.walk + kind.run) * 0.4f);
   animal.set_run_speed(kind.run);
@@ -199,10 +187,29 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   box.set_size(size);
   box.set_center(centre);
   root.add_component<eng::Rigidbody>().set_is_kinematic(true);
-  root.add_component<kit::AnimalNavigator>();
+  root.add_component<AnimalNavigator>();
   root.add_component<kit::MinimapMarker>();
   AnimalHealthBar::Add(root, size.y + 0.35f);
   return &root;
+}
+
+// Where fearful animals run to: points of open, walkable ground every 40 m
+// over the map, under one object the animals' guide finds by its tag.
+void AddFleePoints(eng::Scene& s, const SavannaMap& map) {
+  auto& guide = s.create("NavMeshTargetPointHandler");
+  auto& handler = guide.add_component<NavMeshTargetPointHandler>();
+  auto& holder = s.create("FleePoints");
+  holder.set_tag(handler.levelBasedNavPointsTag);
+  const float edge = SavannaMap::kHalfSize - 30.0f;
+  for (float z = -edge; z <= edge; z += 40.0f)
+    for (float x = -edge; x <= edge; x += 40.0f) {
+      if (map.in_water(x, z) || map.slope_at(x, z) > 20.0f) continue;
+      bool onRock = false;
+      for (const SavannaKopje& k : map.kopjes())
+        onRock |= glm::distance(k.center, glm::vec2(x, z)) < k.radius + k.wall + 4.0f;
+      if (onRock) continue;
+      s.create("FleePoint", &holder).transform().set_position(map.ground(x, z));
+    }
 }
 
 // --- The player's two bodies --------------------------------------------------
@@ -515,7 +522,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   switcher.thirdPerson = p.character;
   switcher.firstPersonCamera = p.fpsCamera->get_component<eng::Camera>();
   switcher.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
-  flow.add_component<PlayerHealthManager>();
+  flow.add_component<PlayerHealthManager>().Fps_Player = p.fpsPlayer;
   flow.add_component<eng::AudioSource>();  // the death sound's voice
 
   auto& game = flow.add_component<GameController>();
@@ -554,6 +561,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
   voices.playerSoundClips = content::audio::player_sound_clips();
   auto& safari = flow.add_component<SafariController>();
+  safari.player = p.character;  // a hunt opens on the character
+  AddFleePoints(scene, map);
   auto& templates = scene.create("AnimalTemplates");
   templates.set_active(false);
   uint32_t seed = 11;
