@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain_contacts.h"
 
 namespace eng {
 
@@ -118,6 +119,10 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   detail::BoxTriangleCreateFunc box_triangle;
+  detail::TerrainContactCreateFunc on_terrain{
+      config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE), false};
+  detail::TerrainContactCreateFunc under_shape{
+      config.getCollisionAlgorithmCreateFunc(TERRAIN_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE), true};
   std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
   std::vector<detail::PhysicsProxy*> terrains;
   std::map<std::pair<uint64_t, uint64_t>, ContactEntry> contacts;

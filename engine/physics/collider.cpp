@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
+#include "engine/physics/terrain_contacts.h"
 
 namespace eng {
 
@@ -18,18 +19,8 @@ float max_abs(Vec3 v) {
   return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
-// Bullet keeps pointers into the heights and triangles it is given: these
-// shapes own their copies.
-struct HeightCopy {
-  std::vector<float> heights;
-};
-class OwnedHeightfield : private HeightCopy, public btHeightfieldTerrainShape {
- public:
-  OwnedHeightfield(std::vector<float> h, int nx, int nz, float lo, float hi)
-      : HeightCopy{std::move(h)},
-        btHeightfieldTerrainShape(nx, nz, heights.data(), lo, hi, 1, false) {}
-};
-
+// Bullet keeps pointers into the triangles it is given: this shape owns its
+// copy (terrains own their heights the same way, in detail::TerrainShape).
 struct MeshCopy {
   std::unique_ptr<btTriangleMesh> mesh;
 };
@@ -301,7 +292,7 @@ float TerrainCollider::height_at(float x, float z) const {
 
 btCollisionShape* TerrainCollider::create_shape(Vec3) const {
   if (nx_ < 2 || nz_ < 2) return nullptr;  // no heights yet: joins when they come
-  auto* shape = new OwnedHeightfield(heights_, nx_, nz_, min_h_, max_h_);
+  auto* shape = new detail::TerrainShape(heights_, nx_, nz_, min_h_, max_h_);
   shape->setLocalScaling(btVector3(size_x_ / (nx_ - 1), 1.0f, size_z_ / (nz_ - 1)));
   shape->buildAccelerator();
   return shape;

@@ -121,6 +121,10 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   world.setForceUpdateAllAabbs(false);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE,
                                          &box_triangle);
+  for (int shape : {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}) {
+    dispatcher.registerCollisionCreateFunc(shape, TERRAIN_SHAPE_PROXYTYPE, &on_terrain);
+    dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, shape, &under_shape);
+  }
   gCompoundChildShapePairCallback = child_shapes_meet;
   gCompoundCompoundChildShapePairCallback = child_shapes_meet;
 }
