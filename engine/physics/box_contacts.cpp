@@ -138,6 +138,17 @@ btCollisionAlgorithm* BoxTriangleCreateFunc::CreateCollisionAlgorithm(
 
 int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool one_sided,
                           const btVector3& up, btScalar threshold, BoxTriangleContact out[8]) {
+  // 1. The box's faces first: the cheapest test, and the one that drops the
+  // triangles beside a box (those under the corners of its bounds).
+  btScalar box_face_sep[3][2];  // along +axis, -axis
+  for (int k = 0; k < 3; ++k) {
+    btScalar hi = std::max({tri[0][k], tri[1][k], tri[2][k]});
+    btScalar lo = std::min({tri[0][k], tri[1][k], tri[2][k]});
+    box_face_sep[k][0] = -half[k] - hi;
+    box_face_sep[k][1] = -half[k] + lo;
+    if (box_face_sep[k][0] > threshold || box_face_sep[k][1] > threshold) return 0;
+  }
+
   const btVector3 edge[3] = {tri[1] - tri[0], tri[2] - tri[1], tri[0] - tri[2]};
   btVector3 n = edge[0].cross(tri[2] - tri[0]);
   btScalar area = n.length();
@@ -154,52 +165,44 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
   // proves a gap but is not a contact normal.
   auto may_push = [&](const btVector3& l) { return !one_sided || l.dot(n) > -0.01f; };
 
-  // Separation along axis l (pointing from the triangle toward the box):
-  // the box's lowest point along l minus the triangle's highest.
-  auto separation = [&](const btVector3& l) {
-    btScalar top = std::max({tri[0].dot(l), tri[1].dot(l), tri[2].dot(l)});
-    return -radius(l) - top;
-  };
-
-  // 1. The triangle's face.
+  // 2. The triangle's face.
   btScalar face_sep = -radius(n) - tri[0].dot(n);
   if (face_sep > threshold) return 0;
 
-  // 2. The box's faces.
   int box_axis = -1;
   btScalar box_sign = 1, box_sep = -BT_LARGE_FLOAT;
-  for (int k = 0; k < 3; ++k) {
-    btScalar hi = std::max({tri[0][k], tri[1][k], tri[2][k]});
-    btScalar lo = std::min({tri[0][k], tri[1][k], tri[2][k]});
-    for (btScalar sign : {btScalar(1), btScalar(-1)}) {
-      btScalar s = -half[k] - (sign > 0 ? hi : -lo);
-      if (s > threshold) return 0;
-      btVector3 l(0, 0, 0);
-      l[k] = sign;
-      if (s > box_sep && may_push(l)) box_axis = k, box_sign = sign, box_sep = s;
+  for (int k = 0; k < 3; ++k)
+    for (int side = 0; side < 2; ++side) {
+      btScalar s = box_face_sep[k][side];
+      btScalar sign = side == 0 ? 1 : -1;
+      if (s > box_sep && (!one_sided || sign * n[k] > -0.01f))
+        box_axis = k, box_sign = sign, box_sep = s;
     }
-  }
 
-  // 3. Edge against edge.
+  // 3. Edge against edge. Each axis is a box axis crossed with a triangle
+  // edge; the triangle's extent along it gives the gap both ways.
   int edge_box = -1, edge_tri = -1;
   btVector3 edge_axis(0, 0, 0);
   btScalar edge_sep = -BT_LARGE_FLOAT;
   for (int j = 0; j < 3; ++j) {
     const btVector3& e = edge[j];
-    btScalar e_len = e.length();
+    btScalar e_len2 = e.length2();
     for (int k = 0; k < 3; ++k) {
-      btVector3 axis(0, 0, 0);
-      axis[k] = 1;
-      btVector3 l = axis.cross(e);
-      btScalar len = l.length();
-      if (len < 1e-5f * e_len) continue;  // parallel: the face axes cover it
-      l /= len;
-      for (const btVector3& dir : {l, -l}) {
-        btScalar s = separation(dir);
-        if (s > threshold) return 0;
-        if (s > edge_sep && may_push(dir))
-          edge_box = k, edge_tri = j, edge_axis = dir, edge_sep = s;
-      }
+      btVector3 l = k == 0 ? btVector3(0, -e.z(), e.y())
+                           : (k == 1 ? btVector3(e.z(), 0, -e.x()) : btVector3(-e.y(), e.x(), 0));
+      btScalar len2 = l.length2();
+      if (len2 < 1e-10f * e_len2) continue;  // parallel: the face axes cover it
+      l *= 1 / std::sqrt(len2);
+      btScalar p0 = tri[0].dot(l), p1 = tri[1].dot(l), p2 = tri[2].dot(l);
+      btScalar top = std::max({p0, p1, p2}), bottom = std::min({p0, p1, p2});
+      btScalar r = radius(l);
+      // Along l, then along -l.
+      btScalar s = -r - top;
+      if (s > threshold) return 0;
+      if (s > edge_sep && may_push(l)) edge_box = k, edge_tri = j, edge_axis = l, edge_sep = s;
+      s = -r + bottom;
+      if (s > threshold) return 0;
+      if (s > edge_sep && may_push(-l)) edge_box = k, edge_tri = j, edge_axis = -l, edge_sep = s;
     }
   }
 

@@ -133,6 +133,15 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;  // kept between dispatches for its capacity
   uint64_t contact_stamp = 0;
   std::vector<PhysicsStepListener*> listeners;
+  // Bullet grows its broadphase trees one leaf at a time, as objects join
+  // and as they come to rest (they move from the tree of moving objects to
+  // the tree of still ones). Grown that way they are loose: a long shot
+  // over a map of scattered animals visited a third of the nodes. Queries
+  // rebuild a tree top-down when a quarter of its leaves came or went since
+  // they last did (a hundred leaves: some tens of microseconds); objects
+  // moving within their tree keep it as it is.
+  int tree_leaves[2] = {-1, -1};
+  void tidy_trees();
   uint64_t synced_frame = ~0ull;
   bool dispatching = false;
 };

@@ -254,18 +254,20 @@ bool TerrainCollider::set_heights(int samples_x, int samples_z, std::vector<floa
   size_x_ = size_x;
   size_z_ = size_z;
   heights_ = std::move(heights);
-  blocks_x_ = (nx_ - 2) / kBlock + 1;
-  blocks_z_ = (nz_ - 2) / kBlock + 1;
-  block_max_.assign(static_cast<size_t>(blocks_x_) * blocks_z_, -kInfinity);
-  for (int z = 0; z < nz_; ++z)
-    for (int x = 0; x < nx_; ++x) {
-      // A sample on a block's edge belongs to the blocks on both sides.
-      for (int bz = std::max(0, (z - 1) / kBlock); bz <= std::min(blocks_z_ - 1, z / kBlock); ++bz)
-        for (int bx = std::max(0, (x - 1) / kBlock); bx <= std::min(blocks_x_ - 1, x / kBlock);
-             ++bx) {
-          float& m = block_max_[static_cast<size_t>(bz) * blocks_x_ + bx];
-          m = std::max(m, sample(x, z));
-        }
+  for (auto [grid, cells] : {std::pair{&blocks_, kBlock}, std::pair{&tiles_, kTile}}) {
+    grid->cells = cells;
+    grid->nx = (nx_ - 2) / cells + 1;
+    grid->nz = (nz_ - 2) / cells + 1;
+    grid->max.assign(static_cast<size_t>(grid->nx) * grid->nz, -kInfinity);
+  }
+  for (int z = 0; z + 1 < nz_; ++z)
+    for (int x = 0; x + 1 < nx_; ++x) {
+      float top =
+          std::max({sample(x, z), sample(x + 1, z), sample(x, z + 1), sample(x + 1, z + 1)});
+      for (MaxGrid* grid : {&blocks_, &tiles_}) {
+        float& m = grid->max[static_cast<size_t>(z / grid->cells) * grid->nx + x / grid->cells];
+        m = std::max(m, top);
+      }
     }
   changed();
   return true;

@@ -1,6 +1,7 @@
 // Ray, sphere and overlap queries.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "engine/core/log.h"
@@ -164,12 +165,26 @@ bool ray_ok(const char* what, Vec3 origin, Vec3 direction, float& max_distance, 
 
 }  // namespace
 
+void PhysicsWorld::Impl::tidy_trees() {
+  // Below this many leaves a subtree is paired up bottom-up, which costs the
+  // cube of its size; splitting further down keeps a rebuild cheap.
+  constexpr int kBottomUpLeaves = 8;
+  for (int i = 0; i < 2; ++i) {
+    btDbvt& tree = broadphase.m_sets[i];
+    int was = tree_leaves[i];
+    if (was >= 0 && std::abs(tree.m_leaves - was) * 4 <= was) continue;
+    tree.optimizeTopDown(kBottomUpLeaves);
+    tree_leaves[i] = tree.m_leaves;
+  }
+}
+
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
                                                 uint32_t layer_mask, QueryTriggers triggers) const {
   Vec3 dir;
   if (!ray_ok("a ray cast", origin, direction, max_distance, dir)) return std::nullopt;
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return std::nullopt;
+  impl_->tidy_trees();
   ClosestRay cb;
   cb.filter = {layer_mask, triggers == QueryTriggers::Collide, true};
   TerrainRayHit ground;
@@ -200,6 +215,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
   if (!ray_ok("a ray cast", origin, direction, max_distance, dir)) return out;
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return out;
+  impl_->tidy_trees();
   AllRays cb;
   cb.filter = {layer_mask, triggers == QueryTriggers::Collide, true};
   impl_->world.rayTest(to_bt(origin), to_bt(origin + dir * max_distance), cb);
@@ -240,6 +256,7 @@ std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, V
   if (radius == 0.0f) return raycast(origin, dir, max_distance, layer_mask, triggers);
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return std::nullopt;
+  impl_->tidy_trees();
   btSphereShape sphere(radius);
   ClosestSweep cb;
   cb.filter = {layer_mask, triggers == QueryTriggers::Collide};
