@@ -127,7 +127,76 @@ class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
   bool own_ = false;
 };
 
+// A sphere and a box of which one is a trigger: one contact while they
+// overlap, none otherwise, nothing kept from the step before.
+class TriggerSphereBoxAlgorithm : public btActivatingCollisionAlgorithm {
+ public:
+  TriggerSphereBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                            const btCollisionObjectWrapper* body0,
+                            const btCollisionObjectWrapper* body1, bool swapped)
+      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
+    manifold_ =
+        m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+  }
+  ~TriggerSphereBoxAlgorithm() override {
+    if (manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+
+  void processCollision(const btCollisionObjectWrapper* body0,
+                        const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    if (!manifold_) return;
+    const btCollisionObjectWrapper* sphere_wrap = swapped_ ? body1 : body0;
+    const btCollisionObjectWrapper* box_wrap = swapped_ ? body0 : body1;
+    auto* sphere = static_cast<const btSphereShape*>(sphere_wrap->getCollisionShape());
+    auto* box = static_cast<const btBoxShape*>(box_wrap->getCollisionShape());
+    out->setPersistentManifold(manifold_);
+    manifold_->clearManifold();
+    const btTransform& pose = box_wrap->getWorldTransform();
+    btVector3 c = pose.invXform(sphere_wrap->getWorldTransform().getOrigin());
+    const btVector3 half = box->getHalfExtentsWithMargin();
+    btVector3 q(std::clamp(c.x(), -half.x(), half.x()), std::clamp(c.y(), -half.y(), half.y()),
+                std::clamp(c.z(), -half.z(), half.z()));
+    btScalar gap = (c - q).length() - sphere->getRadius();
+    if (gap > 0) return;
+    // The normal does not matter to a trigger; from the box toward the ball.
+    btVector3 n = c - q;
+    n = n.length2() > 1e-12f ? n.normalized() : btVector3(0, 1, 0);
+    btVector3 on_box = pose(q), normal = pose.getBasis() * n;
+    // Bullet wants the normal on body 1 and the point on it.
+    if (swapped_)
+      out->addContactPoint(-normal, on_box + normal * gap, gap);
+    else
+      out->addContactPoint(normal, on_box, gap);
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_) manifolds.push_back(manifold_);
+  }
+
+ private:
+  btPersistentManifold* manifold_ = nullptr;
+  bool swapped_ = false;
+};
+
 }  // namespace
+
+btCollisionAlgorithm* TriggerSphereBoxCreateFunc::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1) {
+  auto trigger = [](const btCollisionObjectWrapper* w) {
+    return !w->getCollisionObject()->hasContactResponse();
+  };
+  if (!trigger(body0) && !trigger(body1))
+    return fallback->CreateCollisionAlgorithm(ci, body0, body1);
+  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerSphereBoxAlgorithm));
+  return new (mem) TriggerSphereBoxAlgorithm(ci, body0, body1, m_swapped);
+}
 
 btCollisionAlgorithm* BoxTriangleCreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* box,

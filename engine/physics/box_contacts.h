@@ -17,6 +17,22 @@ struct BoxTriangleCreateFunc : btCollisionAlgorithmCreateFunc {
                                                  const btCollisionObjectWrapper* tri) override;
 };
 
+// Registered for (sphere, box) in both orders: when either side is a trigger
+// all that matters is whether they overlap, which the sphere's centre
+// against the box answers at once; Bullet's general method measured how
+// deep a ball sat inside a trigger zone as well, most of a zone's cost.
+// Other pairs go to Bullet's own function.
+struct TriggerSphereBoxCreateFunc : btCollisionAlgorithmCreateFunc {
+  btCollisionAlgorithmCreateFunc* fallback = nullptr;
+  TriggerSphereBoxCreateFunc(btCollisionAlgorithmCreateFunc* bullet, bool swapped)
+      : fallback(bullet) {
+    m_swapped = swapped;
+  }
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* body0,
+                                                 const btCollisionObjectWrapper* body1) override;
+};
+
 // Where a box touches a triangle, in the box's frame (centred on the box,
 // axes along its edges). `one_sided`: the solid is behind the triangle's
 // `up` side only (terrain), so the box is never pushed down through it.

@@ -119,6 +119,10 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   detail::BoxTriangleCreateFunc box_triangle;
+  detail::TriggerSphereBoxCreateFunc sphere_in_zone{
+      config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE), false};
+  detail::TriggerSphereBoxCreateFunc zone_round_sphere{
+      config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
   detail::TerrainContactCreateFunc on_terrain{
       config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE), false};
   detail::TerrainContactCreateFunc under_shape{

@@ -238,11 +238,12 @@ void box_terrain_contacts(const TerrainShape& terrain, const btVector3& half,
       });
     }
   // Back to the terrain's frame.
-  std::vector<GroundContact> mine(out.begin() + first, out.end());
-  out.resize(first);
-  keep_four(mine);
+  keep_four(out, first);
   const btMatrix3x3& basis = box.getBasis();
-  for (GroundContact& c : mine) out.push_back({basis * c.normal, box(c.point), c.distance});
+  for (size_t i = first; i < out.size(); ++i) {
+    out[i].normal = basis * out[i].normal;
+    out[i].point = box(out[i].point);
+  }
 }
 
 void sphere_terrain_contacts(const TerrainShape& terrain, btScalar radius, const btVector3& centre,
@@ -298,34 +299,31 @@ void sphere_terrain_contacts(const TerrainShape& terrain, btScalar radius, const
   // Nothing but folds (never expected; rounding on a saddle, say): the
   // deepest of them along its face, rather than letting the ball sink.
   if (out.size() == first && folded.distance < BT_LARGE_FLOAT) out.push_back(folded);
-  std::vector<GroundContact> mine(out.begin() + first, out.end());
-  out.resize(first);
-  keep_four(mine);
-  out.insert(out.end(), mine.begin(), mine.end());
+  keep_four(out, first);
 }
 
-void keep_four(std::vector<GroundContact>& c) {
-  if (c.size() <= 4) return;
-  auto deepest = std::min_element(c.begin(), c.end(),
+void keep_four(std::vector<GroundContact>& c, size_t first) {
+  if (c.size() <= first + 4) return;
+  auto deepest = std::min_element(c.begin() + first, c.end(),
                                   [](auto& a, auto& b) { return a.distance < b.distance; });
-  std::swap(c[0], *deepest);
+  std::swap(c[first], *deepest);
   // The point farthest from it, then the one making the widest triangle,
   // then the one farthest outside that triangle.
   auto pick = [&](size_t slot, auto&& score) {
-    size_t best = slot;
+    size_t best = first + slot;
     btScalar best_score = -BT_LARGE_FLOAT;
-    for (size_t i = slot; i < c.size(); ++i) {
+    for (size_t i = first + slot; i < c.size(); ++i) {
       btScalar s = score(c[i].point);
       if (s > best_score) best_score = s, best = i;
     }
-    std::swap(c[slot], c[best]);
+    std::swap(c[first + slot], c[best]);
     return best_score;
   };
-  const btVector3 p0 = c[0].point;
+  const btVector3 p0 = c[first].point;
   pick(1, [&](const btVector3& p) { return (p - p0).length2(); });
-  const btVector3 p1 = c[1].point;
+  const btVector3 p1 = c[first + 1].point;
   pick(2, [&](const btVector3& p) { return (p1 - p0).cross(p - p0).length2(); });
-  const btVector3 p2 = c[2].point;
+  const btVector3 p2 = c[first + 2].point;
   btVector3 n = (p1 - p0).cross(p2 - p0);
   // How far outside the triangle p0 p1 p2 a point lies (by its worst edge).
   btScalar outside = pick(3, [&](const btVector3& p) {
@@ -334,7 +332,7 @@ void keep_four(std::vector<GroundContact>& c) {
     btScalar s2 = -n.dot((p0 - p2).cross(p - p2));
     return std::max({s0, s1, s2});
   });
-  c.resize(outside > 0 ? 4 : 3);
+  c.resize(first + (outside > 0 ? 4 : 3));
 }
 
 btCollisionAlgorithm* TerrainContactCreateFunc::CreateCollisionAlgorithm(

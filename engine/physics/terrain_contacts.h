@@ -81,8 +81,8 @@ void box_terrain_contacts(const TerrainShape& terrain, const btVector3& half,
 void sphere_terrain_contacts(const TerrainShape& terrain, btScalar radius, const btVector3& centre,
                              btScalar threshold, std::vector<GroundContact>& out);
 
-// Keeps at most four of `c`: the deepest, and those spreading the most area
-// around it (the points that hold a body steady).
-void keep_four(std::vector<GroundContact>& c);
+// Keeps at most four of the contacts from `first` on: the deepest, and those
+// spreading the most area around it (the points that hold a body steady).
+void keep_four(std::vector<GroundContact>& c, size_t first = 0);
 
 }  // namespace eng::detail
