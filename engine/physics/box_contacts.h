@@ -1,8 +1,10 @@
 // Private to engine/physics: our own contact generator for a box against one
-// triangle of a heightfield or a triangle mesh. Bullet's default runs GJK
-// on every triangle under a box, which was most of a busy step (props
-// lying on the terrain); a separating-axis test with face clipping gives
-// the same contacts for a fraction of the cost.
+// triangle of a triangle mesh or of the terrain (terrain_contacts.h walks
+// the cells under a box with it). Bullet's default runs GJK on every
+// triangle under a box, which was most of a busy step (props lying on the
+// ground); a separating-axis test with face clipping gives the same
+// contacts for a fraction of the cost. Also the trigger test of a ball in
+// a box.
 #pragma once
 
 #include <btBulletCollisionCommon.h>
