@@ -70,6 +70,7 @@ void closest_on_segments(const btVector3& p1, const btVector3& q1, const btVecto
 // something lying on the ground, and this keeps them from flickering.
 constexpr btScalar kBoxFaceBias = 0.002f;
 constexpr btScalar kEdgeBias = 0.005f;
+constexpr btScalar kGroundFaceMin = 0.5f;
 
 class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
  public:
@@ -244,7 +245,11 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     for (int side = 0; side < 2; ++side) {
       btScalar s = box_face_sep[k][side];
       btScalar sign = side == 0 ? 1 : -1;
-      if (s > box_sep && (!one_sided || sign * n[k] > -0.01f))
+      // The ground pushes a box face only when that face is turned down
+      // onto it (of the three axes one always is, by more than 0.57);
+      // a side face meeting a triangle it barely overlaps would shove the
+      // box sideways off the flat (a sliding crate tipped over on them).
+      if (s > box_sep && (!one_sided || sign * n[k] > kGroundFaceMin))
         box_axis = k, box_sign = sign, box_sep = s;
     }
 
@@ -308,7 +313,7 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     }
     for (int i = 0; i < cur->n && count < 8; ++i) {
       btScalar d = (cur->p[i] - tri[0]).dot(n);
-      if (d <= threshold) out[count++] = {n, cur->p[i] - n * d, d};
+      if (d <= threshold) out[count++] = {n, cur->p[i] - n * d, d, -1};
     }
   } else if (pick == Pick::Box) {
     // The triangle cut to the box face it presses on.
@@ -330,7 +335,7 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     l[k] = box_sign;
     for (int i = 0; i < cur->n && count < 8; ++i) {
       btScalar d = -half[k] - box_sign * cur->p[i][k];
-      if (d <= threshold) out[count++] = {l, cur->p[i], d};
+      if (d <= threshold) out[count++] = {l, cur->p[i], d, -1};
     }
   } else {
     // The box edge along edge_box nearest the triangle against its edge.
@@ -343,7 +348,7 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     btVector3 on_box, on_tri;
     closest_on_segments(c0, c1, tri[edge_tri], tri[(edge_tri + 1) % 3], on_box, on_tri);
     btScalar d = (on_box - on_tri).dot(edge_axis);
-    if (d <= threshold) out[count++] = {edge_axis, on_tri, d};
+    if (d <= threshold) out[count++] = {edge_axis, on_tri, d, edge_tri};
   }
   return count;
 }

@@ -46,6 +46,7 @@ struct BoxTriangleContact {
   btVector3 normal;
   btVector3 point;  // on the triangle
   btScalar distance;
+  int edge = -1;  // a box edge on triangle edge tri[edge] - tri[edge + 1]
 };
 int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool one_sided,
                           const btVector3& up, btScalar threshold, BoxTriangleContact out[8]);

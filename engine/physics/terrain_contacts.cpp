@@ -15,20 +15,6 @@ namespace eng::detail {
 
 namespace {
 
-// The two triangles of cell (x, z), split along the diagonal from (x + 1, z)
-// to (x, z + 1) as Bullet splits them.
-template <class Vertex, class Fn>
-void cell_triangles(int x, int z, Vertex&& v, Fn&& fn) {
-  const btVector3& a = v(x, z);
-  const btVector3& b = v(x, z + 1);
-  const btVector3& c = v(x + 1, z);
-  const btVector3& d = v(x + 1, z + 1);
-  const btVector3 first[3] = {a, b, c};
-  fn(first);
-  const btVector3 second[3] = {c, b, d};
-  fn(second);
-}
-
 // Lowest and highest sample of cell (x, z).
 void cell_range(const TerrainShape& t, int x, int z, float& lo, float& hi) {
   float h00 = t.height(x, z), h10 = t.height(x + 1, z), h01 = t.height(x, z + 1),
@@ -225,21 +211,42 @@ void box_terrain_contacts(const TerrainShape& terrain, const btVector3& half,
 
   size_t first = out.size();
   BoxTriangleContact found[8];
-  auto vertex = [&](int x, int z) -> const btVector3& { return corners.at(x, z); };
+  const btMatrix3x3& basis = box.getBasis();
+  // Edge-on-edge touches on folds inside the ground (where two faces meet
+  // flat or in a hollow), kept aside: a crate sliding over flat ground
+  // caught its leading edge on them and tipped over.
+  thread_local std::vector<GroundContact> folds;
+  folds.clear();
   for (int z = z0; z <= z1; ++z)
     for (int x = x0; x <= x1; ++x) {
       float cell_lo, cell_hi;
       cell_range(terrain, x, z, cell_lo, cell_hi);
       if (cell_hi < lo_h || cell_lo > hi_h) continue;
-      cell_triangles(x, z, vertex, [&](const btVector3 tri[3]) {
+      // The cell's two triangles, as grid points, split as Bullet splits them.
+      const int cells[2][3][2] = {{{x, z}, {x, z + 1}, {x + 1, z}},
+                                  {{x + 1, z}, {x, z + 1}, {x + 1, z + 1}}};
+      for (const auto& grid : cells) {
+        const btVector3 tri[3] = {corners.at(grid[0][0], grid[0][1]),
+                                  corners.at(grid[1][0], grid[1][1]),
+                                  corners.at(grid[2][0], grid[2][1])};
         int n = box_triangle_contacts(half, tri, true, up, threshold, found);
-        for (int i = 0; i < n; ++i)
-          out.push_back({found[i].normal, found[i].point, found[i].distance});
-      });
+        for (int i = 0; i < n; ++i) {
+          GroundContact c{found[i].normal, found[i].point, found[i].distance};
+          if (found[i].edge >= 0) {
+            const int on[2] = {found[i].edge, (found[i].edge + 1) % 3};
+            if (!supported(terrain, box(c.point), basis * c.normal, grid, Feature::Edge, on)) {
+              folds.push_back(c);
+              continue;
+            }
+          }
+          out.push_back(c);
+        }
+      }
     }
-  // Back to the terrain's frame.
+  // Nothing but folds (never expected): keep them rather than let it sink.
+  if (out.size() == first) out.insert(out.end(), folds.begin(), folds.end());
   keep_four(out, first);
-  const btMatrix3x3& basis = box.getBasis();
+  // Back to the terrain's frame.
   for (size_t i = first; i < out.size(); ++i) {
     out[i].normal = basis * out[i].normal;
     out[i].point = box(out[i].point);

@@ -233,4 +233,42 @@ TEST_F(Bodies, PropsRestOnTheTerrainWhateverTheShapeAndPairing) {
   }
 }
 
+// Crates and balls sent sliding and rolling across flat terrain cross the
+// edges between its triangles without being kicked up or aside.
+TEST_F(Bodies, PropsCrossTheTerrainsTrianglesSmoothly) {
+  terrain({-50, 0, -50}, 101, 100.0f, [](float, float) { return 5.0f; });
+  struct Case {
+    bool sphere;
+    Vec3 velocity;
+  };
+  for (Case c : {Case{false, {6, 0, 2}}, Case{false, {-3, 0, 5}}, Case{true, {6, 0, 2}},
+                 Case{true, {-3, 0, 5}}}) {
+    auto& prop = make("Prop");
+    prop.transform().set_position({0, 5.4f, 0});
+    if (c.sphere)
+      prop.add_component<eng::SphereCollider>().set_radius(0.4f);
+    else
+      prop.add_component<eng::BoxCollider>().set_size(Vec3(0.8f));
+    auto& rb = prop.add_component<eng::Rigidbody>();
+    steps(10);
+    rb.set_velocity(c.velocity);
+    Vec3 heading = glm::normalize(c.velocity);
+    float highest = 0, aside = 0;
+    for (int i = 0; i < 100; ++i) {
+      steps(1);
+      Vec3 p = prop.transform().position();
+      highest = std::max(highest, p.y);
+      aside = std::max(aside, glm::length(glm::cross(heading, Vec3(p.x, 0, p.z))));
+      if (!c.sphere) {
+        EXPECT_GT(prop.transform().up().y, 0.999f) << "crate tipped at step " << i;
+      }
+    }
+    std::string what = c.sphere ? "ball" : "crate";
+    EXPECT_LT(highest, 5.42f) << what;
+    EXPECT_LT(aside, 0.05f) << what;
+    engine.destroy(prop);
+    frames(1);
+  }
+}
+
 }  // namespace
