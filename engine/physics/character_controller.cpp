@@ -239,18 +239,24 @@ uint8_t CharacterController::move(Vec3 motion) {
     ground_normal_ = n;
   };
 
+  Vec3 horizontal(motion.x, 0.0f, motion.z);
+  float vertical = motion.y;
+
   // The rounded cap meets the edge of a ledge before its flat top, and the
   // contact's normal there leans as far as the cap overhangs the edge: a
   // step taken at walking speed first touches it steeper than the slope
   // limit. Such a touch is a step when the surface right behind the edge is
   // ground to stand on, above the feet and no higher than step_offset over
-  // where they were.
+  // where they were, and the controller is walking toward it.
   auto ledge_below = [&](const SweepHit& h, float feet) -> std::optional<Vec3> {
     Vec3 flat(h.normal.x, 0.0f, h.normal.z);
     float len = glm::length(flat);
     if (len < 1e-4f) return std::nullopt;
     float rise = h.point.y - feet;
     if (rise <= skin || rise > step_offset_ + skin) return std::nullopt;
+    // Only a step taken toward it: walking off an edge, or standing on
+    // it, the cap rolls off as before.
+    if (glm::dot(horizontal, flat) >= 0.0f) return std::nullopt;
     // Past the edge's rounding (collision margins are a few centimetres).
     Vec3 at = h.point - flat / len * kLedgeProbeInset;
     btVector3 from = to_bt(Vec3(at.x, feet + step_offset_ + skin, at.z));
@@ -271,9 +277,6 @@ uint8_t CharacterController::move(Vec3 motion) {
   depenetrate();
   flags_ = kCollidedNone;
   const float feet = pos.y - half_segment - r;
-
-  Vec3 horizontal(motion.x, 0.0f, motion.z);
-  float vertical = motion.y;
 
   // 1. Step up, so that low steps do not stop the slide below.
   float up = 0.0f;

@@ -147,7 +147,7 @@ TEST_F(Walker, FirstPersonCapsuleClimbsLedgesUpToItsStepOffset) {
         EXPECT_GT(p.z, 5.0f) << what;
         EXPECT_TRUE(cc.is_grounded()) << what;
         expect_standing(cc, c.ledge);
-        walk(cc, {0, 0, speed}, 8.0f / speed);  // off the end, 12 m out
+        walk(cc, {0, 0, speed}, 8.0f / speed);  // off the end (a step down), 12 m out
         EXPECT_GT(cc.transform().position().z, 12.5f) << what;
         expect_standing(cc, 0.0f);
       } else {
