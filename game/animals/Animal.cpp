@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/core/state_hash.h"
 #include "engine/core/transform.h"
-#include "engine/render/camera.h"  // the minimap header needs it
+#include "engine/render/camera.h"
 #include "game/flow/SafariController.h"
 #include "kits/minimap/minimap.h"
 
@@ -55,4 +56,10 @@ void Animal::died() {
   if (healthBar)
     if (eng::GameObject* bar = healthBar->parent()) bar->set_active(false);
   if (SafariController::Instance) SafariController::Instance->animalDied(*this);
+}
+
+void Animal::hash_state(eng::StateHasher& h) const {
+  kit::Animal::hash_state(h);
+  h.add(life);
+  h.add(isreadyforkillshot);
 }

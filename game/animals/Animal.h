@@ -54,6 +54,8 @@ class Animal : public kit::Animal {
   // Kills the animal now: the death sequence, then the kill report.
   void Die() { set_death(true); }
 
+  void hash_state(eng::StateHasher& h) const override;
+
  protected:
   void start() override;
   void died() override;

@@ -1,5 +1,7 @@
 #include "game/animals/AnimalHealthBar.h"
 
+#include <cstdint>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -55,9 +57,33 @@ eng::GameObject& Add(eng::GameObject& animal, float height, float width) {
 
 }  // namespace AnimalHealthBar
 
+namespace {
+
+// The main camera, looked up once per frame for every bar of the engine: a
+// scene can hold a bar over each of fifty animals.
+class BarCamera : public eng::Service {
+ public:
+  eng::Camera* get(eng::Engine& engine) {
+    const uint64_t frame = engine.time().frame_count();
+    if (!looked_ || frame != frame_) {
+      looked_ = true;
+      frame_ = frame;
+      camera_ = eng::Camera::main(engine);
+    }
+    return camera_.get();
+  }
+
+ private:
+  bool looked_ = false;
+  uint64_t frame_ = 0;
+  eng::Ref<eng::Camera> camera_;
+};
+
+}  // namespace
+
 void FaceCamera::late_update() {
   eng::Engine* e = engine_if_running();
-  eng::Camera* cam = e ? eng::Camera::main(*e) : nullptr;
+  eng::Camera* cam = e ? e->add_service<BarCamera>().get(*e) : nullptr;
   if (!cam) return;
   transform().set_rotation(cam->transform().rotation());
 }

@@ -32,6 +32,8 @@
 //                 written only when the controller has that parameter)
 //   action        bool, and actionNumber, the action's integer
 //   death         trigger, set once when it dies
+//   dead          bool, on from its death (for a controller whose death
+//                 transition must not consume the trigger others read)
 // A parameter the controller lacks is skipped quietly, so one controller
 // can serve animals that do less. The animator is the first eng::Animator
 // on the object or below it (looked up when the animal wakes and again when
@@ -67,6 +69,7 @@ struct AnimalParameterNames {
   std::string action = "action";
   std::string action_number = "actionNumber";
   std::string death = "death";
+  std::string dead = "dead";
 };
 
 class Animal : public eng::Component {
