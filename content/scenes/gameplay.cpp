@@ -414,7 +414,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& fail = BuildFailDialog(dialogs);
   auto& loading = Fill(dialogs, "Loading");
   Panel(loading, Color{0.0f, 0.0f, 0.0f, 0.85f});
-  Localize(Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "", 36), "hunt_loading");
+  Localize(Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "", 36), "loading");
   loading.set_active(false);
   auto& fade = add_fade(Fill(dialogs, "FadeBg"), 1.0f);
 

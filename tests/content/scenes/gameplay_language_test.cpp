@@ -80,7 +80,7 @@ TEST_F(GamePlayLanguage, ChangingTheLanguageRelabelsTheDialogsAndTheTextsOfPlay)
       {"ObjectiveDialogue", "Header/Title", "OBJECTIVE", "AUFTRAG"},
       {"PauseDialogue", "Title", "PAUSED", "PAUSE"},
       {"PauseDialogue", "Resume/Text", "Resume", "Weiter"},
-      {"PauseDialogue", "Home/Text", "Home", "Hauptmenü"},
+      {"PauseDialogue", "Home/Text", "Home", "Start"},
       {"Tutorial", "Title", "HOW TO HUNT", "SO JAGST DU"},
       {"QuestPanel", "Heading", "TARGETS", "ZIELE"},
       {"RhinoQuest", "Name", "Rhino", "Nashorn"},
