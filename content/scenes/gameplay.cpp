@@ -128,6 +128,20 @@ void Localize(ui::Text& label, std::string key) {
   label.game_object().add_component<LocalizedText>().key = std::move(key);
 }
 
+// The on-screen buttons' captions in the player's language: each button's
+// "Label" shows the text of "hunt_button_<its name in lower case>".
+void LocalizeCaptions(GameObject& controls) {
+  for (GameObject* button : controls.children()) {
+    if (GameObject* caption = button->find_child("Label"))
+      if (auto* text = caption->get_component<ui::Text>()) {
+        std::string key = "hunt_button_";
+        for (unsigned char c : button->name()) key += static_cast<char>(std::tolower(c));
+        Localize(*text, std::move(key));
+      }
+    LocalizeCaptions(*button);
+  }
+}
+
 // Calls the level controller from a button, while there is one.
 std::function<void()> Call(void (GameController::*fn)()) {
   return [fn] {
@@ -281,6 +295,7 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
   p.weaponButtons = &input.touch->add_weapon_buttons();
+  LocalizeCaptions(input.touch->game_object());
 
   // First person: the whole rig (player, look, camera, weapons, pool,
   // effects) and the camera's motion.

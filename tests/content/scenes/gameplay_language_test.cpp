@@ -85,6 +85,8 @@ TEST_F(GamePlayLanguage, ChangingTheLanguageRelabelsTheDialogsAndTheTextsOfPlay)
       {"QuestPanel", "Heading", "TARGETS", "ZIELE"},
       {"RhinoQuest", "Name", "Rhino", "Nashorn"},
       {"SwitchControl", "Text", "Switch", "Wechseln"},
+      {"Weapon Buttons", "Reload/Label", "RELOAD", "LADEN"},
+      {"Touch Controls", "Jump/Label", "JUMP", "SPRINGEN"},
       {"Loading", "Text", "Loading...", "Wird geladen..."},
       {"FailDialogue", "EndingText", "Time's Up", "Die Zeit ist um"},
   };
