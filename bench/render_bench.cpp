@@ -7,12 +7,16 @@
 //   SDL_VIDEODRIVER=offscreen build/<dir>/bench/bench_render
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
+#include "content/art/animals.h"
 #include "content/scenes/landscape.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/window.h"
+#include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace {
@@ -37,18 +41,43 @@ void BM_RenderOutdoorFrame(benchmark::State& state) {
     engine.load_scene_now("Outdoor");
     auto& renderer = engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(1280, 720));
     for (int i = 0; i < 5; ++i) engine.step(1.0 / 60.0);  // uploads
+    auto process_cpu = [] {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double cpu0 = process_cpu();
     for (auto _ : state) {
       engine.step(1.0 / 60.0);
       renderer.wait();
     }
+    double all_threads = process_cpu() - cpu0;
     const eng::FrameStats& s = renderer.stats();
     state.counters["draw_calls"] = s.draw_calls;
     state.counters["drawn"] = s.instances;
     state.counters["culled"] = s.culled;
     state.counters["triangles"] = static_cast<double>(s.triangles);
+    // Every thread's CPU time a frame (the rasterizer's workers too): the
+    // work the frame takes, steadier than the real time on a busy machine.
+    state.counters["cpu_all_ms"] =
+        all_threads * 1e3 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   }
 }
 BENCHMARK(BM_RenderOutdoorFrame)->Arg(0)->Arg(24000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The levels of detail of a giraffe (the most detailed animal), made the
+// first time one is seen far away: a hitch that frame.
+void BM_MeshLevelsOfDetail(benchmark::State& state) {
+  const eng::MeshData giraffe = content::art::make_animal(content::art::AnimalKind::Giraffe, 7);
+  for (auto _ : state) {
+    state.PauseTiming();
+    eng::Mesh mesh(giraffe);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(mesh.lod_submesh(1, 0));
+  }
+  state.counters["triangles"] = static_cast<double>(giraffe.indices.size() / 3);
+}
+BENCHMARK(BM_MeshLevelsOfDetail)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "content/levels/level_table.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/fade.h"
+#include "content/weapons/weapon_rig.h"
+#include "content/weapons/weapon_table.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -290,7 +292,8 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   return hud;
 }
 
-Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dialogs) {
+Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dialogs,
+                     const std::filesystem::path& weapons_file) {
   Players p;
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
@@ -321,6 +324,11 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   view.weaponObj = rig.weapons;
   view.offset = {0.45f, 1.55f};
   view.clipMask = eng::kAllLayers;
+  // The weapons, from the weapon file, in the hands; the ammo counter on
+  // the controls.
+  auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
+  for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
+  weapons::arm_rig(rig, table, &controlsCanvas);
   // The arms and the third-person body.
   auto held = eng::Material::create("Held", Color::white);
   auto& arms = s.create("Arms", rig.weapons);
@@ -498,7 +506,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
   auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
 
-  Players p = BuildPlayers(scene, mainCanvas, dialogs);
+  Players p = BuildPlayers(scene, mainCanvas, dialogs, options.weapons_file);
 
   ui::Button* ok = nullptr;
   auto& objective = BuildObjectiveDialog(dialogs, ok);

@@ -8,10 +8,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -24,6 +23,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
 #include "engine/render/terrain.h"
+#include "engine/render/terrain_lod.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/event_system.h"
 
@@ -55,6 +55,10 @@ namespace {
 
 uint32_t g_context_counter = 0;
 constexpr GLenum kUploadUnit = 7;
+// Levels of detail: how many pixels a coarser level's cell may span, and
+// the fewest triangles (as indices) worth a coarser copy.
+constexpr float kLodPixels = 1.5f;
+constexpr uint32_t kLodMinIndices = 3 * 32;
 
 // One instance in the stream: model matrix and tint.
 struct InstanceData {
@@ -66,24 +70,75 @@ struct DrawItem {
   const Mesh* mesh;
   Material* material;
   int submesh;
+  int lod;   // level of detail (see Mesh::lod_submesh)
   int pass;  // 0 opaque, 1 transparent, 2 additive
   float distance;
   InstanceData data;
 };
 
+// What a surface draw needs of its shader (see kSurfaceFragment); each
+// combination in use is a program of its own, built on first use.
+enum SurfaceFeature : uint32_t {
+  kTerrainSurface = 1u << 0,
+  kUnlit = 1u << 1,
+  kMainTexture = 1u << 2,
+  kEmission = 1u << 3,
+  kAlphaTest = 1u << 4,
+  kGloss = 1u << 5,
+  kPointLights = 1u << 6,
+  kWind = 1u << 7,
+  kLayerShift = 8,  // terrain layer count (1..4) in bits 8..10
+  kVertexShaded =
+      1u << 11,  // none of texture, glow, alpha test, highlight, lamps: shaded per vertex
+};
+
 struct SurfaceProgram {
   GLuint id = 0;
-  GLint view_proj, time, wind, mode, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
-      cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count, light_pos,
-      light_color, light_dir, fog, fog_color, layer_st, terrain_origin;
+  uint64_t frame = 0;  // the frame-wide uniforms it holds (see FrameUniforms)
+  GLint view_proj, time, wind, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
+      cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count,
+      light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin;
   GLint layers[4];
 };
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow, fog,
-      fog_color;
+  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow,
+      fog, fog_color, corners;
 };
+
+// The part of the screen (in NDC, as a convex polygon, none when empty)
+// where the sky may differ from its plain ground colour: it shows that
+// colour wherever the view ray points more than a quarter down (sin < -0.25,
+// past the horizon haze). The ray is linear across the screen, so each
+// corner's tells where the bound crosses the edges; the bound uses the
+// longest corner ray, so it holds everywhere.
+int sky_polygon(const glm::mat4& inverse_view_proj, std::array<glm::vec2, 8>& out) {
+  auto ray = [&](glm::vec2 p) {
+    glm::vec4 a = inverse_view_proj * glm::vec4(p, -1.0f, 1.0f);
+    glm::vec4 b = inverse_view_proj * glm::vec4(p, 1.0f, 1.0f);
+    return glm::vec3(b) / b.w - glm::vec3(a) / a.w;
+  };
+  const std::array<glm::vec2, 4> square{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  std::array<float, 4> side{};
+  float longest = 0.0f;
+  for (size_t i = 0; i < 4; ++i) longest = std::max(longest, glm::length(ray(square[i])));
+  for (size_t i = 0; i < 4; ++i) side[i] = ray(square[i]).y + 0.25f * longest;
+  int n = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    size_t j = (i + 1) % 4;
+    if (side[i] >= 0.0f) out[static_cast<size_t>(n++)] = square[i];
+    if ((side[i] >= 0.0f) != (side[j] >= 0.0f)) {
+      float t = side[i] / (side[i] - side[j]);
+      out[static_cast<size_t>(n++)] = square[i] + (square[j] - square[i]) * t;
+    }
+  }
+  if (!std::isfinite(longest)) {  // a degenerate view: the whole screen
+    std::copy(square.begin(), square.end(), out.begin());
+    return 4;
+  }
+  return n >= 3 ? n : 0;
+}
 
 GLuint compile(GLenum kind, const char* src) {
   GLuint s = glCreateShader(kind);
@@ -178,8 +233,28 @@ struct UiProgram {
   GLint proj, flip_v, tex, coverage;
 };
 
+// What every surface program of a camera's pass shares.
+struct FrameUniforms {
+  uint64_t serial = 0;
+  glm::mat4 view_proj{1.0f};
+  float time = 0.0f;
+  glm::vec3 eye{0.0f}, sun_dir{0.0f}, sun_color{0.0f}, ambient_sky{0.0f}, ambient_ground{0.0f},
+      fog_color{0.0f};
+  glm::vec4 fog{0.0f};
+  int light_count = 0;
+  std::array<glm::vec4, 8> light_pos{}, light_color{}, light_dir{};
+};
+
+std::string with_defines(const char* source, const std::string& defines) {
+  std::string s(source);
+  size_t line = s.find('\n');
+  return line == std::string::npos ? s : s.insert(line + 1, defines);
+}
+
 struct Renderer::Impl {
-  SurfaceProgram surface;
+  std::unordered_map<uint32_t, SurfaceProgram> surfaces;
+  FrameUniforms frame;
+  GLuint current_program = 0;
   SkyProgram sky;
   UiProgram ui;
   GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
@@ -191,6 +266,7 @@ struct Renderer::Impl {
   std::unordered_map<uint64_t, FontTexture> font_textures;
   std::unordered_map<std::string, std::shared_ptr<Texture>> sprites;
   GLuint sky_vao = 0;
+  GLuint ground_sampler = 0;
   GLuint frame_fbo = 0, frame_color = 0, frame_depth = 0;
   GLuint instance_vbo = 0;
   size_t instance_capacity = 0;
@@ -232,10 +308,116 @@ struct Renderer::Impl {
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
+      bool grass = false;  // thins out and fades toward `distance`
     };
     std::vector<Set> sets;
   };
   std::vector<TerrainCache> terrain_caches;
+  std::vector<std::pair<float, int>> patch_order;  // this frame's ground patches, nearest first
+  std::vector<int> patch_levels;
+  std::vector<SubMesh> patch_ranges;
+  std::vector<GLsizei> patch_counts;
+  std::vector<const void*> patch_offsets;
+
+  SurfaceProgram& surface(uint32_t key) {
+    auto [it, fresh] = surfaces.try_emplace(key);
+    SurfaceProgram& s = it->second;
+    if (!fresh) return s;
+    std::string defines;
+    if (key & kTerrainSurface)
+      defines += fmt::format("#define TERRAIN 1\n#define LAYERS {}\n",
+                             std::clamp((key >> kLayerShift) & 7u, 1u, 4u));
+    if (key & kUnlit) defines += "#define UNLIT 1\n";
+    if (key & kMainTexture) defines += "#define MAIN_TEX 1\n";
+    if (key & kEmission) defines += "#define EMISSION 1\n";
+    if (key & kAlphaTest) defines += "#define ALPHA_TEST 1\n";
+    if (key & kGloss) defines += "#define GLOSS 1\n";
+    if (key & kPointLights) defines += "#define LIGHTS 1\n";
+    if (key & kWind) defines += "#define WIND 1\n";
+    if (key & kVertexShaded) defines += "#define VERTEX_SHADED 1\n";
+    s.id = link(with_defines(shaders::kSurfaceVertex, defines).c_str(),
+                with_defines(shaders::kSurfaceFragment, defines).c_str());
+    GLuint p = s.id;
+    auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+    s.view_proj = u("u_view_proj"), s.time = u("u_time"), s.wind = u("u_wind");
+    s.color = u("u_color"), s.tint = u("u_tint"), s.main_tex = u("u_main_tex"),
+    s.main_st = u("u_main_st");
+    s.emission_tex = u("u_emission_tex"), s.emission_st = u("u_emission_st"),
+    s.emission = u("u_emission");
+    s.cutoff = u("u_cutoff"), s.gloss = u("u_gloss"), s.camera_pos = u("u_camera_pos");
+    s.sun_dir = u("u_sun_dir"), s.sun_color = u("u_sun_color"), s.ambient_sky = u("u_ambient_sky");
+    s.ambient_ground = u("u_ambient_ground"), s.light_count = u("u_light_count"),
+    s.light_pos = u("u_light_pos");
+    s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"),
+    s.fog_color = u("u_fog_color");
+    s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
+    for (int i = 0; i < 4; ++i)
+      s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
+    glUseProgram(p);
+    current_program = p;
+    glUniform1i(s.main_tex, 0);
+    glUniform1i(s.emission_tex, 1);
+    for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
+    return s;
+  }
+
+  // Binds the program, bringing its frame-wide uniforms up to date.
+  SurfaceProgram& use_surface(uint32_t key) {
+    SurfaceProgram& s = surface(key);
+    if (current_program != s.id) {
+      glUseProgram(s.id);
+      current_program = s.id;
+    }
+    if (s.frame != frame.serial) {
+      const FrameUniforms& f = frame;
+      glUniformMatrix4fv(s.view_proj, 1, GL_FALSE, glm::value_ptr(f.view_proj));
+      glUniform1f(s.time, f.time);
+      glUniform3fv(s.camera_pos, 1, glm::value_ptr(f.eye));
+      glUniform3fv(s.sun_dir, 1, glm::value_ptr(f.sun_dir));
+      glUniform3fv(s.sun_color, 1, glm::value_ptr(f.sun_color));
+      glUniform3fv(s.ambient_sky, 1, glm::value_ptr(f.ambient_sky));
+      glUniform3fv(s.ambient_ground, 1, glm::value_ptr(f.ambient_ground));
+      glUniform4fv(s.fog, 1, glm::value_ptr(f.fog));
+      glUniform3fv(s.fog_color, 1, glm::value_ptr(f.fog_color));
+      glUniform1i(s.light_count, f.light_count);
+      glUniform4fv(s.light_pos, 8, glm::value_ptr(f.light_pos[0]));
+      glUniform4fv(s.light_color, 8, glm::value_ptr(f.light_color[0]));
+      glUniform4fv(s.light_dir, 8, glm::value_ptr(f.light_dir[0]));
+      s.frame = f.serial;
+    }
+    return s;
+  }
+
+  // Blend, depth writes and face culling, set only when they change.
+  struct DrawState {
+    int blend = -1, depth_write = -1, cull = -1;
+    GLenum src = 0, dst = 0;
+  } state;
+  void set_state(int blend, bool depth_write, bool cull, GLenum src = GL_SRC_ALPHA,
+                 GLenum dst = GL_ONE_MINUS_SRC_ALPHA) {
+    if (state.blend != blend) {
+      if (blend)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
+      state.blend = blend;
+    }
+    if (blend && (state.src != src || state.dst != dst)) {
+      glBlendFunc(src, dst);
+      state.src = src, state.dst = dst;
+    }
+    if (state.depth_write != static_cast<int>(depth_write)) {
+      glDepthMask(depth_write ? GL_TRUE : GL_FALSE);
+      state.depth_write = depth_write;
+    }
+    if (state.cull != static_cast<int>(cull)) {
+      if (cull)
+        glEnable(GL_CULL_FACE);
+      else
+        glDisable(GL_CULL_FACE);
+      state.cull = cull;
+    }
+  }
 
   void upload(const Texture& t) {
     GLuint id = t.gpu.get();
@@ -279,9 +461,12 @@ struct Renderer::Impl {
   }
 
   void upload(const Mesh& m) {
-    if (m.vao.get() && m.uploaded_version == m.version()) return;
+    if (m.vao.get() && m.uploaded_version == m.version() &&
+        m.uploaded_topology == m.topology_version())
+      return;
     GLuint vao = m.vao.get(), vbo = m.vbo.get(), ibo = m.ibo.get();
     if (!vao) {
+      m.uploaded_topology = 0;
       glGenVertexArrays(1, &vao);
       glGenBuffers(1, &vbo);
       glGenBuffers(1, &ibo);
@@ -309,7 +494,20 @@ struct Renderer::Impl {
     }
     const MeshData& d = m.data();
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+    // A posed mesh moves its vertices only: its triangles stay uploaded.
+    if (m.uploaded_topology != m.topology_version()) {
+      const auto& lods = m.lod_indices();
+      size_t bytes = (d.indices.size() + lods.size()) * sizeof(uint32_t);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                   GL_STATIC_DRAW);
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
+                      d.indices.data());
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                      static_cast<GLintptr>(d.indices.size() * sizeof(uint32_t)),
+                      static_cast<GLsizeiptr>(lods.size() * sizeof(uint32_t)), lods.data());
+      m.uploaded_topology = m.topology_version();
+    }
     m.uploaded_version = m.version();
   }
 
@@ -419,6 +617,7 @@ struct Renderer::Impl {
       auto mat = std::make_shared<Material>(*grass_material);
       if (auto& tex = t.detail_prototypes()[i].texture) mat->set_main_texture(tex);
       detail_set[i] = add_set(grass, {mat}, t.detail_distance);
+      c->sets[detail_set[i]].grass = true;
     }
     for (const DetailInstance& g : t.details()) {
       if (g.prototype < 0 || static_cast<size_t>(g.prototype) >= detail_set.size()) continue;
@@ -448,31 +647,25 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   size_ = glm::max(size_, glm::ivec2(1));
   detail::g_gpu_context = ++g_context_counter;
   Impl& im = *impl_;
-  im.surface.id = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment);
-  GLuint p = im.surface.id;
-  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
-  SurfaceProgram& s = im.surface;
-  s.view_proj = u("u_view_proj"), s.time = u("u_time"), s.wind = u("u_wind"), s.mode = u("u_mode");
-  s.color = u("u_color"), s.tint = u("u_tint"), s.main_tex = u("u_main_tex"), s.main_st = u("u_main_st");
-  s.emission_tex = u("u_emission_tex"), s.emission_st = u("u_emission_st"), s.emission = u("u_emission");
-  s.cutoff = u("u_cutoff"), s.gloss = u("u_gloss"), s.camera_pos = u("u_camera_pos");
-  s.sun_dir = u("u_sun_dir"), s.sun_color = u("u_sun_color"), s.ambient_sky = u("u_ambient_sky");
-  s.ambient_ground = u("u_ambient_ground"), s.light_count = u("u_light_count"), s.light_pos = u("u_light_pos");
-  s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"), s.fog_color = u("u_fog_color");
-  s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
-  for (int i = 0; i < 4; ++i) s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
-  glUseProgram(p);
-  glUniform1i(s.main_tex, 0);
-  glUniform1i(s.emission_tex, 1);
-  for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
+  // The plain lit surface now; other variants as draws first need them.
+  im.surface(0);
 
   im.sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment);
-  p = im.sky.id;
+  GLuint p = im.sky.id;
+  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
   SkyProgram& k = im.sky;
   k.inverse_view_proj = u("u_inverse_view_proj"), k.top = u("u_top"), k.horizon = u("u_horizon");
   k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"), k.sun_color = u("u_sun_color");
   k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
+  k.corners = u("u_corners");
   glGenVertexArrays(1, &im.sky_vao);
+  // Ground layers blend from the nearer mip level instead of two: half the
+  // texel reads on the widest surface, where the noise hides the step.
+  glGenSamplers(1, &im.ground_sampler);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glGenBuffers(1, &im.instance_vbo);
 
   im.ui.id = link(shaders::kUiVertex, shaders::kUiFragment);
@@ -519,9 +712,10 @@ Renderer::~Renderer() {
   im.black.reset();
   im.sprites.clear();
   im.free_garbage();
-  glDeleteProgram(im.surface.id);
+  for (auto& [key, program] : im.surfaces) glDeleteProgram(program.id);
   glDeleteProgram(im.sky.id);
   glDeleteVertexArrays(1, &im.sky_vao);
+  glDeleteSamplers(1, &im.ground_sampler);
   glDeleteBuffers(1, &im.instance_vbo);
   glDeleteProgram(im.ui.id);
   glDeleteVertexArrays(1, &im.ui_vao);
@@ -635,20 +829,27 @@ void Renderer::render_camera(Camera& camera) {
   if (camera.clear == ClearMode::Color) {
     glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
     clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-  } else if (camera.clear == ClearMode::Sky || camera.clear == ClearMode::DepthOnly) {
+  } else if (camera.clear == ClearMode::Sky) {
+    // The sky's ground colour, which it keeps below the haze (see sky_polygon).
+    glClearColor(look.sky.ground.r, look.sky.ground.g, look.sky.ground.b, 1.0f);
+    clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  } else if (camera.clear == ClearMode::DepthOnly) {
     clear_bits = GL_DEPTH_BUFFER_BIT;
   }
   glDepthMask(GL_TRUE);
   if (clear_bits) glClear(clear_bits);
   auto draw_sky = [&] {
+    std::array<glm::vec2, 8> corners{};
+    glm::mat4 inverse_view_proj = glm::inverse(view_proj);
+    int n = sky_polygon(inverse_view_proj, corners);
+    if (n == 0) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    im.set_state(0, false, false);
     glUseProgram(im.sky.id);
     const SkyLook& s = look.sky;
-    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
+    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(inverse_view_proj));
+    glUniform2fv(im.sky.corners, n, glm::value_ptr(corners[0]));
     glUniform3fv(im.sky.top, 1, glm::value_ptr(rgb(s.top)));
     glUniform3fv(im.sky.horizon, 1, glm::value_ptr(rgb(s.horizon)));
     glUniform3fv(im.sky.ground, 1, glm::value_ptr(rgb(s.ground)));
@@ -660,19 +861,33 @@ void Renderer::render_camera(Camera& camera) {
     glUniform4fv(im.sky.fog, 1, glm::value_ptr(fog));
     glUniform3fv(im.sky.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
     glBindVertexArray(im.sky_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, n);
     ++stats_.draw_calls;
-    };
+  };
 
   // Gather what this camera sees.
   auto& items = im.items;
   items.clear();
-  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats, const glm::mat4& m,
-                 glm::vec4 tint, glm::vec3 center) {
+  // Opaque meshes far enough that a coarser level's cells span under
+  // kLodPixels pixels draw that level; a zoomed view (a scope) sees far
+  // things big and keeps their detail.
+  const bool perspective = proj[3][3] == 0.0f;
+  const float metres_per_pixel = 2.0f / (std::abs(proj[1][1]) * static_cast<float>(vh));
+  auto lod_for = [&](const Mesh& mesh, int submesh, float scale, float dist) {
+    if (!mesh.levels_of_detail || mesh.submesh(submesh).index_count < kLodMinIndices) return 0;
+    float pixel = metres_per_pixel * (perspective ? dist : 1.0f);
+    for (int level = Mesh::kLodLevels - 1; level > 0; --level)
+      if (mesh.lod_cell(level) * scale < kLodPixels * pixel) return level;
+    return 0;
+  };
+  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats,
+                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale) {
     float dist = glm::length(center - eye);
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
-      items.push_back({&mesh, mat, s, pass_of(mat), dist, {m, tint}});
+      int pass = pass_of(mat);
+      items.push_back(
+          {&mesh, mat, s, pass == 0 ? lod_for(mesh, s, scale, dist) : 0, pass, dist, {m, tint}});
     }
   };
   for (MeshRenderer* r : im.renderers) {
@@ -686,7 +901,7 @@ void Renderer::render_camera(Camera& camera) {
     }
     if (camera.before_draw) camera.before_draw(camera, *r);
     if (!r->is_active_and_enabled() || !r->mesh) continue;
-    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c);
+    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, max_scale(m));
     ++stats_.instances;
   }
   for (MeshInstances* set : im.instance_sets) {
@@ -702,7 +917,7 @@ void Renderer::render_camera(Camera& camera) {
         ++stats_.culled;
         continue;
       }
-      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c);
+      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, max_scale(m));
       ++stats_.instances;
     }
   }
@@ -720,8 +935,23 @@ void Renderer::render_camera(Camera& camera) {
           ++stats_.culled;
           continue;
         }
+        float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
+        if (s.grass) {
+          float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
+          if (h <= 0.0f ||
+              !DetailFade::keep(DetailFade::rank(static_cast<uint32_t>(i)), d, s.distance)) {
+            ++stats_.culled;
+            continue;
+          }
+          glm::mat4 m = s.instances[i].model;
+          m[1] *= h;
+          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale);
+          ++stats_.instances;
+          continue;
+        }
         bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c);
+        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
+            scale);
         ++stats_.instances;
       }
     }
@@ -736,6 +966,7 @@ void Renderer::render_camera(Camera& camera) {
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
+      if (a.lod != b.lod) return a.lod < b.lod;
       return a.distance < b.distance;
     }
     return a.distance > b.distance;
@@ -751,18 +982,18 @@ void Renderer::render_camera(Camera& camera) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(im.stream.size() * sizeof(InstanceData)), im.stream.data());
   glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof identity, &identity);
 
-  // Frame-wide uniforms.
-  const SurfaceProgram& sp = im.surface;
-  glUseProgram(sp.id);
-  glUniformMatrix4fv(sp.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-  glUniform1f(sp.time, static_cast<float>(im.time));
-  glUniform3fv(sp.camera_pos, 1, glm::value_ptr(eye));
-  glUniform3fv(sp.sun_dir, 1, glm::value_ptr(sun_dir));
-  glUniform3fv(sp.sun_color, 1, glm::value_ptr(sun_color));
-  glUniform3fv(sp.ambient_sky, 1, glm::value_ptr(rgb(look.ambient_sky)));
-  glUniform3fv(sp.ambient_ground, 1, glm::value_ptr(rgb(look.ambient_ground)));
-  glUniform4fv(sp.fog, 1, glm::value_ptr(fog));
-  glUniform3fv(sp.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
+  // Frame-wide uniforms, taken by each surface program on its first draw.
+  FrameUniforms& fu = im.frame;
+  ++fu.serial;
+  fu.view_proj = view_proj;
+  fu.time = static_cast<float>(im.time);
+  fu.eye = eye;
+  fu.sun_dir = sun_dir;
+  fu.sun_color = sun_color;
+  fu.ambient_sky = rgb(look.ambient_sky);
+  fu.ambient_ground = rgb(look.ambient_ground);
+  fu.fog = fog;
+  fu.fog_color = rgb(look.fog.color);
   {
     std::vector<std::pair<float, Light*>> near;
     for (Light* l : im.lights)
@@ -770,136 +1001,176 @@ void Renderer::render_camera(Camera& camera) {
         near.emplace_back(glm::length(l->transform().position() - eye) - l->range, l);
     std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
     int n = static_cast<int>(std::min<size_t>(near.size(), 8));
-    std::array<glm::vec4, 8> pos{}, col{}, dir{};
+    fu.light_pos = {}, fu.light_color = {}, fu.light_dir = {};
     for (int i = 0; i < n; ++i) {
       Light* l = near[static_cast<size_t>(i)].second;
-      pos[static_cast<size_t>(i)] = glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
-      col[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
-      dir[static_cast<size_t>(i)] = glm::vec4(l->transform().forward(),
-                                             l->type == LightType::Spot ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)) : -2.0f);
+      fu.light_pos[static_cast<size_t>(i)] =
+          glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
+      fu.light_color[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
+      fu.light_dir[static_cast<size_t>(i)] =
+          glm::vec4(l->transform().forward(),
+                    l->type == LightType::Spot
+                        ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f))
+                        : -2.0f);
     }
-    glUniform1i(sp.light_count, n);
-    glUniform4fv(sp.light_pos, 8, glm::value_ptr(pos[0]));
-    glUniform4fv(sp.light_color, 8, glm::value_ptr(col[0]));
-    glUniform4fv(sp.light_dir, 8, glm::value_ptr(dir[0]));
+    fu.light_count = n;
   }
+  const uint32_t lights_key = fu.light_count > 0 ? kPointLights : 0u;
+  im.current_program = 0;
+  im.state = {};
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(camera.invert_culling ? GL_CW : GL_CCW);
   glCullFace(GL_BACK);
 
-  // The ground.
-  for (const Terrain* t : grounds) {
-    const Mesh& mesh = *t->mesh();
-    im.upload(mesh);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glUniform1i(sp.mode, 2);
-    glUniform4f(sp.color, 1, 1, 1, 1);
-    glUniform1f(sp.wind, 0.0f);
-    glUniform1f(sp.cutoff, -1.0f);
-    glUniform1f(sp.gloss, 0.0f);
-    glUniform3f(sp.emission, 0, 0, 0);
-    glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
-    std::array<glm::vec4, 4> st{};
-    for (int i = 0; i < 4; ++i) {
-      const TerrainLayer* layer = static_cast<size_t>(i) < t->layers().size() ? &t->layers()[static_cast<size_t>(i)] : nullptr;
-      im.bind_texture(2 + i, layer && layer->texture ? layer->texture.get() : nullptr, *im.white);
-      glm::vec2 tile = layer ? layer->tile_size : Terrain::kDefaultTileSize;
-      glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
-      st[static_cast<size_t>(i)] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
-    }
-    glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
-    im.bind_texture(1, nullptr, *im.black);
-    glm::mat4 origin = glm::translate(glm::mat4(1.0f), t->transform().position());
-    InstanceData at{origin, glm::vec4(1.0f)};
-    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof at, &at);
-    glBindVertexArray(mesh.vao.get());
-    im.point_instances(im.stream.size());
-    // Patches out of view are left out; neighbours in view go in one call.
-    const auto& patches = t->patches();
-    glm::vec3 o = t->transform().position();
-    int count = std::min(mesh.submesh_count(), static_cast<int>(patches.size()));
-    for (int p = 0; p < count;) {
-      if (!frustum.sees(o + patches[static_cast<size_t>(p)].center, patches[static_cast<size_t>(p)].radius)) {
-        ++p;
-        continue;
+  // The ground, drawn after the opaque objects standing on it so that the
+  // depth test spares its (dearest) pixels wherever they cover it.
+  auto draw_grounds = [&] {
+    // Where the ground and something on it meet at the same depth (a road
+    // laid on it), what was drawn first stays.
+    glDepthFunc(GL_LESS);
+    for (const Terrain* t : grounds) {
+      const Mesh& mesh = *t->mesh();
+      im.upload(mesh);
+      im.set_state(0, true, true);
+      uint32_t layers = static_cast<uint32_t>(std::clamp<size_t>(t->layers().size(), 1, 4));
+      const SurfaceProgram& sp =
+          im.use_surface(kTerrainSurface | (layers << kLayerShift) | lights_key);
+      glUniform4f(sp.color, 1, 1, 1, 1);
+      glUniform1f(sp.gloss, 0.0f);
+      glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
+      std::array<glm::vec4, 4> st{};
+      for (uint32_t i = 0; i < layers; ++i) {
+        const TerrainLayer* layer = i < t->layers().size() ? &t->layers()[i] : nullptr;
+        const Texture* tex = layer && layer->texture ? layer->texture.get() : nullptr;
+        im.bind_texture(2 + static_cast<int>(i), tex, *im.white);
+        // A layer asking for crisp or unrepeated texels keeps its own filtering.
+        glBindSampler(2 + i, !tex || (tex->smooth && tex->repeat && !tex->is_render_texture())
+                                 ? im.ground_sampler
+                                 : 0);
+        glm::vec2 tile = layer ? layer->tile_size : Terrain::kDefaultTileSize;
+        glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
+        st[i] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
       }
-      SubMesh first = mesh.submesh(p);
-      uint32_t end = first.first_index + first.index_count;
-      int q = p + 1;
-      for (; q < count && frustum.sees(o + patches[static_cast<size_t>(q)].center, patches[static_cast<size_t>(q)].radius); ++q)
-        end = mesh.submesh(q).first_index + mesh.submesh(q).index_count;
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - first.first_index), GL_UNSIGNED_INT,
-                              reinterpret_cast<void*>(static_cast<uintptr_t>(first.first_index) * sizeof(uint32_t)), 1);
+      glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
+      glm::mat4 origin = glm::translate(glm::mat4(1.0f), t->transform().position());
+      InstanceData at{origin, glm::vec4(1.0f)};
+      glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+      glBufferSubData(GL_ARRAY_BUFFER,
+                      static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof at,
+                      &at);
+      glBindVertexArray(mesh.vao.get());
+      im.point_instances(im.stream.size());
+      // The patches in view, nearest first, in one call, each at the level
+      // its distance allows.
+      const auto& patches = t->patches();
+      glm::vec3 o = t->transform().position();
+      choose_patch_levels(*t, eye - o, metres_per_pixel, perspective, im.patch_levels);
+      auto& order = im.patch_order;
+      order.clear();
+      for (size_t p = 0; p < patches.size(); ++p) {
+        const Terrain::Patch& patch = patches[p];
+        if (!frustum.sees(o + patch.center, patch.radius)) continue;
+        order.emplace_back(glm::length(o + patch.center - eye) - patch.radius, static_cast<int>(p));
+      }
+      if (order.empty()) continue;
+      std::sort(order.begin(), order.end());
+      im.patch_counts.clear();
+      im.patch_offsets.clear();
+      for (const auto& [distance, p] : order) {
+        im.patch_ranges.clear();
+        patch_ranges(*t, p, im.patch_levels, im.patch_ranges);
+        for (SubMesh sub : im.patch_ranges) {
+          im.patch_counts.push_back(static_cast<GLsizei>(sub.index_count));
+          im.patch_offsets.push_back(reinterpret_cast<const void*>(
+              static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)));
+          stats_.triangles += static_cast<long long>(sub.index_count / 3);
+        }
+      }
+      if (im.patch_counts.empty()) continue;
+      glMultiDrawElements(GL_TRIANGLES, im.patch_counts.data(), GL_UNSIGNED_INT,
+                          im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
       ++stats_.draw_calls;
-      stats_.triangles += static_cast<long long>((end - first.first_index) / 3);
-      p = q;
     }
-  }
+    glDepthFunc(GL_LEQUAL);
+  };
 
-  // Batches. The sky goes in after the opaque ones, only where nothing
-  // was drawn (it sits on the far plane).
+  // Batches: the opaque ones, the ground, the sky where nothing was drawn
+  // (it sits on the far plane), then the blended ones.
   static Material fallback("Default");
+  bool ground_pending = true;
   bool sky_pending = camera.clear == ClearMode::Sky;
+  const Material* last_material = nullptr;
+  uint64_t last_material_version = 0;
+  GLuint last_material_program = 0;
   for (size_t i = 0; i <= items.size();) {
+    if (ground_pending && (i == items.size() || items[i].pass != 0)) {
+      draw_grounds();
+      ground_pending = false;
+    }
     if (sky_pending && (i == items.size() || items[i].pass != 0)) {
       draw_sky();
-      glUseProgram(sp.id);
+      im.current_program = im.sky.id;
       sky_pending = false;
     }
     if (i == items.size()) break;
     size_t j = i + 1;
     const DrawItem& a = items[i];
     while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].pass == a.pass)
+           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass)
       ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
-    SubMesh sub = mesh.submesh(a.submesh);
+    SubMesh sub = mesh.lod_submesh(a.lod, a.submesh);
     if (sub.index_count == 0) {
       i = j;
       continue;
     }
     im.upload(mesh);
-    if (a.pass == 0) {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-    } else {
-      glEnable(GL_BLEND);
-      glDepthMask(GL_FALSE);
-      if (a.pass == 1)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    }
-    if (mat.double_sided)
-      glDisable(GL_CULL_FACE);
+    if (a.pass == 0)
+      im.set_state(0, true, !mat.double_sided);
     else
-      glEnable(GL_CULL_FACE);
+      im.set_state(1, false, !mat.double_sided, GL_SRC_ALPHA,
+                   a.pass == 1 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
     bool unlit = mat.shading == Shading::Unlit || mat.shading == Shading::Additive;
-    glUniform1i(sp.mode, unlit ? 1 : 0);
-    Color c = mat.color();
-    glUniform4f(sp.color, c.r, c.g, c.b, c.a);
-    Color tint = mat.get_color("_TintColor");
-    glUniform4f(sp.tint, tint.r, tint.g, tint.b, tint.a);
-    glm::vec2 off = mat.get_texture_offset("_MainTex"), sc = mat.get_texture_scale("_MainTex");
-    glUniform4f(sp.main_st, sc.x, sc.y, off.x, off.y);
-    im.bind_texture(0, mat.main_texture().get(), *im.white);
+    auto main_texture = mat.main_texture();
     auto emission_map = mat.get_texture("_EmissionMap");
     Color emission = mat.has_property("_EmissionColor") ? mat.get_color("_EmissionColor")
                      : emission_map                     ? Color{1, 1, 1, 1}
                                                         : Color{0, 0, 0, 1};
-    glUniform3f(sp.emission, emission.r, emission.g, emission.b);
-    im.bind_texture(1, emission_map.get(), *im.white);
-    glm::vec2 eoff = mat.get_texture_offset("_EmissionMap"), esc = mat.get_texture_scale("_EmissionMap");
-    glUniform4f(sp.emission_st, esc.x, esc.y, eoff.x, eoff.y);
-    glUniform1f(sp.cutoff, mat.has_property("_Cutoff") ? mat.get_float("_Cutoff") : -1.0f);
-    glUniform1f(sp.gloss, mat.get_float("_Glossiness"));
-    glUniform1f(sp.wind, mat.get_float("_Wind"));
+    bool glows = emission.r > 0.0f || emission.g > 0.0f || emission.b > 0.0f;
+    float gloss = mat.get_float("_Glossiness"), wind = mat.get_float("_Wind");
+    uint32_t key = (unlit ? kUnlit : (gloss > 0.0f ? kGloss : 0u) | lights_key) |
+                   (main_texture ? kMainTexture : 0u) | (glows ? kEmission : 0u) |
+                   (mat.has_property("_Cutoff") ? kAlphaTest : 0u) | (wind > 0.0f ? kWind : 0u);
+    if (!(key & (kMainTexture | kEmission | kAlphaTest | kGloss | kPointLights)))
+      key |= kVertexShaded;
+    const SurfaceProgram& sp = im.use_surface(key);
+    // Batches of one material (a forest's near and far trees) set it once.
+    if (&mat != last_material || mat.version() != last_material_version ||
+        sp.id != last_material_program) {
+      last_material = &mat, last_material_version = mat.version(), last_material_program = sp.id;
+      Color c = mat.color();
+      glUniform4f(sp.color, c.r, c.g, c.b, c.a);
+      Color tint = mat.get_color("_TintColor");
+      glUniform4f(sp.tint, tint.r, tint.g, tint.b, tint.a);
+      if (main_texture) {
+        glm::vec2 off = mat.get_texture_offset("_MainTex"), sc = mat.get_texture_scale("_MainTex");
+        glUniform4f(sp.main_st, sc.x, sc.y, off.x, off.y);
+        im.bind_texture(0, main_texture.get(), *im.white);
+      }
+      if (glows) {
+        glUniform3f(sp.emission, emission.r, emission.g, emission.b);
+        im.bind_texture(1, emission_map.get(), *im.white);
+        glm::vec2 eoff = mat.get_texture_offset("_EmissionMap"),
+                  esc = mat.get_texture_scale("_EmissionMap");
+        glUniform4f(sp.emission_st, esc.x, esc.y, eoff.x, eoff.y);
+      }
+      glUniform1f(sp.cutoff, mat.has_property("_Cutoff") ? mat.get_float("_Cutoff") : -1.0f);
+      glUniform1f(sp.gloss, gloss);
+      glUniform1f(sp.wind, wind);
+    }
     glBindVertexArray(mesh.vao.get());
     im.point_instances(i);
     glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
@@ -909,6 +1180,7 @@ void Renderer::render_camera(Camera& camera) {
     stats_.triangles += static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
     i = j;
   }
+  im.current_program = 0;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);

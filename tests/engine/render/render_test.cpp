@@ -304,6 +304,42 @@ TEST_F(RenderTest, SunPointLightAndFogBrightenAndHaze) {
   EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);  // past the end: all fog
 }
 
+TEST_F(RenderTest, SkyShowsItsGradientAboveTheHazeAndItsGroundColourBelowAtAnyTilt) {
+  // Only the part of the screen that can show more than the plain ground
+  // colour is shaded: what lies outside must be exactly that colour, what
+  // lies inside must not be cut off.
+  const eng::SkyLook look;
+  const glm::ivec3 ground =
+      glm::ivec3(glm::round(glm::vec3(look.ground.r, look.ground.g, look.ground.b) * 255.0f));
+  for (glm::vec3 euler :
+       {glm::vec3(30, 0, 0), glm::vec3(20, 40, 25), glm::vec3(-10, 0, -35), glm::vec3(85, 0, 0)}) {
+    auto& cam = camera({0, 1, 0}, euler);
+    cam.clear = eng::ClearMode::Sky;
+    eng::Image img = frame();
+    glm::mat4 inverse =
+        glm::inverse(cam.projection_matrix(static_cast<float>(kW) / kH) * cam.view_matrix());
+    int checked = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        glm::vec2 ndc{(x + 0.5f) / kW * 2 - 1, 1 - (y + 0.5f) / kH * 2};
+        glm::vec4 a = inverse * glm::vec4(ndc, -1, 1), b = inverse * glm::vec4(ndc, 1, 1);
+        float up = glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w).y;
+        glm::ivec3 c = rgb_at(img, x, y);
+        if (up < -0.3f) {
+          ASSERT_LE(glm::length(glm::vec3(c - ground)), 2.0f)
+              << "below the haze at " << x << ", " << y;
+          ++checked;
+        } else if (up > -0.15f) {
+          ASSERT_GT(glm::length(glm::vec3(c - ground)), 10.0f)
+              << "the haze cut off at " << x << ", " << y;
+          ++checked;
+        }
+      }
+    EXPECT_GT(checked, kW * kH / 2);
+    cam.game_object().set_active(false);
+  }
+}
+
 // --- Golden pictures -----------------------------------------------------------
 
 void compare_with_golden(const eng::Image& img, const std::string& name) {
