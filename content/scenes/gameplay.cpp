@@ -1,5 +1,6 @@
 #include "content/scenes/gameplay.h"
 
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <span>
@@ -54,6 +55,7 @@
 #include "game/flow/SafariController.h"
 #include "game/flow/Timer.h"
 #include "game/presentation/LocalizationManager.h"
+#include "game/presentation/LocalizedText.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
@@ -126,6 +128,26 @@ ui::Text& Label(GameObject& o, std::string text, int size = ui::style::kBodyText
   return t;
 }
 
+// The label shows the text of `key` (from its first frame on, and again
+// after every change of language).
+void Localize(ui::Text& label, std::string key) {
+  label.game_object().add_component<LocalizedText>().key = std::move(key);
+}
+
+// The on-screen buttons' captions in the player's language: each button's
+// "Label" shows the text of "hunt_button_<its name in lower case>".
+void LocalizeCaptions(GameObject& controls) {
+  for (GameObject* button : controls.children()) {
+    if (GameObject* caption = button->find_child("Label"))
+      if (auto* text = caption->get_component<ui::Text>()) {
+        std::string key = "hunt_button_";
+        for (unsigned char c : button->name()) key += static_cast<char>(std::tolower(c));
+        Localize(*text, std::move(key));
+      }
+    LocalizeCaptions(*button);
+  }
+}
+
 // Calls the level controller from a button, while there is one.
 std::function<void()> Call(void (GameController::*fn)()) {
   return [fn] {
@@ -133,11 +155,13 @@ std::function<void()> Call(void (GameController::*fn)()) {
   };
 }
 
-ui::Button& ButtonBox(GameObject& parent, const std::string& name, const std::string& text, glm::vec2 anchor,
-                      glm::vec2 pos, glm::vec2 size, std::function<void()> on_click) {
+// A button with the text of `key` (a bare one for none).
+ui::Button& ButtonBox(GameObject& parent, const std::string& name, const char* key,
+                      glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+                      std::function<void()> on_click) {
   auto& o = Box(parent, name, anchor, pos, size);
   auto& b = o.add_component<ui::Button>();
-  Label(Fill(o, "Text"), text);
+  if (key) Localize(Label(Fill(o, "Text"), ""), key);
   b.on_click.subscribe(std::move(on_click));
   return b;
 }
@@ -154,6 +178,14 @@ glm::vec3 Extent(const eng::MeshData& mesh, glm::vec3* centre) {
 // Natures, speeds and strikes per kind: game/common/AnimalKinds.
 using Kind = AnimalKindInfo;
 const std::span<const Kind> kRoster = AnimalKinds();
+
+// The language file's key for a kind's name, "animal_gazelle"; the horses share one.
+std::string NameKey(AnimalName name) {
+  std::string key = "animal_";
+  for (unsigned char c : to_string(name))
+    if (std::isalpha(c)) key += static_cast<char>(std::tolower(c));
+  return key;
+}
 
 GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t seed) {
   auto art_kind = art::art_kind_for(kind.name);
@@ -273,6 +305,7 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
   p.weaponButtons = &input.touch->add_weapon_buttons();
+  LocalizeCaptions(input.touch->game_object());
 
   // First person: the whole rig (player, look, camera, weapons, pool,
   // effects) and the camera's motion.
@@ -374,11 +407,12 @@ GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
   auto& dialog = Box(canvas, "ObjectiveDialogue", {0.5f, 0.5f}, {0, 0}, {760, 420});
   Panel(dialog);
   auto& header = Box(dialog, "Header", {0.5f, 1.0f}, {0, -16}, {720, 110});
-  Label(Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56}), "OBJECTIVE", ui::style::kTitleTextSize);
+  auto& title = Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56});
+  Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_objective_title");
   Label(Box(header, "Message", {0.5f, 0.0f}, {0, 0}, {720, 44}), "", 24, ui::TextAnchor::MiddleCenter,
         Color{1.0f, 0.8f, 0.35f, 1.0f});
   Panel(Box(dialog, "Icon", {0.0f, 1.0f}, {28, -28}, {64, 64}), Color{0.84f, 0.49f, 0.14f, 1.0f});
-  ok = &ButtonBox(dialog, "OkButton", "OK", {0.5f, 0.0f}, {0, 28}, {220, 72},
+  ok = &ButtonBox(dialog, "OkButton", "hunt_ok", {0.5f, 0.0f}, {0, 28}, {220, 72},
                   Call(&GameController::ObjectiveDialogueOk_Button_Click));
   auto& text = Box(dialog, "ObjectiveText", {0.5f, 0.5f}, {0, 10}, {680, 170});
   Label(text, "", 30);
@@ -405,14 +439,12 @@ GameObject& BuildFailDialog(GameObject& canvas) {
 GameObject& BuildTutorial(GameObject& canvas) {
   auto& tutorial = Box(canvas, "Tutorial", {0.5f, 0.5f}, {0, 0}, {820, 460});
   Panel(tutorial);
-  Label(Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60}), "HOW TO HUNT", ui::style::kTitleTextSize);
-  Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}),
-        "Walk with the left stick or WASD, run with Shift.\n"
-        "Look with the right half of the screen or the mouse.\n"
-        "The Switch button changes between the hunter and the character.\n"
-        "Find the animals of the objective before the time runs out.",
-        24);
-  ButtonBox(tutorial, "OkButton", "OK", {0.5f, 0.0f}, {0, 24}, {220, 72}, Call(&GameController::Toturial_Ok_Butten));
+  auto& title = Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60});
+  Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_tutorial_title");
+  Localize(Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}), "", 24),
+           "hunt_tutorial_text");
+  ButtonBox(tutorial, "OkButton", "hunt_ok", {0.5f, 0.0f}, {0, 24}, {220, 72},
+            Call(&GameController::Toturial_Ok_Butten));
   tutorial.set_active(false);
   return tutorial;
 }
@@ -420,10 +452,14 @@ GameObject& BuildTutorial(GameObject& canvas) {
 GameObject& BuildPause(GameObject& canvas) {
   auto& pause = Box(canvas, "PauseDialogue", {0.5f, 0.5f}, {0, 0}, {520, 420});
   Panel(pause);
-  Label(Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60}), "PAUSED", ui::style::kTitleTextSize);
-  ButtonBox(pause, "Resume", "Resume", {0.5f, 0.5f}, {0, 50}, {300, 72}, Call(&GameController::Resume));
-  ButtonBox(pause, "Retry", "Retry", {0.5f, 0.5f}, {0, -40}, {300, 72}, Call(&GameController::Refresh));
-  ButtonBox(pause, "Home", "Home", {0.5f, 0.5f}, {0, -130}, {300, 72}, Call(&GameController::LoadHome));
+  auto& title = Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60});
+  Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_paused");
+  ButtonBox(pause, "Resume", "hunt_resume", {0.5f, 0.5f}, {0, 50}, {300, 72},
+            Call(&GameController::Resume));
+  ButtonBox(pause, "Retry", "hunt_retry", {0.5f, 0.5f}, {0, -40}, {300, 72},
+            Call(&GameController::Refresh));
+  ButtonBox(pause, "Home", "hunt_home", {0.5f, 0.5f}, {0, -130}, {300, 72},
+            Call(&GameController::LoadHome));
   pause.set_active(false);
   return pause;
 }
@@ -433,7 +469,7 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   Panel(panel);
   auto& quest = panel.add_component<QuestManager>();
   quest.questBackground = panel.get_component<ui::RectTransform>();
-  Label(Box(panel, "Heading", {0.5f, 1.0f}, {0, -8}, {220, 34}), "TARGETS", 22);
+  Localize(Label(Box(panel, "Heading", {0.5f, 1.0f}, {0, -8}, {220, 34}), "", 22), "hunt_targets");
   for (const Kind& k : kRoster) {
     // Children: 0 kills so far, 1 "/ total", 2 the kind.
     auto& row = Box(panel, std::string(to_string(k.name)) + "Quest", {0.0f, 1.0f}, {14, -60}, {212, 40});
@@ -441,8 +477,8 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
     Label(Box(row, "Killed", {1.0f, 0.5f}, {-64, 0}, {44, 40}), "0", 28, ui::TextAnchor::MiddleRight,
           Color{1.0f, 0.8f, 0.35f, 1.0f});
     Label(Box(row, "Total", {1.0f, 0.5f}, {0, 0}, {62, 40}), "/ 0", 28, ui::TextAnchor::MiddleLeft);
-    Label(Box(row, "Name", {0.0f, 0.5f}, {0, 0}, {130, 40}), std::string(to_string(k.name)), 22,
-          ui::TextAnchor::MiddleLeft);
+    auto& name = Box(row, "Name", {0.0f, 0.5f}, {0, 0}, {130, 40});
+    Localize(Label(name, "", 22, ui::TextAnchor::MiddleLeft), NameKey(k.name));
     row.set_active(false);
     quest.animalQuestObjects.push_back({k.name, &row});
   }
@@ -486,7 +522,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& fail = BuildFailDialog(dialogs);
   auto& loading = Fill(dialogs, "Loading");
   Panel(loading, Color{0.0f, 0.0f, 0.0f, 0.85f});
-  Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "Loading...", 36);
+  Localize(Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "", 36), "loading");
   loading.set_active(false);
   auto& fade = add_fade(Fill(dialogs, "FadeBg"), 1.0f);
 
@@ -494,8 +530,10 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& switchObject = Box(mainCanvas, "SwitchControl", {1.0f, 0.5f}, {-24, 150}, {110, 110});
   auto& switchImage = Panel(switchObject, Color{0.23f, 0.33f, 0.2f, 0.92f});
   switchObject.add_component<ui::Button>().on_click.subscribe(Call(&GameController::SwitchControls));
-  Label(Fill(switchObject, "Text"), "Switch", 22);
-  ButtonBox(mainCanvas, "Pause", "II", {1.0f, 1.0f}, {-24, -24}, {84, 84}, Call(&GameController::PauseAction));
+  Localize(Label(Fill(switchObject, "Text"), "", 22), "hunt_switch");
+  auto& pauseButton = ButtonBox(mainCanvas, "Pause", nullptr, {1.0f, 1.0f}, {-24, -24}, {84, 84},
+                                Call(&GameController::PauseAction));
+  Label(Fill(pauseButton.game_object(), "Text"), "II");  // a sign, the same in every language
   auto& characterControls = scene.create("CharacterControls", &mainCanvas);
   characterControls.add_component<ui::RectTransform>();
 
