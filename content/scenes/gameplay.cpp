@@ -1,7 +1,9 @@
 #include "content/scenes/gameplay.h"
 
+#include <cctype>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,15 +44,19 @@
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/animals/Animal.h"
+#include "game/animals/AnimalNavigator.h"
 #include "game/animals/AnimalHealthBar.h"
 #include "game/animals/AnimalSoundManager.h"
 #include "game/animals/AnimalSpawnTransformPoint.h"
+#include "game/animals/NavMeshTargetPointHandler.h"
 #include "game/animals/PlayerHealthManager.h"
+#include "game/common/AnimalKinds.h"
 #include "game/flow/GameController.h"
 #include "game/flow/QuestManager.h"
 #include "game/flow/SafariController.h"
 #include "game/flow/Timer.h"
 #include "game/presentation/LocalizationManager.h"
+#include "game/presentation/LocalizedText.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
@@ -123,6 +129,26 @@ ui::Text& Label(GameObject& o, std::string text, int size = ui::style::kBodyText
   return t;
 }
 
+// The label shows the text of `key` (from its first frame on, and again
+// after every change of language).
+void Localize(ui::Text& label, std::string key) {
+  label.game_object().add_component<LocalizedText>().key = std::move(key);
+}
+
+// The on-screen buttons' captions in the player's language: each button's
+// "Label" shows the text of "hunt_button_<its name in lower case>".
+void LocalizeCaptions(GameObject& controls) {
+  for (GameObject* button : controls.children()) {
+    if (GameObject* caption = button->find_child("Label"))
+      if (auto* text = caption->get_component<ui::Text>()) {
+        std::string key = "hunt_button_";
+        for (unsigned char c : button->name()) key += static_cast<char>(std::tolower(c));
+        Localize(*text, std::move(key));
+      }
+    LocalizeCaptions(*button);
+  }
+}
+
 // Calls the level controller from a button, while there is one.
 std::function<void()> Call(void (GameController::*fn)()) {
   return [fn] {
@@ -130,11 +156,13 @@ std::function<void()> Call(void (GameController::*fn)()) {
   };
 }
 
-ui::Button& ButtonBox(GameObject& parent, const std::string& name, const std::string& text, glm::vec2 anchor,
-                      glm::vec2 pos, glm::vec2 size, std::function<void()> on_click) {
+// A button with the text of `key` (a bare one for none).
+ui::Button& ButtonBox(GameObject& parent, const std::string& name, const char* key,
+                      glm::vec2 anchor, glm::vec2 pos, glm::vec2 size,
+                      std::function<void()> on_click) {
   auto& o = Box(parent, name, anchor, pos, size);
   auto& b = o.add_component<ui::Button>();
-  Label(Fill(o, "Text"), text);
+  if (key) Localize(Label(Fill(o, "Text"), ""), key);
   b.on_click.subscribe(std::move(on_click));
   return b;
 }
@@ -148,28 +176,17 @@ glm::vec3 Extent(const eng::MeshData& mesh, glm::vec3* centre) {
 
 // --- Animals: a template per kind the levels may ask for ---------------------
 
-struct Kind {
-  AnimalName name;
-  AnimalNature nature;
-  float walk, run;  // m/s
-};
+// Natures, speeds and strikes per kind: game/common/AnimalKinds.
+using Kind = AnimalKindInfo;
+const std::span<const Kind> kRoster = AnimalKinds();
 
-const Kind kRoster[] = {
-    {AnimalName::Gazelle, AnimalNature::Fearful, 1.6f, 11.0f},
-    {AnimalName::Zebra, AnimalNature::Fearful, 1.5f, 9.0f},
-    {AnimalName::Giraffe, AnimalNature::Calmful, 1.4f, 7.5f},
-    {AnimalName::Buffalo, AnimalNature::Harmful, 1.3f, 7.0f},
-    {AnimalName::Lion, AnimalNature::Harmful, 1.5f, 9.5f},
-    {AnimalName::Lioness, AnimalNature::Harmful, 1.6f, 10.0f},
-    {AnimalName::Tiger, AnimalNature::Harmful, 1.5f, 9.5f},
-    {AnimalName::Hyena, AnimalNature::Harmful, 1.7f, 8.5f},
-    {AnimalName::Elephant, AnimalNature::Harmful, 1.2f, 5.5f},
-    {AnimalName::Rhino, AnimalNature::Harmful, 1.3f, 7.0f},
-    {AnimalName::Horse1, AnimalNature::Fearful, 1.7f, 10.0f},
-    {AnimalName::Gorilla, AnimalNature::Harmful, 1.0f, 5.0f},
-    {AnimalName::Crocodile, AnimalNature::Harmful, 0.8f, 4.0f},
-    {AnimalName::Leopard, AnimalNature::Harmful, 1.6f, 10.5f},
-};
+// The language file's key for a kind's name, "animal_gazelle"; the horses share one.
+std::string NameKey(AnimalName name) {
+  std::string key = "animal_";
+  for (unsigned char c : to_string(name))
+    if (std::isalpha(c)) key += static_cast<char>(std::tolower(c));
+  return key;
+}
 
 GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t seed) {
   auto art_kind = art::art_kind_for(kind.name);
@@ -188,7 +205,10 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   auto& animal = root.add_component<Animal>();
   animal.animalName = kind.name;
   animal.animalNature = kind.nature;
+  animal.veryFearFullAnimal = kind.veryFearFull;
   animal.shouldLookAtPlayer = kind.nature == AnimalNature::Harmful;
+  animal.set_attack_damage(kind.attack);
+  animal.set_attack_reach(kind.reach);
   animal.set_walk_speed(kind.walk);
   animal.set_trot_speed((kind.walk + kind.run) * 0.4f);
   animal.set_run_speed(kind.run);
@@ -200,10 +220,29 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   box.set_size(size);
   box.set_center(centre);
   root.add_component<eng::Rigidbody>().set_is_kinematic(true);
-  root.add_component<kit::AnimalNavigator>();
+  root.add_component<AnimalNavigator>();
   root.add_component<kit::MinimapMarker>();
   AnimalHealthBar::Add(root, size.y + 0.35f);
   return &root;
+}
+
+// Where fearful animals run to: points of open, walkable ground every 40 m
+// over the map, under one object the animals' guide finds by its tag.
+void AddFleePoints(eng::Scene& s, const SavannaMap& map) {
+  auto& guide = s.create("NavMeshTargetPointHandler");
+  auto& handler = guide.add_component<NavMeshTargetPointHandler>();
+  auto& holder = s.create("FleePoints");
+  holder.set_tag(handler.levelBasedNavPointsTag);
+  const float edge = SavannaMap::kHalfSize - 30.0f;
+  for (float z = -edge; z <= edge; z += 40.0f)
+    for (float x = -edge; x <= edge; x += 40.0f) {
+      if (map.in_water(x, z) || map.slope_at(x, z) > 20.0f) continue;
+      bool onRock = false;
+      for (const SavannaKopje& k : map.kopjes())
+        onRock |= glm::distance(k.center, glm::vec2(x, z)) < k.radius + k.wall + 4.0f;
+      if (onRock) continue;
+      s.create("FleePoint", &holder).transform().set_position(map.ground(x, z));
+    }
 }
 
 // --- The player's two bodies --------------------------------------------------
@@ -267,6 +306,7 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
   p.weaponButtons = &input.touch->add_weapon_buttons();
+  LocalizeCaptions(input.touch->game_object());
 
   // First person: the whole rig (player, look, camera, weapons, pool,
   // effects) and the camera's motion.
@@ -368,11 +408,12 @@ GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
   auto& dialog = Box(canvas, "ObjectiveDialogue", {0.5f, 0.5f}, {0, 0}, {760, 420});
   Panel(dialog);
   auto& header = Box(dialog, "Header", {0.5f, 1.0f}, {0, -16}, {720, 110});
-  Label(Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56}), "OBJECTIVE", ui::style::kTitleTextSize);
+  auto& title = Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56});
+  Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_objective_title");
   Label(Box(header, "Message", {0.5f, 0.0f}, {0, 0}, {720, 44}), "", 24, ui::TextAnchor::MiddleCenter,
         Color{1.0f, 0.8f, 0.35f, 1.0f});
   Panel(Box(dialog, "Icon", {0.0f, 1.0f}, {28, -28}, {64, 64}), Color{0.84f, 0.49f, 0.14f, 1.0f});
-  ok = &ButtonBox(dialog, "OkButton", "OK", {0.5f, 0.0f}, {0, 28}, {220, 72},
+  ok = &ButtonBox(dialog, "OkButton", "hunt_ok", {0.5f, 0.0f}, {0, 28}, {220, 72},
                   Call(&GameController::ObjectiveDialogueOk_Button_Click));
   auto& text = Box(dialog, "ObjectiveText", {0.5f, 0.5f}, {0, 10}, {680, 170});
   Label(text, "", 30);
@@ -399,14 +440,12 @@ GameObject& BuildFailDialog(GameObject& canvas) {
 GameObject& BuildTutorial(GameObject& canvas) {
   auto& tutorial = Box(canvas, "Tutorial", {0.5f, 0.5f}, {0, 0}, {820, 460});
   Panel(tutorial);
-  Label(Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60}), "HOW TO HUNT", ui::style::kTitleTextSize);
-  Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}),
-        "Walk with the left stick or WASD, run with Shift.\n"
-        "Look with the right half of the screen or the mouse.\n"
-        "The Switch button changes between the hunter and the character.\n"
-        "Find the animals of the objective before the time runs out.",
-        24);
-  ButtonBox(tutorial, "OkButton", "OK", {0.5f, 0.0f}, {0, 24}, {220, 72}, Call(&GameController::Toturial_Ok_Butten));
+  auto& title = Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60});
+  Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_tutorial_title");
+  Localize(Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}), "", 24),
+           "hunt_tutorial_text");
+  ButtonBox(tutorial, "OkButton", "hunt_ok", {0.5f, 0.0f}, {0, 24}, {220, 72},
+            Call(&GameController::Toturial_Ok_Butten));
   tutorial.set_active(false);
   return tutorial;
 }
@@ -414,10 +453,14 @@ GameObject& BuildTutorial(GameObject& canvas) {
 GameObject& BuildPause(GameObject& canvas) {
   auto& pause = Box(canvas, "PauseDialogue", {0.5f, 0.5f}, {0, 0}, {520, 420});
   Panel(pause);
-  Label(Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60}), "PAUSED", ui::style::kTitleTextSize);
-  ButtonBox(pause, "Resume", "Resume", {0.5f, 0.5f}, {0, 50}, {300, 72}, Call(&GameController::Resume));
-  ButtonBox(pause, "Retry", "Retry", {0.5f, 0.5f}, {0, -40}, {300, 72}, Call(&GameController::Refresh));
-  ButtonBox(pause, "Home", "Home", {0.5f, 0.5f}, {0, -130}, {300, 72}, Call(&GameController::LoadHome));
+  auto& title = Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60});
+  Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_paused");
+  ButtonBox(pause, "Resume", "hunt_resume", {0.5f, 0.5f}, {0, 50}, {300, 72},
+            Call(&GameController::Resume));
+  ButtonBox(pause, "Retry", "hunt_retry", {0.5f, 0.5f}, {0, -40}, {300, 72},
+            Call(&GameController::Refresh));
+  ButtonBox(pause, "Home", "hunt_home", {0.5f, 0.5f}, {0, -130}, {300, 72},
+            Call(&GameController::LoadHome));
   pause.set_active(false);
   return pause;
 }
@@ -427,7 +470,7 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   Panel(panel);
   auto& quest = panel.add_component<QuestManager>();
   quest.questBackground = panel.get_component<ui::RectTransform>();
-  Label(Box(panel, "Heading", {0.5f, 1.0f}, {0, -8}, {220, 34}), "TARGETS", 22);
+  Localize(Label(Box(panel, "Heading", {0.5f, 1.0f}, {0, -8}, {220, 34}), "", 22), "hunt_targets");
   for (const Kind& k : kRoster) {
     // Children: 0 kills so far, 1 "/ total", 2 the kind.
     auto& row = Box(panel, std::string(to_string(k.name)) + "Quest", {0.0f, 1.0f}, {14, -60}, {212, 40});
@@ -435,8 +478,8 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
     Label(Box(row, "Killed", {1.0f, 0.5f}, {-64, 0}, {44, 40}), "0", 28, ui::TextAnchor::MiddleRight,
           Color{1.0f, 0.8f, 0.35f, 1.0f});
     Label(Box(row, "Total", {1.0f, 0.5f}, {0, 0}, {62, 40}), "/ 0", 28, ui::TextAnchor::MiddleLeft);
-    Label(Box(row, "Name", {0.0f, 0.5f}, {0, 0}, {130, 40}), std::string(to_string(k.name)), 22,
-          ui::TextAnchor::MiddleLeft);
+    auto& name = Box(row, "Name", {0.0f, 0.5f}, {0, 0}, {130, 40});
+    Localize(Label(name, "", 22, ui::TextAnchor::MiddleLeft), NameKey(k.name));
     row.set_active(false);
     quest.animalQuestObjects.push_back({k.name, &row});
   }
@@ -480,7 +523,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& fail = BuildFailDialog(dialogs);
   auto& loading = Fill(dialogs, "Loading");
   Panel(loading, Color{0.0f, 0.0f, 0.0f, 0.85f});
-  Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "Loading...", 36);
+  Localize(Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "", 36), "loading");
   loading.set_active(false);
   auto& fade = add_fade(Fill(dialogs, "FadeBg"), 1.0f);
 
@@ -488,8 +531,10 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& switchObject = Box(mainCanvas, "SwitchControl", {1.0f, 0.5f}, {-24, 150}, {110, 110});
   auto& switchImage = Panel(switchObject, Color{0.23f, 0.33f, 0.2f, 0.92f});
   switchObject.add_component<ui::Button>().on_click.subscribe(Call(&GameController::SwitchControls));
-  Label(Fill(switchObject, "Text"), "Switch", 22);
-  ButtonBox(mainCanvas, "Pause", "II", {1.0f, 1.0f}, {-24, -24}, {84, 84}, Call(&GameController::PauseAction));
+  Localize(Label(Fill(switchObject, "Text"), "", 22), "hunt_switch");
+  auto& pauseButton = ButtonBox(mainCanvas, "Pause", nullptr, {1.0f, 1.0f}, {-24, -24}, {84, 84},
+                                Call(&GameController::PauseAction));
+  Label(Fill(pauseButton.game_object(), "Text"), "II");  // a sign, the same in every language
   auto& characterControls = scene.create("CharacterControls", &mainCanvas);
   characterControls.add_component<ui::RectTransform>();
 
@@ -516,7 +561,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   switcher.thirdPerson = p.character;
   switcher.firstPersonCamera = p.fpsCamera->get_component<eng::Camera>();
   switcher.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
-  flow.add_component<PlayerHealthManager>();
+  flow.add_component<PlayerHealthManager>().Fps_Player = p.fpsPlayer;
   flow.add_component<eng::AudioSource>();  // the death sound's voice
 
   auto& game = flow.add_component<GameController>();
@@ -555,6 +600,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
   voices.playerSoundClips = content::audio::player_sound_clips();
   auto& safari = flow.add_component<SafariController>();
+  safari.player = p.character;  // a hunt opens on the character
+  AddFleePoints(scene, map);
   auto& templates = scene.create("AnimalTemplates");
   templates.set_active(false);
   uint32_t seed = 11;

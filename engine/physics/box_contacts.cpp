@@ -70,6 +70,7 @@ void closest_on_segments(const btVector3& p1, const btVector3& q1, const btVecto
 // something lying on the ground, and this keeps them from flickering.
 constexpr btScalar kBoxFaceBias = 0.002f;
 constexpr btScalar kEdgeBias = 0.005f;
+constexpr btScalar kGroundFaceMin = 0.5f;
 
 class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
  public:
@@ -127,7 +128,76 @@ class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
   bool own_ = false;
 };
 
+// A sphere and a box of which one is a trigger: one contact while they
+// overlap, none otherwise, nothing kept from the step before.
+class TriggerSphereBoxAlgorithm : public btActivatingCollisionAlgorithm {
+ public:
+  TriggerSphereBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                            const btCollisionObjectWrapper* body0,
+                            const btCollisionObjectWrapper* body1, bool swapped)
+      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
+    manifold_ =
+        m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
+  }
+  ~TriggerSphereBoxAlgorithm() override {
+    if (manifold_) m_dispatcher->releaseManifold(manifold_);
+  }
+
+  void processCollision(const btCollisionObjectWrapper* body0,
+                        const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
+                        btManifoldResult* out) override {
+    if (!manifold_) return;
+    const btCollisionObjectWrapper* sphere_wrap = swapped_ ? body1 : body0;
+    const btCollisionObjectWrapper* box_wrap = swapped_ ? body0 : body1;
+    auto* sphere = static_cast<const btSphereShape*>(sphere_wrap->getCollisionShape());
+    auto* box = static_cast<const btBoxShape*>(box_wrap->getCollisionShape());
+    out->setPersistentManifold(manifold_);
+    manifold_->clearManifold();
+    const btTransform& pose = box_wrap->getWorldTransform();
+    btVector3 c = pose.invXform(sphere_wrap->getWorldTransform().getOrigin());
+    const btVector3 half = box->getHalfExtentsWithMargin();
+    btVector3 q(std::clamp(c.x(), -half.x(), half.x()), std::clamp(c.y(), -half.y(), half.y()),
+                std::clamp(c.z(), -half.z(), half.z()));
+    btScalar gap = (c - q).length() - sphere->getRadius();
+    if (gap > 0) return;
+    // The normal does not matter to a trigger; from the box toward the ball.
+    btVector3 n = c - q;
+    n = n.length2() > 1e-12f ? n.normalized() : btVector3(0, 1, 0);
+    btVector3 on_box = pose(q), normal = pose.getBasis() * n;
+    // Bullet wants the normal on body 1 and the point on it.
+    if (swapped_)
+      out->addContactPoint(-normal, on_box + normal * gap, gap);
+    else
+      out->addContactPoint(normal, on_box, gap);
+  }
+
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1;
+  }
+
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_) manifolds.push_back(manifold_);
+  }
+
+ private:
+  btPersistentManifold* manifold_ = nullptr;
+  bool swapped_ = false;
+};
+
 }  // namespace
+
+btCollisionAlgorithm* TriggerSphereBoxCreateFunc::CreateCollisionAlgorithm(
+    btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* body0,
+    const btCollisionObjectWrapper* body1) {
+  auto trigger = [](const btCollisionObjectWrapper* w) {
+    return !w->getCollisionObject()->hasContactResponse();
+  };
+  if (!trigger(body0) && !trigger(body1))
+    return fallback->CreateCollisionAlgorithm(ci, body0, body1);
+  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerSphereBoxAlgorithm));
+  return new (mem) TriggerSphereBoxAlgorithm(ci, body0, body1, m_swapped);
+}
 
 btCollisionAlgorithm* BoxTriangleCreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* box,
@@ -138,6 +208,17 @@ btCollisionAlgorithm* BoxTriangleCreateFunc::CreateCollisionAlgorithm(
 
 int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool one_sided,
                           const btVector3& up, btScalar threshold, BoxTriangleContact out[8]) {
+  // 1. The box's faces first: the cheapest test, and the one that drops the
+  // triangles beside a box (those under the corners of its bounds).
+  btScalar box_face_sep[3][2];  // along +axis, -axis
+  for (int k = 0; k < 3; ++k) {
+    btScalar hi = std::max({tri[0][k], tri[1][k], tri[2][k]});
+    btScalar lo = std::min({tri[0][k], tri[1][k], tri[2][k]});
+    box_face_sep[k][0] = -half[k] - hi;
+    box_face_sep[k][1] = -half[k] + lo;
+    if (box_face_sep[k][0] > threshold || box_face_sep[k][1] > threshold) return 0;
+  }
+
   const btVector3 edge[3] = {tri[1] - tri[0], tri[2] - tri[1], tri[0] - tri[2]};
   btVector3 n = edge[0].cross(tri[2] - tri[0]);
   btScalar area = n.length();
@@ -154,52 +235,48 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
   // proves a gap but is not a contact normal.
   auto may_push = [&](const btVector3& l) { return !one_sided || l.dot(n) > -0.01f; };
 
-  // Separation along axis l (pointing from the triangle toward the box):
-  // the box's lowest point along l minus the triangle's highest.
-  auto separation = [&](const btVector3& l) {
-    btScalar top = std::max({tri[0].dot(l), tri[1].dot(l), tri[2].dot(l)});
-    return -radius(l) - top;
-  };
-
-  // 1. The triangle's face.
+  // 2. The triangle's face.
   btScalar face_sep = -radius(n) - tri[0].dot(n);
   if (face_sep > threshold) return 0;
 
-  // 2. The box's faces.
   int box_axis = -1;
   btScalar box_sign = 1, box_sep = -BT_LARGE_FLOAT;
-  for (int k = 0; k < 3; ++k) {
-    btScalar hi = std::max({tri[0][k], tri[1][k], tri[2][k]});
-    btScalar lo = std::min({tri[0][k], tri[1][k], tri[2][k]});
-    for (btScalar sign : {btScalar(1), btScalar(-1)}) {
-      btScalar s = -half[k] - (sign > 0 ? hi : -lo);
-      if (s > threshold) return 0;
-      btVector3 l(0, 0, 0);
-      l[k] = sign;
-      if (s > box_sep && may_push(l)) box_axis = k, box_sign = sign, box_sep = s;
+  for (int k = 0; k < 3; ++k)
+    for (int side = 0; side < 2; ++side) {
+      btScalar s = box_face_sep[k][side];
+      btScalar sign = side == 0 ? 1 : -1;
+      // The ground pushes a box face only when that face is turned down
+      // onto it (of the three axes one always is, by more than 0.57);
+      // a side face meeting a triangle it barely overlaps would shove the
+      // box sideways off the flat (a sliding crate tipped over on them).
+      if (s > box_sep && (!one_sided || sign * n[k] > kGroundFaceMin))
+        box_axis = k, box_sign = sign, box_sep = s;
     }
-  }
 
-  // 3. Edge against edge.
+  // 3. Edge against edge. Each axis is a box axis crossed with a triangle
+  // edge; the triangle's extent along it gives the gap both ways.
   int edge_box = -1, edge_tri = -1;
   btVector3 edge_axis(0, 0, 0);
   btScalar edge_sep = -BT_LARGE_FLOAT;
   for (int j = 0; j < 3; ++j) {
     const btVector3& e = edge[j];
-    btScalar e_len = e.length();
+    btScalar e_len2 = e.length2();
     for (int k = 0; k < 3; ++k) {
-      btVector3 axis(0, 0, 0);
-      axis[k] = 1;
-      btVector3 l = axis.cross(e);
-      btScalar len = l.length();
-      if (len < 1e-5f * e_len) continue;  // parallel: the face axes cover it
-      l /= len;
-      for (const btVector3& dir : {l, -l}) {
-        btScalar s = separation(dir);
-        if (s > threshold) return 0;
-        if (s > edge_sep && may_push(dir))
-          edge_box = k, edge_tri = j, edge_axis = dir, edge_sep = s;
-      }
+      btVector3 l = k == 0 ? btVector3(0, -e.z(), e.y())
+                           : (k == 1 ? btVector3(e.z(), 0, -e.x()) : btVector3(-e.y(), e.x(), 0));
+      btScalar len2 = l.length2();
+      if (len2 < 1e-10f * e_len2) continue;  // parallel: the face axes cover it
+      l *= 1 / std::sqrt(len2);
+      btScalar p0 = tri[0].dot(l), p1 = tri[1].dot(l), p2 = tri[2].dot(l);
+      btScalar top = std::max({p0, p1, p2}), bottom = std::min({p0, p1, p2});
+      btScalar r = radius(l);
+      // Along l, then along -l.
+      btScalar s = -r - top;
+      if (s > threshold) return 0;
+      if (s > edge_sep && may_push(l)) edge_box = k, edge_tri = j, edge_axis = l, edge_sep = s;
+      s = -r + bottom;
+      if (s > threshold) return 0;
+      if (s > edge_sep && may_push(-l)) edge_box = k, edge_tri = j, edge_axis = -l, edge_sep = s;
     }
   }
 
@@ -236,7 +313,7 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     }
     for (int i = 0; i < cur->n && count < 8; ++i) {
       btScalar d = (cur->p[i] - tri[0]).dot(n);
-      if (d <= threshold) out[count++] = {n, cur->p[i] - n * d, d};
+      if (d <= threshold) out[count++] = {n, cur->p[i] - n * d, d, -1};
     }
   } else if (pick == Pick::Box) {
     // The triangle cut to the box face it presses on.
@@ -258,7 +335,7 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     l[k] = box_sign;
     for (int i = 0; i < cur->n && count < 8; ++i) {
       btScalar d = -half[k] - box_sign * cur->p[i][k];
-      if (d <= threshold) out[count++] = {l, cur->p[i], d};
+      if (d <= threshold) out[count++] = {l, cur->p[i], d, -1};
     }
   } else {
     // The box edge along edge_box nearest the triangle against its edge.
@@ -271,7 +348,7 @@ int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool on
     btVector3 on_box, on_tri;
     closest_on_segments(c0, c1, tri[edge_tri], tri[(edge_tri + 1) % 3], on_box, on_tri);
     btScalar d = (on_box - on_tri).dot(edge_axis);
-    if (d <= threshold) out[count++] = {edge_axis, on_tri, d};
+    if (d <= threshold) out[count++] = {edge_axis, on_tri, d, edge_tri};
   }
   return count;
 }

@@ -13,6 +13,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/terrain_contacts.h"
 
 namespace eng {
 
@@ -118,6 +119,14 @@ struct PhysicsWorld::Impl {
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
   Filter filter;
   detail::BoxTriangleCreateFunc box_triangle;
+  detail::TriggerSphereBoxCreateFunc sphere_in_zone{
+      config.getCollisionAlgorithmCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE), false};
+  detail::TriggerSphereBoxCreateFunc zone_round_sphere{
+      config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE), true};
+  detail::TerrainContactCreateFunc on_terrain{
+      config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TERRAIN_SHAPE_PROXYTYPE), false};
+  detail::TerrainContactCreateFunc under_shape{
+      config.getCollisionAlgorithmCreateFunc(TERRAIN_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE), true};
   std::vector<std::unique_ptr<detail::PhysicsProxy>> proxies;
   std::vector<detail::PhysicsProxy*> terrains;
   std::map<std::pair<uint64_t, uint64_t>, ContactEntry> contacts;
@@ -128,6 +137,15 @@ struct PhysicsWorld::Impl {
   std::vector<ContactEvent> events;  // kept between dispatches for its capacity
   uint64_t contact_stamp = 0;
   std::vector<PhysicsStepListener*> listeners;
+  // Bullet grows its broadphase trees one leaf at a time, as objects join
+  // and as they come to rest (they move from the tree of moving objects to
+  // the tree of still ones). Grown that way they are loose: a long shot
+  // over a map of scattered animals visited a third of the nodes. Queries
+  // rebuild a tree top-down when a quarter of its leaves came or went since
+  // they last did (a hundred leaves: some tens of microseconds); objects
+  // moving within their tree keep it as it is.
+  int tree_leaves[2] = {-1, -1};
+  void tidy_trees();
   uint64_t synced_frame = ~0ull;
   bool dispatching = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -19,6 +20,11 @@ namespace {
 // the settling ray closes.
 constexpr float kGroundGap = 0.005f;
 constexpr float kSettleReach = 0.1f;
+// How far the sweep's touch may lie off the plane the ray finds for the two
+// to be the same ground.
+constexpr float kSettleTolerance = 0.03f;
+// How far behind a ledge's edge the controller looks for its top.
+constexpr float kLedgeProbeInset = 0.05f;
 
 // What a character bumps into: solid colliders of colliding layers, not
 // itself.
@@ -40,6 +46,7 @@ struct SweepHit {
   bool hit = false;
   float fraction = 1.0f;
   Vec3 normal{0.0f, 1.0f, 0.0f};
+  Vec3 point{0.0f};  // where the capsule touches
 };
 
 struct Sweep : btCollisionWorld::ConvexResultCallback {
@@ -58,7 +65,7 @@ struct Sweep : btCollisionWorld::ConvexResultCallback {
     if (n.dot(dir) >= -1e-4f) return m_closestHitFraction;
     if (r.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = r.m_hitFraction;
-      result = {true, r.m_hitFraction, to_vec(n.normalized())};
+      result = {true, r.m_hitFraction, to_vec(n.normalized()), to_vec(r.m_hitPointLocal)};
     }
     return m_closestHitFraction;
   }
@@ -197,29 +204,34 @@ uint8_t CharacterController::move(Vec3 motion) {
     }
   };
 
+  struct Ray : btCollisionWorld::ClosestRayResultCallback {
+    Blocking filter;
+    Ray(const btVector3& a, const btVector3& b, Blocking f)
+        : ClosestRayResultCallback(a, b), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+  };
+
   // Capsule sweeps stop where the ground's collision margin begins, a few
   // centimetres short of its surface. Once standing, a ray from the centre
   // of the lower cap finds the surface itself, and the capsule comes down to
-  // kGroundGap above the plane it stands on. A ray that finds nothing close
-  // (the capsule rests on an edge beside it) leaves it where the sweep did.
+  // kGroundGap above the plane it stands on. A ray that finds nothing close,
+  // or a plane other than the one the sweep touched (the capsule rests on an
+  // edge beside it, a kerb's corner over the road), leaves it where the
+  // sweep did.
   const float half_segment = scaled_half_segment();
-  auto settle = [&] {
+  auto settle = [&](Vec3 touch) {
     float ny = std::max(ground_normal_.y, 0.3f);
     float reach = (r + kSettleReach) / ny;
     btVector3 from = to_bt(pos - Vec3(0, half_segment, 0));
     btVector3 to = from - btVector3(0, reach, 0);
-    struct Ray : btCollisionWorld::ClosestRayResultCallback {
-      Blocking filter;
-      Ray(const btVector3& a, const btVector3& b, Blocking f)
-          : ClosestRayResultCallback(a, b), filter(f) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-      }
-    } ray(from, to, blocking);
+    Ray ray(from, to, blocking);
     impl.world.rayTest(from, to, ray);
     if (!ray.hasHit()) return;
     Vec3 n = glm::normalize(to_vec(ray.m_hitNormalWorld));
     if (!finite(n) || n.y < cos_limit || n.y < 0.3f) return;
+    if (std::fabs(glm::dot(touch - to_vec(ray.m_hitPointWorld), n)) > kSettleTolerance) return;
     float gap = ray.m_closestHitFraction * reach * n.y - r;  // cap to plane
     float target = std::min(skin, kGroundGap);
     if (gap <= target || gap > kSettleReach) return;
@@ -227,13 +239,44 @@ uint8_t CharacterController::move(Vec3 motion) {
     ground_normal_ = n;
   };
 
+  Vec3 horizontal(motion.x, 0.0f, motion.z);
+  float vertical = motion.y;
+
+  // The rounded cap meets the edge of a ledge before its flat top, and the
+  // contact's normal there leans as far as the cap overhangs the edge: a
+  // step taken at walking speed first touches it steeper than the slope
+  // limit. Such a touch is a step when the surface right behind the edge is
+  // ground to stand on, above the feet and no higher than step_offset over
+  // where they were, and the controller is walking toward it.
+  auto ledge_below = [&](const SweepHit& h, float feet) -> std::optional<Vec3> {
+    Vec3 flat(h.normal.x, 0.0f, h.normal.z);
+    float len = glm::length(flat);
+    if (len < 1e-4f) return std::nullopt;
+    float rise = h.point.y - feet;
+    if (rise <= skin || rise > step_offset_ + skin) return std::nullopt;
+    // Only a step taken toward it: walking off an edge, or standing on
+    // it, the cap rolls off as before.
+    if (glm::dot(horizontal, flat) >= 0.0f) return std::nullopt;
+    // Past the edge's rounding (collision margins are a few centimetres).
+    Vec3 at = h.point - flat / len * kLedgeProbeInset;
+    btVector3 from = to_bt(Vec3(at.x, feet + step_offset_ + skin, at.z));
+    btVector3 to = to_bt(Vec3(at.x, h.point.y - kLedgeProbeInset, at.z));
+    Ray ray(from, to, blocking);
+    impl.world.rayTest(from, to, ray);
+    // A ray that starts inside something (a steep face rising behind the
+    // touch) is no ledge either.
+    if (!ray.hasHit() || ray.m_closestHitFraction < 1e-4f) return std::nullopt;
+    if (ray.m_hitPointWorld.y() > h.point.y + kLedgeProbeInset) return std::nullopt;
+    Vec3 n = glm::normalize(to_vec(ray.m_hitNormalWorld));
+    if (!finite(n) || n.y < cos_limit || n.y < 0.3f) return std::nullopt;
+    return n;
+  };
+
   bool was_grounded = grounded_;
   grounded_ = false;
   depenetrate();
   flags_ = kCollidedNone;
-
-  Vec3 horizontal(motion.x, 0.0f, motion.z);
-  float vertical = motion.y;
+  const float feet = pos.y - half_segment - r;
 
   // 1. Step up, so that low steps do not stop the slide below.
   float up = 0.0f;
@@ -292,7 +335,13 @@ uint8_t CharacterController::move(Vec3 motion) {
         grounded_ = true;
         flags_ |= kCollidedBelow;
         ground_normal_ = h.normal;
-        settle();
+        settle(h.point);
+        break;
+      }
+      if (std::optional<Vec3> top = ledge_below(h, feet)) {
+        grounded_ = true;
+        flags_ |= kCollidedBelow;
+        ground_normal_ = *top;
         break;
       }
       // Too steep to stand on: slide down along it.

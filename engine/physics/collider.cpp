@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/bullet_world.h"
+#include "engine/physics/terrain_contacts.h"
 
 namespace eng {
 
@@ -18,18 +19,8 @@ float max_abs(Vec3 v) {
   return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
 }
 
-// Bullet keeps pointers into the heights and triangles it is given: these
-// shapes own their copies.
-struct HeightCopy {
-  std::vector<float> heights;
-};
-class OwnedHeightfield : private HeightCopy, public btHeightfieldTerrainShape {
- public:
-  OwnedHeightfield(std::vector<float> h, int nx, int nz, float lo, float hi)
-      : HeightCopy{std::move(h)},
-        btHeightfieldTerrainShape(nx, nz, heights.data(), lo, hi, 1, false) {}
-};
-
+// Bullet keeps pointers into the triangles it is given: this shape owns its
+// copy (terrains own their heights the same way, in detail::TerrainShape).
 struct MeshCopy {
   std::unique_ptr<btTriangleMesh> mesh;
 };
@@ -263,18 +254,20 @@ bool TerrainCollider::set_heights(int samples_x, int samples_z, std::vector<floa
   size_x_ = size_x;
   size_z_ = size_z;
   heights_ = std::move(heights);
-  blocks_x_ = (nx_ - 2) / kBlock + 1;
-  blocks_z_ = (nz_ - 2) / kBlock + 1;
-  block_max_.assign(static_cast<size_t>(blocks_x_) * blocks_z_, -kInfinity);
-  for (int z = 0; z < nz_; ++z)
-    for (int x = 0; x < nx_; ++x) {
-      // A sample on a block's edge belongs to the blocks on both sides.
-      for (int bz = std::max(0, (z - 1) / kBlock); bz <= std::min(blocks_z_ - 1, z / kBlock); ++bz)
-        for (int bx = std::max(0, (x - 1) / kBlock); bx <= std::min(blocks_x_ - 1, x / kBlock);
-             ++bx) {
-          float& m = block_max_[static_cast<size_t>(bz) * blocks_x_ + bx];
-          m = std::max(m, sample(x, z));
-        }
+  for (auto [grid, cells] : {std::pair{&blocks_, kBlock}, std::pair{&tiles_, kTile}}) {
+    grid->cells = cells;
+    grid->nx = (nx_ - 2) / cells + 1;
+    grid->nz = (nz_ - 2) / cells + 1;
+    grid->max.assign(static_cast<size_t>(grid->nx) * grid->nz, -kInfinity);
+  }
+  for (int z = 0; z + 1 < nz_; ++z)
+    for (int x = 0; x + 1 < nx_; ++x) {
+      float top =
+          std::max({sample(x, z), sample(x + 1, z), sample(x, z + 1), sample(x + 1, z + 1)});
+      for (MaxGrid* grid : {&blocks_, &tiles_}) {
+        float& m = grid->max[static_cast<size_t>(z / grid->cells) * grid->nx + x / grid->cells];
+        m = std::max(m, top);
+      }
     }
   changed();
   return true;
@@ -301,7 +294,7 @@ float TerrainCollider::height_at(float x, float z) const {
 
 btCollisionShape* TerrainCollider::create_shape(Vec3) const {
   if (nx_ < 2 || nz_ < 2) return nullptr;  // no heights yet: joins when they come
-  auto* shape = new OwnedHeightfield(heights_, nx_, nz_, min_h_, max_h_);
+  auto* shape = new detail::TerrainShape(heights_, nx_, nz_, min_h_, max_h_);
   shape->setLocalScaling(btVector3(size_x_ / (nx_ - 1), 1.0f, size_z_ / (nz_ - 1)));
   shape->buildAccelerator();
   return shape;

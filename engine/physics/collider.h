@@ -146,7 +146,8 @@ class TerrainCollider : public Collider {
 
   // First crossing of a ray (unit direction) with the surface when the
   // terrain's corner is at `corner`; marches the height grid, skipping
-  // 16 x 16 cell blocks the ray passes above. The normal faces the ray.
+  // 16 x 16 cell blocks and 4 x 4 tiles the ray passes above. The normal
+  // faces the ray.
   bool raycast_grid(Vec3 corner, Vec3 origin, Vec3 dir, float max_distance, float& distance,
                     Vec3& normal) const;
 
@@ -162,9 +163,17 @@ class TerrainCollider : public Collider {
   int nx_ = 0, nz_ = 0;
   float size_x_ = 0, size_z_ = 0, min_h_ = 0, max_h_ = 0;
   std::vector<float> heights_;
+  // The highest sample over square tiles of cells, for rays to skip what
+  // they pass above: blocks of 16 x 16 cells, and the 4 x 4 tiles in them.
+  struct MaxGrid {
+    int cells = 1;  // cells a side
+    int nx = 0, nz = 0;
+    std::vector<float> max;
+    float at(int x, int z) const { return max[static_cast<size_t>(z) * nx + x]; }
+  };
   static constexpr int kBlock = 16;
-  int blocks_x_ = 0, blocks_z_ = 0;
-  std::vector<float> block_max_;  // highest sample of each block of cells
+  static constexpr int kTile = 4;
+  MaxGrid blocks_, tiles_;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 // Ray, sphere and overlap queries.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "engine/core/log.h"
@@ -142,6 +143,138 @@ struct Overlaps : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Where a ray from `o` along `d` (o + t d, t in [0, 1]) enters a sphere;
+// false when it misses or starts inside.
+bool enter_sphere(const btVector3& o, const btVector3& d, const btVector3& c, btScalar r,
+                  btScalar& t) {
+  btVector3 m = o - c;
+  btScalar cc = m.length2() - r * r;
+  if (cc <= 0) return false;
+  btScalar b = m.dot(d), a = d.length2();
+  if (b >= 0) return false;
+  btScalar disc = b * b - a * cc;
+  if (disc < 0) return false;
+  t = (-b - std::sqrt(disc)) / a;
+  return t <= 1;
+}
+
+// The same for an upright capsule about the origin (the caps' centres at
+// y = +-half); `n` is the surface normal there.
+bool enter_capsule(const btVector3& o, const btVector3& d, btScalar r, btScalar half, btScalar& t,
+                   btVector3& n) {
+  bool hit = false;
+  t = 2;
+  // The side.
+  btScalar a = d.x() * d.x() + d.z() * d.z();
+  btScalar b = o.x() * d.x() + o.z() * d.z();
+  btScalar cc = o.x() * o.x() + o.z() * o.z() - r * r;
+  if (a > 1e-12f && cc > 0 && b < 0) {
+    btScalar disc = b * b - a * cc;
+    if (disc >= 0) {
+      btScalar ts = (-b - std::sqrt(disc)) / a;
+      btScalar y = o.y() + d.y() * ts;
+      if (ts <= 1 && y >= -half && y <= half) {
+        t = ts, hit = true;
+        n = btVector3(o.x() + d.x() * ts, 0, o.z() + d.z() * ts) / r;
+      }
+    }
+  }
+  // The caps.
+  for (btScalar end : {half, -half}) {
+    btVector3 c(0, end, 0);
+    btScalar tc;
+    if (enter_sphere(o, d, c, r, tc) && tc < t) {
+      t = tc, hit = true;
+      n = (o + d * tc - c) / r;
+    }
+  }
+  return hit;
+}
+
+// Bullet's broadphase walk for a closest-hit ray, with spheres and capsules
+// (alone or in a body of several) met in closed form rather than by
+// Bullet's general convex cast, most of the cost of a shot at an animal.
+// Other shapes, and rays that start inside one, are Bullet's.
+struct RayVisitor : btBroadphaseRayCallback {
+  btVector3 from, to;
+  btTransform from_tr, to_tr;
+  btCollisionWorld::RayResultCallback& result;
+  RayVisitor(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& r)
+      : from(a),
+        to(b),
+        from_tr(btQuaternion::getIdentity(), a),
+        to_tr(btQuaternion::getIdentity(), b),
+        result(r) {
+    btVector3 dir = (b - a).normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = dir.dot(b - a);
+  }
+
+  // Sphere or capsule `s` at `pose`: true when answered here (hit or not).
+  bool closed_form(const btCollisionObject* o, const btCollisionShape* s, const btTransform& pose,
+                   int child) {
+    btScalar t;
+    btVector3 n;
+    if (s->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+      btScalar r = static_cast<const btSphereShape*>(s)->getRadius();
+      const btVector3& c = pose.getOrigin();
+      if ((from - c).length2() <= r * r) return false;
+      if (!enter_sphere(from, to - from, c, r, t)) return true;
+      n = (from + (to - from) * t - c) / r;
+    } else if (s->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+      auto* cap = static_cast<const btCapsuleShape*>(s);
+      if (cap->getUpAxis() != 1) return false;
+      btVector3 lo = pose.invXform(from), ld = pose.invXform(to) - lo;
+      btScalar r = cap->getRadius(), half = cap->getHalfHeight();
+      btVector3 axis(0, std::clamp(lo.y(), -half, half), 0);
+      if ((lo - axis).length2() <= r * r) return false;
+      if (!enter_capsule(lo, ld, r, half, t, n)) return true;
+      n = pose.getBasis() * n;
+    } else {
+      return false;
+    }
+    if (t >= result.m_closestHitFraction) return true;
+    btCollisionWorld::LocalShapeInfo info{-1, child};
+    btCollisionWorld::LocalRayResult hit(o, child >= 0 ? &info : nullptr, n, t);
+    result.addSingleResult(hit, true);
+    return true;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result.m_closestHitFraction == 0) return false;
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result.needsCollision(o->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = o->getCollisionShape();
+    const btTransform& pose = o->getWorldTransform();
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      constexpr int kClosedFormChildren = 4;
+      int n = compound->getNumChildShapes();
+      bool all = n <= kClosedFormChildren;
+      for (int i = 0; i < n && all; ++i) {
+        int type = compound->getChildShape(i)->getShapeType();
+        all = type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+      }
+      if (all) {
+        // Answered child by child; a child the ray starts in hands the
+        // body back to Bullet whole.
+        bool done = true;
+        for (int i = 0; i < n && done; ++i)
+          done =
+              closed_form(o, compound->getChildShape(i), pose * compound->getChildTransform(i), i);
+        if (done) return true;
+      }
+    } else if (closed_form(o, shape, pose, -1)) {
+      return true;
+    }
+    btCollisionWorld::rayTestSingle(from_tr, to_tr, o, shape, pose, result);
+    return true;
+  }
+};
+
 // Checks a query's ray; false (logged) when it cannot be cast.
 bool ray_ok(const char* what, Vec3 origin, Vec3 direction, float& max_distance, Vec3& unit) {
   if (!finite(origin) || !finite(direction)) {
@@ -164,12 +297,26 @@ bool ray_ok(const char* what, Vec3 origin, Vec3 direction, float& max_distance, 
 
 }  // namespace
 
+void PhysicsWorld::Impl::tidy_trees() {
+  // Below this many leaves a subtree is paired up bottom-up, which costs the
+  // cube of its size; splitting further down keeps a rebuild cheap.
+  constexpr int kBottomUpLeaves = 8;
+  for (int i = 0; i < 2; ++i) {
+    btDbvt& tree = broadphase.m_sets[i];
+    int was = tree_leaves[i];
+    if (was >= 0 && std::abs(tree.m_leaves - was) * 4 <= was) continue;
+    tree.optimizeTopDown(kBottomUpLeaves);
+    tree_leaves[i] = tree.m_leaves;
+  }
+}
+
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float max_distance,
                                                 uint32_t layer_mask, QueryTriggers triggers) const {
   Vec3 dir;
   if (!ray_ok("a ray cast", origin, direction, max_distance, dir)) return std::nullopt;
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return std::nullopt;
+  impl_->tidy_trees();
   ClosestRay cb;
   cb.filter = {layer_mask, triggers == QueryTriggers::Collide, true};
   TerrainRayHit ground;
@@ -180,7 +327,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction, flo
   float reach = std::min(max_distance, ground.distance);
   if (reach > 0.0f) {
     btVector3 from = to_bt(origin), to = to_bt(origin + dir * reach);
-    impl_->world.rayTest(from, to, cb);
+    RayVisitor visit(from, to, cb);
+    impl_->broadphase.rayTest(from, to, visit);
   }
   if (cb.hasHit() && cb.collider) {
     float d = cb.m_closestHitFraction * reach;
@@ -200,6 +348,7 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(Vec3 origin, Vec3 direction, f
   if (!ray_ok("a ray cast", origin, direction, max_distance, dir)) return out;
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return out;
+  impl_->tidy_trees();
   AllRays cb;
   cb.filter = {layer_mask, triggers == QueryTriggers::Collide, true};
   impl_->world.rayTest(to_bt(origin), to_bt(origin + dir * max_distance), cb);
@@ -240,6 +389,7 @@ std::optional<RaycastHit> PhysicsWorld::sphere_cast(Vec3 origin, float radius, V
   if (radius == 0.0f) return raycast(origin, dir, max_distance, layer_mask, triggers);
   if (impl_->synced_frame != engine_->time().frame_count()) sync_transforms();
   if (max_distance <= 0.0f) return std::nullopt;
+  impl_->tidy_trees();
   btSphereShape sphere(radius);
   ClosestSweep cb;
   cb.filter = {layer_mask, triggers == QueryTriggers::Collide};

@@ -121,6 +121,14 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& w) : owner(w) {
   world.setForceUpdateAllAabbs(false);
   dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE,
                                          &box_triangle);
+  dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE,
+                                         &sphere_in_zone);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE,
+                                         &zone_round_sphere);
+  for (int shape : {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE}) {
+    dispatcher.registerCollisionCreateFunc(shape, TERRAIN_SHAPE_PROXYTYPE, &on_terrain);
+    dispatcher.registerCollisionCreateFunc(TERRAIN_SHAPE_PROXYTYPE, shape, &under_shape);
+  }
   gCompoundChildShapePairCallback = child_shapes_meet;
   gCompoundCompoundChildShapePairCallback = child_shapes_meet;
 }
@@ -490,6 +498,11 @@ void PhysicsWorld::dispatch_contacts() {
     PhysicsProxy* pa = detail::proxy_of(m->getBody0());
     PhysicsProxy* pb = detail::proxy_of(m->getBody1());
     if (!pa || !pb || !impl.pair_allowed(*pa, *pb)) continue;
+    // The points of a manifold mostly share their pair of colliders (all of
+    // them unless a side is a body of several): its entry is looked up once.
+    Collider *last_a = nullptr, *last_b = nullptr;
+    ContactEntry* entry = nullptr;
+    bool inserted = false;
     for (int j = 0; j < count; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > kTouchDistance) continue;
@@ -497,8 +510,13 @@ void PhysicsWorld::dispatch_contacts() {
       Collider* cb = pb->collider_at(pt.m_index1);
       if (!ca || !cb || is_ignoring(*ca, *cb)) continue;
       bool swap = ca->instance_id() > cb->instance_id();
-      auto [it, inserted] = contacts.try_emplace(pair_key(*ca, *cb));
-      ContactEntry& e = it->second;
+      if (ca != last_a || cb != last_b) {
+        auto [it, added] = contacts.try_emplace(pair_key(*ca, *cb));
+        entry = &it->second;
+        inserted = added;
+        last_a = ca, last_b = cb;
+      }
+      ContactEntry& e = *entry;
       if (e.seen != stamp) {
         e.seen = stamp;
         e.fresh = inserted;

@@ -23,7 +23,8 @@
 //     query of the frame (moved objects are picked up once per frame; call
 //     sync_transforms() to pick up later moves at once)
 //   - rays march terrain height grids themselves (Bullet's triangle query is
-//     slow for long grazing shots); sphere casts and overlaps use Bullet
+//     slow for long grazing shots) and meet spheres and capsules in closed
+//     form; sphere casts and overlaps use Bullet
 //   - bad input (NaN or infinite origins and directions, zero-length
 //     directions, negative radii) logs a warning and hits nothing
 #pragma once

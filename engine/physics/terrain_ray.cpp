@@ -104,11 +104,17 @@ bool TerrainCollider::raycast_grid(Vec3 corner, Vec3 origin, Vec3 dir, float max
     }
     return best <= tb + eps;
   };
-  auto block = [&](int bx, int bz, float ta, float tb) {
-    if (lowest_y(ta, tb) > block_max_[static_cast<size_t>(bz) * blocks_x_ + bx] + eps) return false;
+  auto tile = [&](int tx, int tz, float ta, float tb) {
+    if (lowest_y(ta, tb) > tiles_.at(tx, tz) + eps) return false;
     return march(gx, gz, dgx, dgz, ta, tb, 1.0f, nx_ - 2, nz_ - 2, cell);
   };
-  march(gx, gz, dgx, dgz, t0, t1, static_cast<float>(kBlock), blocks_x_ - 1, blocks_z_ - 1, block);
+  auto block = [&](int bx, int bz, float ta, float tb) {
+    if (lowest_y(ta, tb) > blocks_.at(bx, bz) + eps) return false;
+    return march(gx, gz, dgx, dgz, ta, tb, static_cast<float>(kTile), tiles_.nx - 1, tiles_.nz - 1,
+                 tile);
+  };
+  march(gx, gz, dgx, dgz, t0, t1, static_cast<float>(kBlock), blocks_.nx - 1, blocks_.nz - 1,
+        block);
   if (!(best <= max_distance)) return false;
   distance = std::max(0.0f, best);
   normal = glm::dot(best_n, dir) > 0.0f ? -best_n : best_n;

@@ -7,6 +7,8 @@
 #include "engine/core/state_hash.h"
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
+#include "game/animals/NavMeshTargetPointHandler.h"
+#include "game/animals/PlayerHealthManager.h"
 #include "game/flow/SafariController.h"
 #include "kits/minimap/minimap.h"
 
@@ -62,4 +64,11 @@ void Animal::hash_state(eng::StateHasher& h) const {
   kit::Animal::hash_state(h);
   h.add(life);
   h.add(isreadyforkillshot);
+}
+
+void Animal::undelivered_strike(eng::GameObject& victim, const kit::DamageValues& values) {
+  const bool players = victim.compare_tag("Player") || victim.compare_tag("Vehicle") ||
+                       (NavMeshTargetPointHandler::Instance &&
+                        NavMeshTargetPointHandler::Instance->player.get() == &victim);
+  if (players && PlayerHealthManager::Instance) PlayerHealthManager::Instance->getDamaged(values);
 }

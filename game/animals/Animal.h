@@ -11,6 +11,8 @@
 // nothing: a defence above the hit's amount blocks it, it does not heal.
 // Below 21 the animal is ready for the sniper's kill shot; below 5 it dies.
 // The kill shot itself kills through set_death(true) (or Die()).
+//
+// Its movement by nature is AnimalNavigator's, on the same object.
 #pragma once
 
 #include "engine/core/game_object.h"
@@ -59,4 +61,8 @@ class Animal : public kit::Animal {
  protected:
   void start() override;
   void died() override;
+  // A strike on a body without its own Damageable (the jeep, a player rig
+  // that has none) reaches the player's health manager when it is the
+  // player's.
+  void undelivered_strike(eng::GameObject& victim, const kit::DamageValues& values) override;
 };

@@ -15,7 +15,7 @@
 #include "game/animals/PlayerHealthManager.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
-#include "game/presentation/LocalizationManager.h"
+#include "game/presentation/LocalizedText.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "kits/minimap/minimap.h"
 
@@ -131,6 +131,11 @@ void GameController::showObjective(std::string text) {
   if (auto* label = TextOn(Child(ObjectiveDialogue, 3))) label->set_text(std::move(text));
 }
 
+void GameController::showLocalizedObjective(const std::string& key) {
+  SetActive(ObjectiveDialogue, true);
+  if (auto* label = TextOn(Child(ObjectiveDialogue, 3))) ShowLocalized(*label, key);
+}
+
 void GameController::ObjectiveDialogueOk_Button_Click() {
   SetActive(ObjectiveDialogue, false);
   SetAllActive(GeneralCanvas_Objects, true);
@@ -244,7 +249,7 @@ void GameController::HideAllControls() {
 }
 
 void GameController::SetEndingText(const ObjectRef& dialog, int childIndex, const std::string& key) {
-  if (auto* label = TextOn(Child(dialog, childIndex))) label->set_text(Localized(key));
+  if (auto* label = TextOn(Child(dialog, childIndex))) ShowLocalized(*label, key);
 }
 
 void GameController::LevelFailed() {
@@ -327,7 +332,7 @@ void GameController::NextObjective_Message_Display() {
   SetActive(ObjectiveDialogue, true);
   if (eng::GameObject* second = Child(ObjectiveDialogue, 1)) second->set_active(false);
   if (auto* label = TextOn(Child(eng::Ref<eng::GameObject>(Child(ObjectiveDialogue, 0)), 1)))
-    label->set_text("-> Drive Ambulance To Hospital!!!");
+    ShowLocalized(*label, "drive_ambulance_to_hospital");
   start_routine(HideObjectiveLater());
 }
 

@@ -91,6 +91,8 @@ class GameController : public eng::Component {
   void TimesUp();
   void LevelCompleted();
   void showObjective(std::string text);
+  // showObjective with the text of `key`, kept in the player's language.
+  void showLocalizedObjective(const std::string& key);
   void Tutorial_Or_Objective_Dialogue();
   void setPlayerTransforms(const eng::Transform& target);
   void EnableObjectiveOk_Btn(bool interactable);

@@ -17,7 +17,6 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/QuestManager.h"
 #include "game/flow/Timer.h"
-#include "game/presentation/LocalizationManager.h"
 #include "game/vehicles/CharacterSwitcher.h"
 
 SafariController* SafariController::Instance = nullptr;
@@ -70,9 +69,11 @@ void SafariController::start() {
 }
 
 void SafariController::startAnimationFinished() {
-  if (GameController::Instance)
-    GameController::Instance->showObjective(
-        selectedLevelInfo ? Localized(selectedLevelInfo->objectiveLocalizedText) : std::string());
+  if (!GameController::Instance) return;
+  if (selectedLevelInfo)
+    GameController::Instance->showLocalizedObjective(selectedLevelInfo->objectiveLocalizedText);
+  else
+    GameController::Instance->showObjective(std::string());
 }
 
 void SafariController::objectiveOkButton() {

@@ -6,7 +6,7 @@
 
 void LocalizedText::start() {
   text = game_object().get_component<eng::ui::Text>();
-  updateLocalizedText();
+  if (refreshOnStart) updateLocalizedText();
 }
 
 void LocalizedText::updateLocalizedText() {
@@ -14,4 +14,17 @@ void LocalizedText::updateLocalizedText() {
   // Without a manager the label keeps the words the scene gave it.
   if (!text || !LocalizationManager::instance) return;
   text->set_text(LocalizationManager::instance->GetLocalizedValue(key));
+}
+
+void ShowLocalized(eng::ui::Text& label, std::string_view key) {
+  eng::GameObject& o = label.game_object();
+  auto* bound = o.get_component<LocalizedText>();
+  if (!bound) {
+    bound = &o.add_component<LocalizedText>();
+    // The words are set here and now; a typewriter may be revealing them
+    // by the time its first frame comes.
+    bound->refreshOnStart = false;
+  }
+  bound->key = std::string(key);
+  label.set_text(Localized(key));
 }

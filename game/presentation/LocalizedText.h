@@ -6,9 +6,14 @@
 //
 //   auto& label = o.add_component<eng::ui::Text>();
 //   o.add_component<LocalizedText>().key = "language_title";
+//
+// A text chosen in play ("Mission Failed", the level's objective) goes
+// through ShowLocalized, which keeps it in the language for as long as it
+// stays on the label.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -32,8 +37,16 @@ class LocalizedText : public eng::Component {
   void start() override;
 
  private:
+  friend void ShowLocalized(eng::ui::Text&, std::string_view);
+
   eng::Ref<eng::ui::Text> text;
+  bool refreshOnStart = true;  // false when the code showing it has just filled the label
 };
+
+// Shows the text of `key` on `label` now, and again in the new language
+// whenever the language changes, until the label is given another key.
+// Without a manager in the scene the label shows the key itself.
+void ShowLocalized(eng::ui::Text& label, std::string_view key);
 
 // Marks a field as a key of the language files, for scene editors that
 // offer the keys in a list. Carries no behaviour in play.

@@ -12,6 +12,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizationManager.h"
+#include "game/presentation/LocalizedText.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ void Typer::start() {
 
 void Typer::type_() {
   if (UIText) words_ = UIText->text();
-  start_routine(TypeText());
+  stop_routine(typing_);  // typing again starts from the first letter
+  typing_ = start_routine(TypeText());
 }
 
 eng::Routine Typer::TypeText() {
@@ -56,10 +58,13 @@ eng::Routine Typer::TypeText() {
     i += n;
     if (label) label->set_text(shown);
     co_await eng::wait_seconds(0.004);
-    if (shown.size() == words_.size()) {
+    // Rewritten meanwhile (the language changed): the new words stay whole.
+    const bool rewritten = label && label->text() != shown;
+    if (shown.size() == words_.size() || rewritten) {
       if (gameController_) gameController_->EnableObjectiveOk_Btn(true);
       if (auto* sound = game_object().get_component<eng::AudioSource>()) sound->stop();
     }
+    if (rewritten) co_return;
   }
 }
 
@@ -79,16 +84,17 @@ eng::Routine FadeAnimScript::Intro() {
   if (text) {
     int level = engine().prefs().get_int(PrefsKeys::Level);
     if (level == 2)
-      text->set_text(Localized("deer_hunting_in_jungle"));
+      ShowLocalized(*text, "deer_hunting_in_jungle");
     else if (level == 1)
-      text->set_text(Localized("this_is_your_target"));
+      ShowLocalized(*text, "this_is_your_target");
   }
   type_();
 }
 
 void FadeAnimScript::type_() {
   if (text) words_ = text->text();
-  start_routine(TypeText());
+  stop_routine(typing_);
+  typing_ = start_routine(TypeText());
 }
 
 eng::Routine FadeAnimScript::TypeText() {
@@ -99,6 +105,7 @@ eng::Routine FadeAnimScript::TypeText() {
     i += n;
     if (text) text->set_text(shown);
     co_await eng::wait_seconds(0.04);
+    if (text && text->text() != shown) co_return;  // rewritten meanwhile: leave the new words whole
   }
 }
 

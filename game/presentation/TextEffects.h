@@ -21,7 +21,9 @@ struct Sprite;
 class GameController;
 
 // Reveals a label's text one character at a time, 0.004 s apart, then makes
-// the objective's OK button usable and stops its typing sound.
+// the objective's OK button usable and stops its typing sound. When someone
+// else rewrites the label meanwhile (a language change), the new words stay
+// whole and the typing ends there.
 class Typer : public eng::Component {
  public:
   eng::Ref<eng::ui::Text> UIText;
@@ -36,6 +38,7 @@ class Typer : public eng::Component {
  private:
   eng::Routine TypeText();
   std::string words_;
+  eng::RoutineHandle typing_;
   bool iswhite = false;  // declared by the scene data; unused
 };
 
@@ -55,6 +58,7 @@ class FadeAnimScript : public eng::Component {
   eng::Routine Intro();
   eng::Routine TypeText();
   std::string words_;
+  eng::RoutineHandle typing_;
   bool iswhite = false;  // declared by the scene data; unused
 };
 

@@ -14,7 +14,9 @@
 namespace kit {
 namespace {
 
-bool finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(glm::vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 std::vector<Animal*>& live_list() {
   static std::vector<Animal*> list;
@@ -31,14 +33,29 @@ bool accept(const Animal& a, const char* what, float v) {
 }  // namespace
 
 Animal::Animal(const Animal& o)
-    : Component(o), parameters(o.parameters), minimap_marker(o.minimap_marker),
-      walk_speed_(o.walk_speed_), trot_speed_(o.trot_speed_), run_speed_(o.run_speed_),
-      turn_speed_(o.turn_speed_), walk_threshold_(o.walk_threshold_), body_size_(o.body_size_),
-      body_centre_(o.body_centre_), damage_delay_(o.damage_delay_), animator_(o.animator_) {}
+    : Component(o),
+      parameters(o.parameters),
+      minimap_marker(o.minimap_marker),
+      walk_speed_(o.walk_speed_),
+      trot_speed_(o.trot_speed_),
+      run_speed_(o.run_speed_),
+      turn_speed_(o.turn_speed_),
+      walk_threshold_(o.walk_threshold_),
+      body_size_(o.body_size_),
+      body_centre_(o.body_centre_),
+      damage_delay_(o.damage_delay_),
+      attack_damage_(o.attack_damage_),
+      attack_reach_(o.attack_reach_),
+      attack_interval_(o.attack_interval_),
+      animator_(o.animator_) {}
 
-Animal::~Animal() { leave_live_list(); }
+Animal::~Animal() {
+  leave_live_list();
+}
 
-const std::vector<Animal*>& Animal::live() { return live_list(); }
+const std::vector<Animal*>& Animal::live() {
+  return live_list();
+}
 
 void Animal::leave_live_list() {
   if (!listed_) return;
@@ -66,12 +83,24 @@ void Animal::set_walk_threshold(float v) {
 void Animal::set_damage_delay(float v) {
   if (accept(*this, "damage delay", v)) damage_delay_ = v;
 }
+void Animal::set_attack_damage(float v) {
+  if (accept(*this, "attack damage", v)) attack_damage_ = v;
+}
+void Animal::set_attack_reach(float v) {
+  if (accept(*this, "attack reach", v)) attack_reach_ = v;
+}
+void Animal::set_attack_interval(float v) {
+  if (accept(*this, "attack interval", v)) attack_interval_ = std::max(v, 0.1f);
+}
 
 float Animal::speed_of(Gait gait) const {
   switch (gait) {
-    case Gait::Walk: return walk_speed_;
-    case Gait::Trot: return trot_speed_;
-    case Gait::Run: return run_speed_;
+    case Gait::Walk:
+      return walk_speed_;
+    case Gait::Trot:
+      return trot_speed_;
+    case Gait::Run:
+      return run_speed_;
   }
   return walk_speed_;
 }
@@ -92,7 +121,9 @@ void Animal::set_body_centre(glm::vec3 local) {
   body_centre_ = local;
 }
 
-glm::vec3 Animal::centre() const { return transform().transform_point(body_centre_); }
+glm::vec3 Animal::centre() const {
+  return transform().transform_point(body_centre_);
+}
 
 // --- Lifecycle ----------------------------------------------------------------
 
@@ -104,16 +135,47 @@ void Animal::awake() {
   }
 }
 
-void Animal::start() { looked_for_animator_ = false; }
+void Animal::start() {
+  looked_for_animator_ = false;
+}
 
 void Animal::update() {
   if (taking_damage_ && now() >= damage_until_) {
     taking_damage_ = false;
     set_bool(parameters.get_hit, false);
   }
+  if (attack_ && !dead_ && attack_target_ && now() >= next_strike_) {
+    next_strike_ = now() + attack_interval_;
+    if (in_reach(*attack_target_)) strike(*attack_target_);
+  }
 }
 
-void Animal::on_destroy() { leave_live_list(); }
+bool Animal::in_reach(const eng::GameObject& victim) const {
+  const glm::vec3 d = victim.transform().position() - transform().position();
+  const float front = 0.5f * body_size_.z * std::abs(transform().lossy_scale().z);
+  return glm::length(glm::vec2(d.x, d.z)) <= front + attack_reach_ &&
+         std::abs(d.y) <= body_size_.y + 2.0f;
+}
+
+void Animal::strike(eng::GameObject& victim) {
+  glm::vec3 d = victim.transform().position() - transform().position();
+  d.y = 0.0f;
+  const DamageValues values{eng::safe_normalize(d), attack_damage_};
+  Damageable* receiver = nullptr;
+  for (eng::GameObject* o = &victim; o && !receiver; o = o->parent())
+    for (const auto& c : o->components())
+      if ((receiver = dynamic_cast<Damageable*>(c.get()))) break;
+  eng::Ref<eng::GameObject> keep(&victim);  // a receiver may destroy it
+  if (receiver)
+    receiver->getDamaged(values);
+  else
+    undelivered_strike(victim, values);
+  if (keep) on_strike.raise(victim, values);
+}
+
+void Animal::on_destroy() {
+  leave_live_list();
+}
 
 double Animal::now() const {
   eng::Engine* e = engine_if_running();
@@ -122,7 +184,9 @@ double Animal::now() const {
 
 // --- Damage and death ---------------------------------------------------------
 
-bool Animal::taking_damage() const { return taking_damage_ && now() < damage_until_; }
+bool Animal::taking_damage() const {
+  return taking_damage_ && now() < damage_until_;
+}
 
 bool Animal::damage(glm::vec3 direction, float amount) {
   if (!finite(direction) || !std::isfinite(amount) || amount < 0.0f) {
@@ -179,6 +243,7 @@ void Animal::set_death(bool on) {
 
 void Animal::set_attack(bool on) {
   if (dead_) return;
+  if (on && !attack_) next_strike_ = now() + 0.5 * attack_interval_;  // the wind-up
   attack_ = on;
   set_bool(parameters.attack, on);
 }

@@ -40,14 +40,14 @@
 // it starts), unless set_animator() names another.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "kits/animal/damageable.h"
 
 namespace eng {
 class Animator;
@@ -162,6 +162,24 @@ class Animal : public eng::Component {
   bool secondary_attack() const { return secondary_attack_; }
   // Written only when has_secondary_attack().
   void set_secondary_attack(bool on);
+  // While the primary attack is on and the animal has a victim within
+  // reach, it strikes once every attack_interval() seconds of game time
+  // (the first half an interval after the attack starts): getDamaged on the
+  // victim's kit::Damageable (on it or its parents), or undelivered_strike()
+  // when it has none. on_strike is raised either way.
+  eng::GameObject* attack_target() const { return attack_target_.get(); }
+  void set_attack_target(eng::GameObject* victim) { attack_target_ = victim; }
+  // Damage of one strike.
+  float attack_damage() const { return attack_damage_; }
+  void set_attack_damage(float amount);
+  // How far beyond the front of its body it reaches (metres).
+  float attack_reach() const { return attack_reach_; }
+  void set_attack_reach(float metres);
+  float attack_interval() const { return attack_interval_; }
+  void set_attack_interval(float seconds);  // at least 0.1
+  // Whether `victim` is close enough to be struck.
+  bool in_reach(const eng::GameObject& victim) const;
+
   bool action() const { return action_; }
   void set_action(bool on);
   int action_number() const { return action_number_; }
@@ -181,6 +199,8 @@ class Animal : public eng::Component {
 
   eng::Event<> on_death;
   eng::Event<float> on_damage;
+  // Every strike, with the victim and the damage sent.
+  eng::Event<eng::GameObject&, const DamageValues&> on_strike;
 
   void hash_state(eng::StateHasher& h) const override;
 
@@ -191,9 +211,13 @@ class Animal : public eng::Component {
   void on_destroy() override;
   // The game's part of the death sequence, before on_death is raised.
   virtual void died() {}
+  // A strike on a victim that has no kit::Damageable; the game may pass it
+  // on to whatever keeps that victim's health.
+  virtual void undelivered_strike(eng::GameObject& /*victim*/, const DamageValues& /*values*/) {}
 
  private:
   void leave_live_list();
+  void strike(eng::GameObject& victim);
   void set_bool(const std::string& name, bool value) const;
   void set_float(const std::string& name, float value) const;
   void set_integer(const std::string& name, int value) const;
@@ -208,6 +232,9 @@ class Animal : public eng::Component {
   glm::vec3 body_size_{0.6f, 1.2f, 1.4f};
   glm::vec3 body_centre_{0.0f, 0.6f, 0.0f};
   float damage_delay_ = 0.75f;
+  float attack_damage_ = 10.0f;
+  float attack_reach_ = 1.5f;
+  float attack_interval_ = 1.0f;
 
   eng::Ref<eng::Animator> animator_;  // named by set_animator
   mutable eng::Ref<eng::Animator> found_animator_;
@@ -223,6 +250,8 @@ class Animal : public eng::Component {
   bool secondary_attack_ = false;
   bool action_ = false;
   int action_number_ = 0;
+  eng::Ref<eng::GameObject> attack_target_;
+  double next_strike_ = 0.0;
   float motion_speed_ = 0.0f;
   bool walking_ = false;
 };

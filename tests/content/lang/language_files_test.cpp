@@ -82,7 +82,7 @@ TEST(LanguageFiles, EnglishHasEveryKeyTheGameLooksUp) {
   const Table english = Load(LocalizationManager::kDefaultFile);
   std::vector<std::string> keys = {
       "mission_completed", "mission_failed", "target_missed", "times_up", "this_is_your_target",
-      "deer_hunting_in_jungle", "level_unavailable",
+      "deer_hunting_in_jungle", "level_unavailable", "drive_ambulance_to_hospital",
       // the language screen
       "language_title", "language_choose", "language_back", "sound_on", "sound_off"};
   auto levels = content::levels::load(content::levels::default_levels_file());

@@ -104,6 +104,60 @@ TEST_F(Walker, SlopeLimitAndStepOffset) {
   }
 }
 
+// The first-person rig's capsule (0.4 m radius, 1.8 m tall, 0.35 m step
+// offset), walked and run the way the rig drives it: onto ledges just under
+// and over its step offset (and off the far end of those it climbs), and at
+// slopes over its limit.
+TEST_F(Walker, FirstPersonCapsuleClimbsLedgesUpToItsStepOffset) {
+  struct Case {
+    const char* what;
+    float ledge;  // height of a box ledge, or 0 for the slope
+    float slope;  // degrees
+    bool climbs;
+  };
+  const Case cases[] = {
+      {"kerb", 0.1f, 0, true},
+      {"ledge at 0.30", 0.3f, 0, true},
+      {"ledge at 0.34", 0.34f, 0, true},
+      {"ledge at 0.40", 0.4f, 0, false},
+      {"wall at 0.60", 0.6f, 0, false},
+      {"slope at 50 degrees", 0, 50, false},
+      {"slope at 60 degrees", 0, 60, false},
+      {"slope at 75 degrees", 0, 75, false},
+  };
+  for (float speed : {1.5f, 4.0f, 7.0f}) {
+    for (const Case& c : cases) {
+      for (auto* o : engine.active_scene().root_objects()) engine.destroy(*o);
+      frames(1);
+      ground();
+      if (c.slope > 0)
+        ramp(c.slope, 2.0f, 6.0f);
+      else
+        box("Ledge", {0, c.ledge * 0.5f, 7.0f}, {6, c.ledge, 10});
+      auto& cc = spawn({0, 0, 0});
+      cc.set_radius(0.4f);
+      cc.set_height(1.8f);
+      cc.set_center({0, 0.9f, 0});
+      cc.set_step_offset(0.35f);
+      walk(cc, {}, 0.1f);
+      walk(cc, {0, 0, speed}, 6.0f / speed);
+      Vec3 p = cc.transform().position();
+      std::string what = std::string(c.what) + " at " + std::to_string(speed) + " m/s";
+      if (c.climbs) {
+        EXPECT_GT(p.z, 5.0f) << what;
+        EXPECT_TRUE(cc.is_grounded()) << what;
+        expect_standing(cc, c.ledge);
+        walk(cc, {0, 0, speed}, 8.0f / speed);  // off the end (a step down), 12 m out
+        EXPECT_GT(cc.transform().position().z, 12.5f) << what;
+        expect_standing(cc, 0.0f);
+      } else {
+        EXPECT_LT(p.z, 2.6f) << what;
+        EXPECT_LT(p.y, 0.2f) << what;
+      }
+    }
+  }
+}
+
 TEST_F(Walker, StandsOnTerrainAndIsPushedOutOfWalls) {
   auto& t = terrain({-50, 0, -50}, 101, 100.0f,
                     [](float x, float z) { return 3.0f + 0.05f * x + 1.0f * std::sin(z / 10.0f); });

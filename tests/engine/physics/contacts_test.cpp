@@ -41,6 +41,48 @@ TEST_F(Contacts, TriggerEnterStayExitOnBothSides) {
   EXPECT_THAT(take(), IsEmpty());
 }
 
+// A ball and a turned zone: inside exactly when they overlap (not when only
+// their bounds do), whichever joined the world first.
+TEST_F(Contacts, BallsAreInZonesExactlyWhenTheyOverlap) {
+  for (bool ball_first : {false, true}) {
+    for (auto* o : engine.active_scene().root_objects()) engine.destroy(*o);
+    frames(1);
+    take();
+    eng::GameObject* ball = nullptr;
+    auto make_ball = [&] {
+      ball = &make("Ball");
+      ball->transform().set_position({10, 0, 0});
+      ball->add_component<eng::SphereCollider>().set_radius(0.5f);
+      ball->add_component<eng::Rigidbody>().set_is_kinematic(true);
+    };
+    if (ball_first) make_ball();
+    auto& turned = box("Turned", {0, 0, 0}, {4, 4, 4}, false, true);
+    turned.transform().set_rotation(glm::angleAxis(45.0f * eng::kDeg2Rad, Vec3(0, 1, 0)));
+    turned.add_component<test::ContactLog>(journal, "zone");
+    if (!ball_first) make_ball();
+    // The zone's corner points along +X, 2.83 m out; its faces are 2 m
+    // from its centre along the diagonals.
+    struct Step {
+      Vec3 at;
+      const char* expect;  // what the zone hears
+    };
+    for (Step st : {Step{{3.4f, 0, 0}, nullptr}, Step{{3.25f, 0, 0}, "zone.trigger_enter:Ball"},
+                    Step{{0, 0, 0}, "zone.trigger_stay:Ball"},
+                    Step{{2.0f, 0, 2.0f}, "zone.trigger_exit:Ball"},
+                    Step{{1.7f, 0, 1.7f}, "zone.trigger_enter:Ball"}}) {
+      ball->transform().set_position(st.at);
+      steps(1);
+      auto heard = take();
+      std::string what = std::string(ball_first ? "ball first, " : "zone first, ") + "at " +
+                         std::to_string(st.at.x) + ", " + std::to_string(st.at.z);
+      if (st.expect)
+        EXPECT_THAT(heard, ElementsAre(st.expect)) << what;
+      else
+        EXPECT_THAT(heard, IsEmpty()) << what;
+    }
+  }
+}
+
 TEST_F(Contacts, LeavingMidContactSendsExitToTheOtherSide) {
   struct Case {
     const char* how;

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "engine/physics/raw_bullet.h"
 #include "physics_fixture.h"
 
 namespace {
@@ -37,6 +38,70 @@ TEST_F(Queries, RaysOnTheHeightfieldMatchTheAnalyticHeight) {
   // A ray that stops short, and one that passes beside the terrain.
   EXPECT_FALSE(world.raycast({0, 100, 0}, {0, -1, 0}, 50.0f));
   EXPECT_FALSE(world.raycast({400, 100, 0}, {0, -1, 0}));
+}
+
+// Long, nearly level shots (the expensive case the grid march is for) hit the
+// ground where Bullet's own triangle query does, on a grid whose blocks and
+// tiles do not divide it evenly; and the animals standing on it (shapes
+// alone and bodies of several, some shots from inside one) are hit where
+// Bullet hits them.
+TEST_F(Queries, LongShotsHitWhereBulletsOwnQueryDoes) {
+  const Vec3 corner{-100, 0, -100};
+  auto bumps = [](float x, float z) {
+    return 8.0f + 4.0f * std::sin(x / 13.0f) * std::cos(z / 17.0f) + 0.5f * std::sin(x + z);
+  };
+  auto& t = terrain(corner, 203, 200.0f, bumps);
+  eng::Random& rng = engine.random();
+  // Standing capsules, and bodies of a capsule and a head (some turned).
+  std::vector<Vec3> bodies;
+  std::vector<eng::GameObject*> heads;
+  for (int i = 0; i < 40; ++i) {
+    float x = rng.range(-90.0f, 90.0f), z = rng.range(-90.0f, 90.0f);
+    auto& deer = make("Deer");
+    deer.transform().set_position({x, t.height_at(x, z), z});
+    deer.transform().set_rotation(glm::angleAxis(rng.range(0.0f, 0.5f), Vec3(1, 0, 0)));
+    deer.add_component<eng::CapsuleCollider>().set_center({0, 1, 0});
+    if (i % 2) {
+      auto& head = make("Head");
+      head.set_parent(&deer, false);
+      head.transform().set_local_position({0, 1.8f, 0.9f});
+      head.add_component<eng::SphereCollider>().set_radius(0.3f);
+      deer.add_component<eng::Rigidbody>().set_is_kinematic(true);
+    }
+    bodies.push_back(deer.transform().position() + Vec3(0, 1, 0));
+    if (i % 2) heads.push_back(deer.children().front());
+  }
+  frames(1);
+  int hits = 0;
+  for (int i = 0; i < 300; ++i) {
+    float x = rng.range(-95.0f, 95.0f), z = rng.range(-95.0f, 95.0f);
+    Vec3 from{x, t.height_at(x, z) + 1.7f, z};
+    if (i % 10 == 0) from = bodies[i / 10];  // from inside an animal
+    float yaw = rng.range(0.0f, 2.0f * eng::kPi), pitch = rng.range(-0.12f, 0.03f);
+    Vec3 dir{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw)};
+    const float reach = 300.0f;
+    float fraction = eng::raw_bullet::ray_fraction(world, from, from + dir * reach);
+    auto hit = world.raycast(from, dir, reach);
+    ASSERT_EQ(hit.has_value(), fraction < 1.0f) << i;
+    if (!hit) continue;
+    ++hits;
+    EXPECT_NEAR(hit->distance, fraction * reach, 0.01f) << i;
+  }
+  EXPECT_GT(hits, 150);  // most of them reach the ground or an animal
+  // Shots at the heads, from the side and from above.
+  for (eng::GameObject* head : heads) {
+    Vec3 at = head->transform().position();
+    for (Vec3 from : {at + Vec3(12, 0.1f, 5), at + Vec3(-3, 8, 2)}) {
+      Vec3 dir = glm::normalize(at - from);
+      float fraction = eng::raw_bullet::ray_fraction(world, from, from + dir * 50.0f);
+      auto hit = world.raycast(from, dir, 50.0f);
+      ASSERT_TRUE(hit && fraction < 1.0f);
+      EXPECT_NEAR(hit->distance, fraction * 50.0f, 0.01f);
+      // Unless a hill or another animal is in the way, the head's own
+      // collider (not the first of its body).
+      if (hit->distance > glm::length(at - from) - 0.31f) EXPECT_EQ(hit->game_object, head);
+    }
+  }
 }
 
 TEST_F(Queries, MultiHitsAreSortedAndTriggersAreAChoice) {

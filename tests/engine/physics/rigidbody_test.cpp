@@ -165,4 +165,110 @@ TEST_F(Bodies, BoxesComeToRestOnTheTerrain) {
   }
 }
 
+// Props dropped from 1.5 m come to rest on the terrain's surface whichever
+// side of the pair Bullet puts the ground on (it follows the order things
+// joined the world), as a body's only collider or one shape of several, on
+// a slope and in a V-shaped gully where they lean on two faces at once, and
+// stay put at the slow-motion camera's step. A ball is not knocked rolling
+// by the edges between the ground's flat triangles.
+TEST_F(Bodies, PropsRestOnTheTerrainWhateverTheShapeAndPairing) {
+  struct Case {
+    const char* what;
+    bool sphere;
+    bool before_terrain;  // joins the world first
+    float slope;          // degrees rising along +X; 0 with `gully`: the gully's sides
+    bool gully;           // the ground falls toward x = 0 at 1 in 2 from both sides
+    Vec3 centre;          // the collider's centre on its body
+  };
+  const Case cases[] = {
+      {"ball", true, false, 0, false, {}},
+      {"ball joined first", true, true, 0, false, {}},
+      {"ball in a gully", true, false, 0, true, {}},
+      {"crate joined first on a slope", false, true, 10, false, {}},
+      {"crate off its body's centre", false, false, 10, false, {0, 0.5f, 0.2f}},
+      {"crate in a gully", false, false, 0, true, {}},
+  };
+  for (const Case& c : cases) {
+    for (auto* o : engine.active_scene().root_objects()) engine.destroy(*o);
+    frames(1);
+    float rise = std::tan(c.slope * eng::kDeg2Rad);
+    auto ground_at = [&](float x) { return 5.0f + (c.gully ? 0.5f * std::fabs(x) : rise * x); };
+    eng::GameObject* prop = nullptr;
+    eng::Collider* shape = nullptr;
+    auto make_prop = [&] {
+      prop = &make("Prop");
+      if (c.sphere) {
+        auto& ball = prop->add_component<eng::SphereCollider>();
+        ball.set_radius(0.4f);
+        shape = &ball;
+      } else {
+        auto& crate = prop->add_component<eng::BoxCollider>();
+        crate.set_size(Vec3(0.8f));
+        shape = &crate;
+      }
+      shape->set_center(c.centre);
+      prop->transform().set_position(Vec3(0, ground_at(0) + 1.5f, 0.3f) - c.centre);
+      prop->add_component<eng::Rigidbody>();
+    };
+    if (c.before_terrain) make_prop();
+    // Corner at x = -20: x = 0 is a grid line, the gully's floor.
+    terrain({-20, 0, -20}, 41, 40.0f, [&](float x, float) { return ground_at(x - 20.0f); });
+    if (!c.before_terrain) make_prop();
+    steps(150);
+    Vec3 at = shape->bounds().center();
+    float a = std::atan(c.gully ? 0.5f : rise);
+    // A ball touches the slope (or both sides) r / cos a above the ground
+    // under its centre; a crate lies flat on a slope, or with its lower
+    // edges on the gully's sides.
+    float expected = c.gully ? (c.sphere ? 5.0f + 0.4f / std::cos(a) : 5.0f + 0.5f * 0.4f + 0.4f)
+                             : ground_at(at.x) + 0.4f / std::cos(a);
+    EXPECT_NEAR(at.y, expected, 0.02f) << c.what;
+    if (c.gully) EXPECT_NEAR(at.x, 0.0f, 0.02f) << c.what;
+    if (c.sphere) EXPECT_NEAR(at.z, 0.3f, 0.02f) << c.what << ": it stays where it fell";
+    auto* rb = prop->get_component<eng::Rigidbody>();
+    EXPECT_LT(rb->speed(), 0.05f) << c.what;
+    steps(1000, 0.0002f);
+    EXPECT_NEAR(shape->bounds().center().y, at.y, 0.01f) << c.what << " in slow motion";
+    EXPECT_LT(rb->speed(), 0.05f) << c.what << " in slow motion";
+  }
+}
+
+// Crates and balls sent sliding and rolling across flat terrain cross the
+// edges between its triangles without being kicked up or aside.
+TEST_F(Bodies, PropsCrossTheTerrainsTrianglesSmoothly) {
+  terrain({-50, 0, -50}, 101, 100.0f, [](float, float) { return 5.0f; });
+  struct Case {
+    bool sphere;
+    Vec3 velocity;
+  };
+  for (Case c : {Case{false, {6, 0, 2}}, Case{false, {-3, 0, 5}}, Case{true, {6, 0, 2}},
+                 Case{true, {-3, 0, 5}}}) {
+    auto& prop = make("Prop");
+    prop.transform().set_position({0, 5.4f, 0});
+    if (c.sphere)
+      prop.add_component<eng::SphereCollider>().set_radius(0.4f);
+    else
+      prop.add_component<eng::BoxCollider>().set_size(Vec3(0.8f));
+    auto& rb = prop.add_component<eng::Rigidbody>();
+    steps(10);
+    rb.set_velocity(c.velocity);
+    Vec3 heading = glm::normalize(c.velocity);
+    float highest = 0, aside = 0;
+    for (int i = 0; i < 100; ++i) {
+      steps(1);
+      Vec3 p = prop.transform().position();
+      highest = std::max(highest, p.y);
+      aside = std::max(aside, glm::length(glm::cross(heading, Vec3(p.x, 0, p.z))));
+      if (!c.sphere) {
+        EXPECT_GT(prop.transform().up().y, 0.999f) << "crate tipped at step " << i;
+      }
+    }
+    std::string what = c.sphere ? "ball" : "crate";
+    EXPECT_LT(highest, 5.42f) << what;
+    EXPECT_LT(aside, 0.05f) << what;
+    engine.destroy(prop);
+    frames(1);
+  }
+}
+
 }  // namespace

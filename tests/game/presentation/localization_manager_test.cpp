@@ -226,6 +226,28 @@ TEST_F(Localization, LabelsShowTheirKeyAndFollowEveryReloadOnHiddenScreensToo) {
   EXPECT_EQ(hidden.text(), "Hola");
 }
 
+// Texts chosen in play (an ending, the level's objective) keep to the
+// language as well, with the key given last; a label of its own key can be
+// given another one.
+TEST_F(Localization, TextsShownInPlayFollowTheLanguageWithTheirLatestKey) {
+  auto& texts = Manager();
+  auto& o = make("Ending");
+  auto& ending = o.add_component<eng::ui::Text>();
+  frames(1);
+  ShowLocalized(ending, "two");
+  EXPECT_EQ(ending.text(), "first\nsecond\nthird");
+  ShowLocalized(ending, "hello");
+  EXPECT_EQ(ending.text(), "Hello");
+  auto& title = Label("Title", "two");
+  ShowLocalized(title, "hello");
+  frames(1);
+  ASSERT_TRUE(texts.LoadLocalizedText("localizedText_fr"));
+  texts.updateLocalizedTexts();
+  EXPECT_EQ(ending.text(), "Bonjour");
+  EXPECT_EQ(title.text(), "Bonjour");
+  EXPECT_EQ(o.get_components<LocalizedText>().size(), 1u);
+}
+
 TEST_F(Localization, ALabelWithoutAManagerKeepsItsOwnWords) {
   auto& label = Label("Lonely", "hello");
   frames(1);
