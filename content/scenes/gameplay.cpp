@@ -17,6 +17,8 @@
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
 #include "content/scenes/fade.h"
+#include "content/scenes/screen_pictures.h"
+#include "content/scenes/screen_ui.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/anim/animator.h"
@@ -403,6 +405,22 @@ class TypeObjectiveOnShow : public eng::Component {
   }
 };
 
+// Shows the level's first target on the objective dialog each time it opens
+// (the icon keeps its plain colour when the level names no animal).
+class ObjectiveIconOnShow : public eng::Component {
+ protected:
+  void on_enable() override {
+    auto* safari = SafariController::Instance;
+    if (!safari || !safari->selectedLevelInfo || safari->selectedLevelInfo->animalsToKill.empty()) return;
+    auto* image = game_object().get_component<ui::Image>();
+    if (!image) return;
+    AnimalName target = safari->selectedLevelInfo->animalsToKill.front().animalType;
+    auto picture = screens::animal_picture(target, 128);
+    image->sprite = screens::use_texture(*game_object().scene().engine(), picture->name(), picture);
+    image->color = Color::white;
+  }
+};
+
 // Children by position: 0 header (title, message), 1 icon, 2 OK, 3 objective text.
 GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
   auto& dialog = Box(canvas, "ObjectiveDialogue", {0.5f, 0.5f}, {0, 0}, {760, 420});
@@ -412,7 +430,9 @@ GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_objective_title");
   Label(Box(header, "Message", {0.5f, 0.0f}, {0, 0}, {720, 44}), "", 24, ui::TextAnchor::MiddleCenter,
         Color{1.0f, 0.8f, 0.35f, 1.0f});
-  Panel(Box(dialog, "Icon", {0.0f, 1.0f}, {28, -28}, {64, 64}), Color{0.84f, 0.49f, 0.14f, 1.0f});
+  auto& icon = Box(dialog, "Icon", {0.0f, 1.0f}, {20, -20}, {96, 96});
+  Panel(icon, Color{0.84f, 0.49f, 0.14f, 1.0f});
+  icon.add_component<ObjectiveIconOnShow>();
   ok = &ButtonBox(dialog, "OkButton", "hunt_ok", {0.5f, 0.0f}, {0, 28}, {220, 72},
                   Call(&GameController::ObjectiveDialogueOk_Button_Click));
   auto& text = Box(dialog, "ObjectiveText", {0.5f, 0.5f}, {0, 10}, {680, 170});
