@@ -44,8 +44,9 @@ constexpr float kNoTime = -16.0f;
 constexpr float kSprintClipShare = 0.35f;
 constexpr size_t kShotTimesKept = 256;
 // Our smoke particles are large soft puffs: a hot barrel gives off a few a
-// frame, where a muzzle's puff is a hundred at once.
-constexpr int kBarrelSmokePerFrame = 3;
+// frame at normal speed (so fewer a frame in slow motion), where a muzzle's
+// puff is a hundred at once.
+constexpr float kBarrelSmokePerSecond = 180.0f;
 
 const char* const kCameraReloadClips[] = {"CameraReloadMP5", "CameraReloadAK47",
                                           "CameraReloadPistol", "CameraReloadSingle",
@@ -1235,9 +1236,13 @@ void WeaponBehavior::barrel_smoke() {
   const bool dz_zoom = pivot_ && pivot_->deadzoneZooming;
   if (!zoomed() || dz_zoom)
     at += cam.right() * barrelSmokeOffset.x + cam.up() * barrelSmokeOffset.y;
-  // A thin wisp each frame (a muzzle puff is a hundred of these).
+  // A thin wisp, by game time: in the bullet camera's slow motion the same
+  // half second lasts many frames and must not thicken into a cloud.
+  barrelSmokeCarry += kBarrelSmokePerSecond * engine().time().delta_time();
+  const int puffs = static_cast<int>(barrelSmokeCarry);
+  barrelSmokeCarry -= static_cast<float>(puffs);
   barrelSmokeParticles->transform().set_position(at);
-  barrelSmokeParticles->emit(kBarrelSmokePerFrame);
+  if (puffs > 0) barrelSmokeParticles->emit(puffs);
 }
 
 eng::Routine WeaponBehavior::ShellEject() {

@@ -398,6 +398,7 @@ class WeaponBehavior : public eng::Component, public kit::FpsWeapon {
   glm::vec4 smokeColor_{1.0f};
   bool emitBarrelSmoke = false;
   float barrelSmokeTime = -16.0f;
+  float barrelSmokeCarry = 0.0f;  // puffs owed to the next frame
   glm::vec3 weaponLookDirection{0.0f, 0.0f, 1.0f};
   // A copy (of a template) starts with no routines of its own.
   struct RoutineSlot {
