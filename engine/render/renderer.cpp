@@ -8,10 +8,10 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
-
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -23,6 +23,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
+#include "engine/render/shadow_pass.h"
 #include "engine/render/terrain.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/event_system.h"
@@ -55,6 +56,7 @@ namespace {
 
 uint32_t g_context_counter = 0;
 constexpr GLenum kUploadUnit = 7;
+constexpr GLenum kShadowUnit = 6;
 
 // One instance in the stream: model matrix and tint.
 struct InstanceData {
@@ -67,15 +69,17 @@ struct DrawItem {
   Material* material;
   int submesh;
   int pass;  // 0 opaque, 1 transparent, 2 additive
+  bool receive;  // the sun's shadows darken it
   float distance;
   InstanceData data;
 };
 
 struct SurfaceProgram {
   GLuint id = 0;
-  GLint view_proj, time, wind, mode, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
-      cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count, light_pos,
-      light_color, light_dir, fog, fog_color, layer_st, terrain_origin;
+  GLint view_proj, time, wind, mode, color, tint, main_tex, main_st, emission_tex, emission_st,
+      emission, cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground,
+      light_count, light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin,
+      shadow_vp, shadow, shadow_map, shadow_texel, shadow_soft;
   GLint layers[4];
 };
 
@@ -138,6 +142,42 @@ float max_scale(const glm::mat4& m) {
 }
 
 glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+// The camera a camera canvas is drawn through; null when it has none that
+// draws, and then it is an overlay (as touches take it too).
+Camera* canvas_camera(const ui::CanvasDraw& d) {
+  if (d.mode != ui::RenderMode::Camera || !d.canvas) return nullptr;
+  GameObject* o = d.canvas->camera.get();
+  if (!o || !o->alive() || !o->active_in_hierarchy()) return nullptr;
+  Camera* c = o->get_component<Camera>();
+  return c && c->is_active_and_enabled() ? c : nullptr;
+}
+
+// Canvas pixels (frame pixels, from the bottom-left) to a camera's view
+// space, on the plane `distance` ahead: each pixel lands where the camera's
+// ray through it meets the plane, so the canvas covers the camera's view as
+// an overlay would, and touches meet what is drawn.
+glm::mat4 camera_canvas_plane(const Camera& camera, const glm::mat4& projection, glm::vec2 screen,
+                              float distance) {
+  const glm::vec4 v = camera.viewport;
+  const glm::vec2 lo(v.x * screen.x, v.y * screen.y), size(v.z * screen.x, v.w * screen.y);
+  const glm::vec4 ahead = projection * glm::vec4(0.0f, 0.0f, -distance, 1.0f);
+  const float depth = std::abs(ahead.w) > 1e-12f ? ahead.z / ahead.w : 0.0f;
+  const glm::mat4 unproject = glm::inverse(projection);
+  auto at = [&](float x, float y) {
+    glm::vec4 p = unproject * glm::vec4(x, y, depth, 1.0f);
+    return glm::vec3(p) / p.w;
+  };
+  const glm::vec3 origin = at(-1.0f, -1.0f);
+  const glm::vec3 ex = (at(1.0f, -1.0f) - origin) / std::max(size.x, 1e-6f);
+  const glm::vec3 ey = (at(-1.0f, 1.0f) - origin) / std::max(size.y, 1e-6f);
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(ex, 0.0f);
+  m[1] = glm::vec4(ey, 0.0f);
+  m[2] = glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+  m[3] = glm::vec4(origin - ex * lo.x - ey * lo.y, 1.0f);
+  return m;
+}
 
 int pass_of(const Material* m) {
   if (!m) return 0;
@@ -203,6 +243,9 @@ struct Renderer::Impl {
   std::vector<MeshInstances*> instance_sets;
   std::vector<Terrain*> terrains;
   std::vector<Light*> lights;
+  std::unique_ptr<detail::ShadowPass> shadow_pass;
+  ShadowView shadow_view;
+  float shadow_strength = 0.0f;  // of this frame's map; 0: no map
   Environment default_env_values;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   double time = 0.0;
@@ -216,6 +259,16 @@ struct Renderer::Impl {
     std::erase_if(terrain_caches, [&](const TerrainCache& c) {
       return std::find(terrains.begin(), terrains.end(), c.terrain) == terrains.end();
     });
+  }
+
+  // The brightest directional light.
+  Light* sun() const {
+    Light* best = nullptr;
+    for (Light* l : lights)
+      if (l->is_active_and_enabled() && l->type == LightType::Directional &&
+          (!best || l->intensity > best->intensity))
+        best = l;
+    return best;
   }
 
   // Terrain trees and grass as instances, rebuilt when they change.
@@ -232,6 +285,7 @@ struct Renderer::Impl {
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
+      bool casts = true;  // trees do, grass does not
     };
     std::vector<Set> sets;
   };
@@ -419,6 +473,7 @@ struct Renderer::Impl {
       auto mat = std::make_shared<Material>(*grass_material);
       if (auto& tex = t.detail_prototypes()[i].texture) mat->set_main_texture(tex);
       detail_set[i] = add_set(grass, {mat}, t.detail_distance);
+      c->sets[detail_set[i]].casts = false;
     }
     for (const DetailInstance& g : t.details()) {
       if (g.prototype < 0 || static_cast<size_t>(g.prototype) >= detail_set.size()) continue;
@@ -441,6 +496,211 @@ struct Renderer::Impl {
     }
     return *c;
   }
+
+  // This frame's canvases, drawn by the cameras (camera and world canvases)
+  // and over them (overlays).
+  std::vector<ui::CanvasDraw> canvases;
+
+  void build_canvases(Engine& engine, glm::ivec2 frame) {
+    const glm::vec2 screen(frame);
+    for (ui::EventSystem* es : engine.find_objects_of_type<ui::EventSystem>())
+      es->screen_size = screen;
+    canvases = ui::build_draw_lists(engine, screen);
+  }
+
+  GLuint font_texture(const std::shared_ptr<const ui::FontAtlas>& font) {
+    auto& f = font_textures[font->id()];
+    if (f.name) return f.name;
+    f.atlas = font;
+    glGenTextures(1, &f.name);
+    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, f.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 (the top) goes in first, so texture v = 0 is the top as the
+    // draw list has it.
+    const auto& a = font->alpha();
+    bool whole =
+        font->width() > 0 && font->height() > 0 &&
+        a.size() >= static_cast<size_t>(font->width()) * static_cast<size_t>(font->height());
+    const uint8_t none = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, whole ? font->width() : 1, whole ? font->height() : 1, 0,
+                 GL_RED, GL_UNSIGNED_BYTE, whole ? a.data() : &none);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return f.name;
+  }
+
+  // Font atlases whose last holder is gone give their texture back.
+  void forget_old_fonts() {
+    for (auto it = font_textures.begin(); it != font_textures.end();) {
+      if (it->second.atlas.expired()) {
+        glDeleteTextures(1, &it->second.name);
+        it = font_textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // One canvas's triangles through `proj`, blended, without writing depth
+  // (the caller decides the depth test). `scissor` turns a command's clip
+  // into pixels of the target; without it the scissor is left as it is.
+  void draw_canvas(const ui::CanvasDraw& d, const glm::mat4& proj,
+                   const std::function<ui::Rect(const ui::Rect&)>& scissor, FrameStats& stats) {
+    const ui::DrawList& list = d.list;
+    if (list.vertices.empty() || list.indices.empty() || list.commands.empty()) return;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUseProgram(ui.id);
+    glBindVertexArray(ui_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo);
+    glUniformMatrix4fv(ui.proj, 1, GL_FALSE, glm::value_ptr(proj));
+
+    size_t vbytes = list.vertices.size() * sizeof(ui::Vertex),
+           ibytes = list.indices.size() * sizeof(uint32_t);
+    if (vbytes > ui_vbo_capacity) ui_vbo_capacity = std::max(vbytes, ui_vbo_capacity * 2);
+    if (ibytes > ui_ibo_capacity) ui_ibo_capacity = std::max(ibytes, ui_ibo_capacity * 2);
+    // Orphan the old storage so the GPU may still read last canvas's.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vbo_capacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_ibo_capacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
+                    list.indices.data());
+
+    // Indices out of range are left out rather than read past.
+    const uint32_t vcount = static_cast<uint32_t>(list.vertices.size());
+    const uint32_t icount = static_cast<uint32_t>(list.indices.size());
+    for (const ui::DrawCommand& c : list.commands) {
+      if (c.first_index >= icount || c.index_count == 0) continue;
+      uint32_t n = std::min(c.index_count, icount - c.first_index);
+      if (std::any_of(list.indices.begin() + c.first_index,
+                      list.indices.begin() + c.first_index + n,
+                      [&](uint32_t i) { return i >= vcount; }))
+        continue;
+      if (scissor) {
+        // The clip in whole pixels.
+        ui::Rect r = scissor(c.clip);
+        auto px = [](float v) {
+          return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+        };
+        int x0 = px(r.min.x), y0 = px(r.min.y), x1 = px(r.max.x), y1 = px(r.max.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+      }
+      bool coverage = false, flip = true;
+      switch (c.texture.kind) {
+        case ui::TextureKind::Font:
+          if (c.texture.font) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, font_texture(c.texture.font));
+            coverage = true, flip = false;
+          } else {
+            bind_texture(0, nullptr, *white);
+          }
+          break;
+        case ui::TextureKind::Sprite: {
+          auto it = sprites.find(c.texture.sprite);
+          bind_texture(0, it != sprites.end() ? it->second.get() : nullptr, *white);
+          break;
+        }
+        case ui::TextureKind::White:
+          bind_texture(0, nullptr, *white);
+          break;
+      }
+      glUniform1i(ui.coverage, coverage ? 1 : 0);
+      glUniform1i(ui.flip_v, flip ? 1 : 0);
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
+      ++stats.draw_calls;
+      ++stats.ui_draw_calls;
+      stats.triangles += n / 3;
+    }
+  }
+
+  // The sun's shadow map for this frame, fitted to the main camera's view;
+  // shadow_strength stays 0 when there is none.
+  std::vector<detail::ShadowCaster> shadow_casters;
+  void draw_shadows(const Engine& engine, const ShadowSettings& settings, glm::ivec2 frame,
+                    FrameStats& stats) {
+    shadow_strength = 0.0f;
+    Light* light = sun();
+    if (!settings.enabled || !light || !light->shadows || !(light->shadow_strength > 0.0f)) return;
+    Camera* cam = Camera::main(engine);
+    if (!cam) return;
+    glm::vec2 target =
+        cam->target ? glm::vec2(cam->target->width(), cam->target->height()) : glm::vec2(frame);
+    glm::vec4 vp = glm::clamp(cam->viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+    float aspect = vp.w > 0.0f && vp.z > 0.0f ? (vp.z * target.x) / (vp.w * target.y) : 1.0f;
+    const glm::mat4 view = cam->view_matrix();
+    const glm::vec3 eye(glm::inverse(view)[3]);
+    ShadowView fit = fit_shadow_view(view, cam->projection_matrix(aspect),
+                                     -light->transform().forward(), settings);
+    if (!(fit.radius > 0.0f)) return;
+    const Frustum box(fit.view_proj);
+
+    // Everything that may throw a shadow into the map, whatever layer it is
+    // on; things too far to be drawn cast nothing either.
+    auto& casters = shadow_casters;
+    casters.clear();
+    for (MeshRenderer* r : renderers) {
+      if (!r->is_active_and_enabled() || !r->mesh || r->shadows == ShadowMode::Off) continue;
+      const glm::mat4& m = r->transform().local_to_world();
+      if (!box.sees(glm::vec3(m * glm::vec4(r->mesh->bounds_center(), 1.0f)),
+                    r->mesh->bounds_radius() * max_scale(m)))
+        continue;
+      casters.push_back({r->mesh.get(), &r->shared_materials(), m});
+    }
+    for (MeshInstances* set : instance_sets) {
+      if (!set->is_active_and_enabled() || !set->mesh || !set->cast_shadows) continue;
+      const glm::mat4& base = set->transform().local_to_world();
+      const glm::vec4 c0(set->mesh->bounds_center(), 1.0f);
+      for (const glm::mat4& pose : set->poses()) {
+        glm::mat4 m = base * pose;
+        glm::vec3 c(m * c0);
+        if ((set->cull_distance > 0.0f && glm::length(c - eye) > set->cull_distance) ||
+            !box.sees(c, set->mesh->bounds_radius() * max_scale(m)))
+          continue;
+        casters.push_back({set->mesh.get(), &set->materials, m});
+      }
+    }
+    for (Terrain* t : terrains) {
+      if (!t->is_active_and_enabled()) continue;
+      for (const auto& s : cache_for(*t).sets) {
+        if (!s.casts) continue;
+        float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
+        for (size_t i = 0; i < s.instances.size(); ++i) {
+          glm::vec3 c(s.spheres[i]);
+          glm::vec3 dv = c - eye;
+          if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
+          bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+          casters.push_back(
+              {far ? s.far_mesh.get() : s.mesh.get(), &s.materials, s.instances[i].model});
+        }
+      }
+    }
+    // Not bound for sampling while it is drawn into: the software
+    // rasterizer would then flush after every draw of the pass.
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    detail::ShadowPassStats drawn =
+        shadow_pass->draw(fit, settings.resolution, casters, static_cast<float>(time),
+                          [this](const Mesh& m) { upload(m); });
+    stats.shadow_casters = drawn.casters;
+    stats.shadow_draw_calls = drawn.draw_calls;
+    stats.draw_calls += drawn.draw_calls;
+    stats.triangles += drawn.triangles;
+    shadow_view = fit;
+    shadow_strength = std::min(light->shadow_strength, 1.0f);
+  }
 };
 
 Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
@@ -460,11 +720,14 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   s.ambient_ground = u("u_ambient_ground"), s.light_count = u("u_light_count"), s.light_pos = u("u_light_pos");
   s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"), s.fog_color = u("u_fog_color");
   s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
+  s.shadow_vp = u("u_shadow_vp"), s.shadow = u("u_shadow"), s.shadow_map = u("u_shadow_map");
+  s.shadow_texel = u("u_shadow_texel"), s.shadow_soft = u("u_shadow_soft");
   for (int i = 0; i < 4; ++i) s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
   glUseProgram(p);
   glUniform1i(s.main_tex, 0);
   glUniform1i(s.emission_tex, 1);
   for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
+  glUniform1i(s.shadow_map, static_cast<GLint>(kShadowUnit));
 
   im.sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment);
   p = im.sky.id;
@@ -503,6 +766,7 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   im.grass_material->double_sided = true;
   im.grass_material->set_float("_Wind", 1.0f);
   im.make_frame(size_);
+  im.shadow_pass = std::make_unique<detail::ShadowPass>();
 
   std::weak_ptr<bool> alive = im.alive;
   engine_.add_frame_hook([this, alive] {
@@ -519,6 +783,7 @@ Renderer::~Renderer() {
   im.black.reset();
   im.sprites.clear();
   im.free_garbage();
+  im.shadow_pass.reset();
   glDeleteProgram(im.surface.id);
   glDeleteProgram(im.sky.id);
   glDeleteVertexArrays(1, &im.sky_vao);
@@ -553,6 +818,9 @@ void Renderer::render() {
   // Gather once per frame.
   im.gather(engine_);
   im.in_frame = true;
+  im.draw_shadows(engine_, shadows, size_, stats_);
+  im.forget_old_fonts();
+  im.build_canvases(engine_, size_);
 
   std::vector<Camera*> cameras = engine_.find_objects_of_type<Camera>();
   std::erase_if(cameras, [](Camera* c) { return !c->is_active_and_enabled(); });
@@ -580,7 +848,10 @@ void Renderer::render() {
 void Renderer::render_camera(Camera& camera) {
   Impl& im = *impl_;
   // On demand, outside render(): what is in the scene now.
-  if (!im.in_frame) im.gather(engine_);
+  if (!im.in_frame) {
+    im.gather(engine_);
+    im.build_canvases(engine_, size_);
+  }
   ++stats_.cameras;
 
   // Target and viewport.
@@ -618,11 +889,7 @@ void Renderer::render_camera(Camera& camera) {
       break;
     }
   const Environment& look = env ? *env : im.default_env_values;
-  Light* sun = nullptr;
-  for (Light* l : im.lights)
-    if (l->is_active_and_enabled() && l->type == LightType::Directional &&
-        (!sun || l->intensity > sun->intensity))
-      sun = l;
+  Light* sun = im.sun();
   glm::vec3 sun_dir = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.3f, 0.8f, -0.4f));
   glm::vec3 sun_color = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.0f);
   glm::vec4 fog(0.0f);
@@ -667,12 +934,12 @@ void Renderer::render_camera(Camera& camera) {
   // Gather what this camera sees.
   auto& items = im.items;
   items.clear();
-  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats, const glm::mat4& m,
-                 glm::vec4 tint, glm::vec3 center) {
+  auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats,
+                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, bool receive) {
     float dist = glm::length(center - eye);
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
-      items.push_back({&mesh, mat, s, pass_of(mat), dist, {m, tint}});
+      items.push_back({&mesh, mat, s, pass_of(mat), receive, dist, {m, tint}});
     }
   };
   for (MeshRenderer* r : im.renderers) {
@@ -686,7 +953,7 @@ void Renderer::render_camera(Camera& camera) {
     }
     if (camera.before_draw) camera.before_draw(camera, *r);
     if (!r->is_active_and_enabled() || !r->mesh) continue;
-    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c);
+    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, r->receive_shadows);
     ++stats_.instances;
   }
   for (MeshInstances* set : im.instance_sets) {
@@ -702,7 +969,7 @@ void Renderer::render_camera(Camera& camera) {
         ++stats_.culled;
         continue;
       }
-      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c);
+      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, set->receive_shadows);
       ++stats_.instances;
     }
   }
@@ -721,7 +988,8 @@ void Renderer::render_camera(Camera& camera) {
           continue;
         }
         bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c);
+        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
+            true);
         ++stats_.instances;
       }
     }
@@ -736,6 +1004,7 @@ void Renderer::render_camera(Camera& camera) {
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
+      if (a.receive != b.receive) return a.receive;
       return a.distance < b.distance;
     }
     return a.distance > b.distance;
@@ -763,6 +1032,19 @@ void Renderer::render_camera(Camera& camera) {
   glUniform3fv(sp.ambient_ground, 1, glm::value_ptr(rgb(look.ambient_ground)));
   glUniform4fv(sp.fog, 1, glm::value_ptr(fog));
   glUniform3fv(sp.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
+  // The sun's shadows: strength per batch, the rest once. They fade out over
+  // the last fifth of their distance.
+  glUniformMatrix4fv(sp.shadow_vp, 1, GL_FALSE, glm::value_ptr(im.shadow_view.view_proj));
+  glUniform1f(sp.shadow_texel,
+              1.0f / static_cast<float>(std::max(im.shadow_pass->resolution(), 1)));
+  glUniform1i(sp.shadow_soft, shadows.soft ? 1 : 0);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, im.shadow_pass->texture());
+  const float shadow_far = std::max(shadows.distance, 0.1f);
+  auto receive_shadows = [&](bool on) {
+    glUniform4f(sp.shadow, on && sun ? im.shadow_strength : 0.0f, im.shadow_view.texel * 1.5f,
+                shadow_far * 0.8f, shadow_far);
+  };
   {
     std::vector<std::pair<float, Light*>> near;
     for (Light* l : im.lights)
@@ -797,6 +1079,7 @@ void Renderer::render_camera(Camera& camera) {
     glDepthMask(GL_TRUE);
     glEnable(GL_CULL_FACE);
     glUniform1i(sp.mode, 2);
+    receive_shadows(true);
     glUniform4f(sp.color, 1, 1, 1, 1);
     glUniform1f(sp.wind, 0.0f);
     glUniform1f(sp.cutoff, -1.0f);
@@ -841,6 +1124,71 @@ void Renderer::render_camera(Camera& camera) {
     }
   }
 
+  // Canvases this camera shows in the scene: its own camera canvases, on
+  // their plane, and the world canvases on a layer it sees. They go in
+  // among the blended batches by distance, the farthest first.
+  struct SceneCanvas {
+    const ui::CanvasDraw* draw;
+    float distance;
+    glm::mat4 proj;
+  };
+  std::vector<SceneCanvas> scene_canvases;
+  const glm::vec2 screen(size_);
+  for (const ui::CanvasDraw& d : im.canvases) {
+    if (!d.canvas) continue;
+    if (d.mode == ui::RenderMode::Camera) {
+      if (canvas_camera(d) != &camera) continue;
+      // Kept inside the clip range, so the interface never vanishes.
+      float plane =
+          std::isfinite(d.canvas->plane_distance) ? std::abs(d.canvas->plane_distance) : 0.0f;
+      float n = std::max(camera.near_clip, 1e-4f), f = std::max(camera.far_clip, n * 1.0001f);
+      plane = std::clamp(plane, n + (f - n) * 1e-4f, f - (f - n) * 1e-4f);
+      scene_canvases.push_back(
+          {&d, plane, proj * camera_canvas_plane(camera, proj, screen, plane)});
+    } else if (d.mode == ui::RenderMode::World &&
+               camera.sees_layer(d.canvas->game_object().layer())) {
+      scene_canvases.push_back({&d, glm::length(glm::vec3(d.world[3]) - eye), view_proj * d.world});
+    }
+  }
+  std::stable_sort(
+      scene_canvases.begin(), scene_canvases.end(),
+      [](const SceneCanvas& a, const SceneCanvas& b) { return a.distance > b.distance; });
+  size_t next_canvas = 0;
+  // Camera canvases are laid out in frame pixels: their clips map into
+  // this camera's viewport as their triangles do.
+  const glm::vec2 canvas_lo(camera.viewport.x * screen.x, camera.viewport.y * screen.y);
+  const glm::vec2 canvas_size(std::max(camera.viewport.z * screen.x, 1e-6f),
+                              std::max(camera.viewport.w * screen.y, 1e-6f));
+  const ui::Rect view_box{{static_cast<float>(vx), static_cast<float>(vy)},
+                          {static_cast<float>(vx + vw), static_cast<float>(vy + vh)}};
+  auto to_viewport = [&](const ui::Rect& clip) {
+    auto map = [&](glm::vec2 p) {
+      return view_box.min + (p - canvas_lo) / canvas_size *
+                                glm::vec2(static_cast<float>(vw), static_cast<float>(vh));
+    };
+    return ui::Rect{map(clip.min), map(clip.max)}.intersect(view_box);
+  };
+  auto draw_canvases_beyond = [&](float distance) {
+    if (next_canvas >= scene_canvases.size() || scene_canvases[next_canvas].distance < distance)
+      return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (; next_canvas < scene_canvases.size() && scene_canvases[next_canvas].distance >= distance;
+         ++next_canvas) {
+      const SceneCanvas& c = scene_canvases[next_canvas];
+      if (c.draw->mode == ui::RenderMode::Camera) {
+        im.draw_canvas(*c.draw, c.proj, to_viewport, stats_);
+      } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        im.draw_canvas(*c.draw, c.proj, nullptr, stats_);
+      }
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    glUseProgram(sp.id);
+  };
+
   // Batches. The sky goes in after the opaque ones, only where nothing
   // was drawn (it sits on the far plane).
   static Material fallback("Default");
@@ -851,11 +1199,14 @@ void Renderer::render_camera(Camera& camera) {
       glUseProgram(sp.id);
       sky_pending = false;
     }
+    if (i == items.size() || items[i].pass != 0)
+      draw_canvases_beyond(i == items.size() ? -INFINITY : items[i].distance);
     if (i == items.size()) break;
     size_t j = i + 1;
     const DrawItem& a = items[i];
     while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].pass == a.pass)
+           items[j].submesh == a.submesh && items[j].pass == a.pass &&
+           items[j].receive == a.receive)
       ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
@@ -880,8 +1231,10 @@ void Renderer::render_camera(Camera& camera) {
       glDisable(GL_CULL_FACE);
     else
       glEnable(GL_CULL_FACE);
-    bool unlit = mat.shading == Shading::Unlit || mat.shading == Shading::Additive;
-    glUniform1i(sp.mode, unlit ? 1 : 0);
+    glUniform1i(sp.mode, mat.shading == Shading::Additive ? 3
+                         : mat.shading == Shading::Unlit  ? 1
+                                                          : 0);
+    receive_shadows(a.receive);
     Color c = mat.color();
     glUniform4f(sp.color, c.r, c.g, c.b, c.a);
     Color tint = mat.get_color("_TintColor");
@@ -931,129 +1284,19 @@ void Renderer::set_sprite_texture(const std::string& name, std::shared_ptr<Textu
 
 void Renderer::render_ui() {
   Impl& im = *impl_;
-  const glm::vec2 screen(size_);
-  for (ui::EventSystem* es : engine_.find_objects_of_type<ui::EventSystem>()) es->screen_size = screen;
-  std::vector<ui::CanvasDraw> draws = ui::build_draw_lists(engine_, screen);
-  if (draws.empty()) return;
-
-  // Font atlases whose last holder is gone give their texture back.
-  for (auto it = im.font_textures.begin(); it != im.font_textures.end();) {
-    if (it->second.atlas.expired()) {
-      glDeleteTextures(1, &it->second.name);
-      it = im.font_textures.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  auto font_texture = [&](const std::shared_ptr<const ui::FontAtlas>& font) -> GLuint {
-    auto& f = im.font_textures[font->id()];
-    if (f.name) return f.name;
-    f.atlas = font;
-    glGenTextures(1, &f.name);
-    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
-    glBindTexture(GL_TEXTURE_2D, f.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Row 0 (the top) goes in first, so texture v = 0 is the top as the
-    // draw list has it.
-    const auto& a = font->alpha();
-    bool whole = font->width() > 0 && font->height() > 0 &&
-                 a.size() >= static_cast<size_t>(font->width()) * static_cast<size_t>(font->height());
-    const uint8_t none = 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, whole ? font->width() : 1, whole ? font->height() : 1, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, whole ? a.data() : &none);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return f.name;
-  };
-
+  if (im.canvases.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
   glViewport(0, 0, size_.x, size_.y);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glUseProgram(im.ui.id);
-  glBindVertexArray(im.ui_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, im.ui_vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.ui_ibo);
-
+  glDisable(GL_DEPTH_TEST);
+  const glm::vec2 screen(size_);
   const glm::mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-  Camera* main = Camera::main(engine_);
-  for (const ui::CanvasDraw& d : draws) {
-    const ui::DrawList& list = d.list;
-    if (list.vertices.empty() || list.indices.empty() || list.commands.empty()) continue;
-    // Camera canvases are drawn in screen pixels like overlays for now.
-    bool world = d.mode == ui::RenderMode::World;
-    glm::mat4 proj = ortho;
-    if (world) {
-      if (!main) continue;  // nothing to see it through
-      proj = main->projection_matrix(screen.x / screen.y) * main->view_matrix() * d.world;
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDisable(GL_SCISSOR_TEST);
-    } else {
-      glDisable(GL_DEPTH_TEST);
-      glEnable(GL_SCISSOR_TEST);
-    }
-    glUniformMatrix4fv(im.ui.proj, 1, GL_FALSE, glm::value_ptr(proj));
-
-    size_t vbytes = list.vertices.size() * sizeof(ui::Vertex), ibytes = list.indices.size() * sizeof(uint32_t);
-    if (vbytes > im.ui_vbo_capacity) im.ui_vbo_capacity = std::max(vbytes, im.ui_vbo_capacity * 2);
-    if (ibytes > im.ui_ibo_capacity) im.ui_ibo_capacity = std::max(ibytes, im.ui_ibo_capacity * 2);
-    // Orphan the old storage so the GPU may still read last canvas's.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.ui_vbo_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.ui_ibo_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
-
-    // Indices out of range are left out rather than read past.
-    const uint32_t vcount = static_cast<uint32_t>(list.vertices.size());
-    const uint32_t icount = static_cast<uint32_t>(list.indices.size());
-    for (const ui::DrawCommand& c : list.commands) {
-      if (c.first_index >= icount || c.index_count == 0) continue;
-      uint32_t n = std::min(c.index_count, icount - c.first_index);
-      if (std::any_of(list.indices.begin() + c.first_index, list.indices.begin() + c.first_index + n,
-                      [&](uint32_t i) { return i >= vcount; }))
-        continue;
-      if (!world) {
-        // The clip in whole pixels, inside the frame.
-        auto px = [](float v, int hi) {
-          if (!(v > 0.0f)) return 0;  // also NaN
-          return v >= static_cast<float>(hi) ? hi : static_cast<int>(std::lround(v));
-        };
-        int x0 = px(c.clip.min.x, size_.x), y0 = px(c.clip.min.y, size_.y);
-        int x1 = px(c.clip.max.x, size_.x), y1 = px(c.clip.max.y, size_.y);
-        if (x1 <= x0 || y1 <= y0) continue;
-        glScissor(x0, y0, x1 - x0, y1 - y0);
-      }
-      bool coverage = false, flip = true;
-      switch (c.texture.kind) {
-        case ui::TextureKind::Font:
-          if (c.texture.font) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, font_texture(c.texture.font));
-            coverage = true, flip = false;
-          } else {
-            im.bind_texture(0, nullptr, *im.white);
-          }
-          break;
-        case ui::TextureKind::Sprite: {
-          auto it = im.sprites.find(c.texture.sprite);
-          im.bind_texture(0, it != im.sprites.end() ? it->second.get() : nullptr, *im.white);
-          break;
-        }
-        case ui::TextureKind::White: im.bind_texture(0, nullptr, *im.white); break;
-      }
-      glUniform1i(im.ui.coverage, coverage ? 1 : 0);
-      glUniform1i(im.ui.flip_v, flip ? 1 : 0);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
-      ++stats_.draw_calls;
-      ++stats_.ui_draw_calls;
-      stats_.triangles += n / 3;
-    }
+  const ui::Rect frame{{0.0f, 0.0f}, screen};
+  for (const ui::CanvasDraw& d : im.canvases) {
+    if (d.mode == ui::RenderMode::World || (d.mode == ui::RenderMode::Camera && canvas_camera(d)))
+      continue;
+    // Clips are in frame pixels already.
+    im.draw_canvas(
+        d, ortho, [&](const ui::Rect& clip) { return clip.intersect(frame); }, stats_);
   }
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);

@@ -21,13 +21,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "engine/core/engine.h"
+#include "engine/render/shadows.h"
 
 namespace eng {
 
@@ -49,6 +49,8 @@ struct FrameStats {
   int culled = 0;     // objects left out by the view test
   long long triangles = 0;
   int ui_draw_calls = 0;  // of draw_calls, those for the interface
+  int shadow_casters = 0;     // objects drawn into the shadow map
+  int shadow_draw_calls = 0;  // of draw_calls, those for the shadow map
 };
 
 class Renderer : public Service {
@@ -62,6 +64,8 @@ class Renderer : public Service {
 
   // When false the frame hook does nothing (draw with render()).
   bool auto_render = true;
+  // The sun's shadow map (see shadows.h).
+  ShadowSettings shadows;
 
   // Draws every camera into the frame and shows it on the window.
   void render();

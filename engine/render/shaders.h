@@ -20,11 +20,17 @@ uniform vec3 u_sun_color;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform vec4 u_fog;
+uniform mat4 u_shadow_vp;
+// Strength (0: no shadow on this), normal offset in metres, and the
+// distances from the camera over which shadows fade out.
+uniform vec4 u_shadow;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
-out vec3 v_light;  // sun and sky, per vertex: the software rasterizer pays per pixel
+out vec3 v_light;  // sky, per vertex: the software rasterizer pays per pixel
+out vec3 v_sun;    // the sun's part, which shadows take away
+out vec4 v_shadow;  // where in the shadow map (0..1), and how much shadow shows
 out float v_fog;
 float fog_factor(float d) {
   if (u_fog.x < 0.5) return 1.0;
@@ -47,8 +53,16 @@ void main() {
   vec3 n = normalize(v_normal);
   // Two-sided surfaces are lit on the side that faces the sun.
   float nl = dot(n, u_sun_dir);
-  v_light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_sun_color * max(nl, 0.0);
-  v_fog = fog_factor(length(u_camera_pos - w.xyz));
+  v_light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+  v_sun = u_sun_color * max(nl, 0.0);
+  float d = length(u_camera_pos - w.xyz);
+  v_fog = fog_factor(d);
+  v_shadow = vec4(0.0);
+  if (u_shadow.x > 0.0) {
+    // Looked up a little off the surface, so that it does not shadow itself.
+    vec4 s = u_shadow_vp * vec4(w.xyz + n * u_shadow.y, 1.0);
+    v_shadow = vec4(s.xyz * 0.5 + 0.5, u_shadow.x * (1.0 - smoothstep(u_shadow.z, u_shadow.w, d)));
+  }
   gl_Position = u_view_proj * w;
 }
 )";
@@ -59,9 +73,11 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_light;
+in vec3 v_sun;
+in vec4 v_shadow;
 in float v_fog;
 out vec4 o_color;
-uniform int u_mode;  // 0 lit, 1 unlit, 2 terrain
+uniform int u_mode;  // 0 lit, 1 unlit, 2 terrain, 3 additive (unlit, fog fades it out)
 uniform vec4 u_color;
 uniform vec4 u_tint;
 uniform sampler2D u_main_tex;
@@ -88,7 +104,22 @@ uniform sampler2D u_layer2;
 uniform sampler2D u_layer3;
 uniform vec4 u_layer_st[4];  // 1/tile xy, offset zw
 uniform vec3 u_terrain_origin;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_texel;  // one texel of the map, 0..1
+uniform int u_shadow_soft;
 
+// How much of the sun gets here. One filtered tap blends 2x2 texels; soft
+// shadows take four, a 3x3-texel edge, for a third more of the frame.
+float sunlight() {
+  if (v_shadow.w <= 0.0) return 1.0;
+  vec3 p = v_shadow.xyz;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  if (u_shadow_soft == 0) return 1.0 - v_shadow.w * (1.0 - texture(u_shadow_map, p));
+  float t = u_shadow_texel * 0.5;
+  float lit = texture(u_shadow_map, vec3(p.x - t, p.y - t, p.z)) + texture(u_shadow_map, vec3(p.x + t, p.y - t, p.z)) +
+              texture(u_shadow_map, vec3(p.x - t, p.y + t, p.z)) + texture(u_shadow_map, vec3(p.x + t, p.y + t, p.z));
+  return 1.0 - v_shadow.w * (1.0 - lit * 0.25);
+}
 
 void main() {
   vec4 albedo;
@@ -108,10 +139,11 @@ void main() {
   }
   if (albedo.a < u_cutoff) discard;
   vec3 rgb;
-  if (u_mode == 1) {
+  if (u_mode == 1 || u_mode == 3) {
     rgb = albedo.rgb;
   } else {
-    vec3 light = v_light;
+    float sun = v_sun.r + v_sun.g + v_sun.b > 0.0 ? sunlight() : 1.0;
+    vec3 light = v_light + v_sun * sun;
     vec3 spec = vec3(0.0);
     if (u_gloss > 0.0 || u_light_count > 0) {
       vec3 n = normalize(v_normal);
@@ -121,7 +153,7 @@ void main() {
       if (u_gloss > 0.0) {
         vec3 view = normalize(u_camera_pos - v_world);
         vec3 h = normalize(u_sun_dir + view);
-        spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir));
+        spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir)) * sun;
       }
       for (int i = 0; i < u_light_count; ++i) {
         vec3 to = u_light_pos[i].xyz - v_world;
@@ -140,7 +172,9 @@ void main() {
     rgb = albedo.rgb * light + spec;
   }
   rgb += u_emission * texture(u_emission_tex, v_uv * u_emission_st.xy + u_emission_st.zw).rgb;
-  rgb = mix(u_fog_color, rgb, v_fog);
+  // Fog hides what is added on top by taking it away, not by tinting it.
+  if (u_mode == 3) rgb *= v_fog;
+  else rgb = mix(u_fog_color, rgb, v_fog);
   o_color = vec4(rgb, albedo.a);
 }
 )";

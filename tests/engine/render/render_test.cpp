@@ -304,6 +304,38 @@ TEST_F(RenderTest, SunPointLightAndFogBrightenAndHaze) {
   EXPECT_EQ(rgb_at(frame(), kW / 2, kH / 2), kRed);  // past the end: all fog
 }
 
+TEST_F(RenderTest, FogFadesAdditiveMaterialsOutInsteadOfTintingThem) {
+  // A red glow added over a blue background, through green fog: what fog
+  // hides of a glow is simply not added, so no green may show.
+  auto& env = engine().create("env").add_component<eng::Environment>();
+  env.fog.color = Color{0, 1, 0, 1};
+  env.fog.mode = eng::FogMode::Linear;
+  auto& cam = camera();
+  cam.background = Color{0, 0, 1, 1};
+  box({0, 0, 4}, Color{1, 0, 0, 1}, eng::Shading::Additive, 2.0f);
+  struct Case {
+    const char* name;
+    bool fog;
+    float end;
+    int red_min, red_max;
+  };
+  const Case cases[] = {
+      {"no fog: all of it", false, 8, 255, 255},
+      {"past the fog's end: none of it", true, 2.5f, 0, 0},
+      {"3.3 m (the near corners) into 8 m of fog: 0.59 of it", true, 8, 140, 160},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.fog.enabled = c.fog;
+    env.fog.start = 0, env.fog.end = c.end;
+    glm::ivec3 got = rgb_at(frame(), kW / 2, kH / 2);
+    EXPECT_GE(got.x, c.red_min);
+    EXPECT_LE(got.x, c.red_max);
+    EXPECT_EQ(got.y, 0);
+    EXPECT_EQ(got.z, 255);
+  }
+}
+
 // --- Golden pictures -----------------------------------------------------------
 
 void compare_with_golden(const eng::Image& img, const std::string& name) {
@@ -405,6 +437,99 @@ TEST_F(RenderTest, InstancedCopiesAreCulledOneByOne) {
   EXPECT_EQ(renderer().stats().draw_calls, 1);
 }
 
+// --- Shadows ---------------------------------------------------------------------
+
+// A 2 m box standing on a plane, the sun 45 degrees up in the west (-x):
+// the box's shadow covers the plane from x = 1 to x = 3 beside it.
+class ShadowTest : public RenderTest {
+ protected:
+  static constexpr glm::ivec2 kSize{128, 96};
+  void SetUp() override {
+    RenderTest::SetUp();
+    renderer().set_frame_size(kSize);
+    cam = &camera({0, 5, -8}, {30, 0, 0});
+    cam->clear = eng::ClearMode::Sky;
+    auto& o = engine().create("sun");
+    o.transform().set_euler_angles({45, 90, 0});
+    sun = &o.add_component<eng::Light>(eng::LightType::Directional);
+    sun->shadows = true;
+    auto& g = engine().create("ground");
+    ground = &g.add_component<eng::MeshRenderer>(
+        eng::Mesh::create(eng::shapes::plane({20, 20})),
+        eng::Material::create("ground", Color{0.6f, 0.6f, 0.6f, 1}));
+    caster = &box({0, 1, 0}, Color{0.9f, 0.45f, 0.2f, 1}, eng::Shading::Lit, 2.0f);
+  }
+  // The pixel (x from the left, y from the top) where a world point shows.
+  glm::ivec2 pixel(glm::vec3 world) const {
+    glm::vec4 c = cam->projection_matrix(float(kSize.x) / kSize.y) * cam->view_matrix() *
+                  glm::vec4(world, 1.0f);
+    glm::vec2 ndc = glm::vec2(c) / c.w;
+    return {int((ndc.x * 0.5f + 0.5f) * kSize.x), int((0.5f - ndc.y * 0.5f) * kSize.y)};
+  }
+  int brightness(const eng::Image& img, glm::vec3 world) const {
+    glm::ivec2 p = pixel(world);
+    glm::ivec3 c = rgb_at(img, p.x, p.y);
+    return c.x + c.y + c.z;
+  }
+  eng::Camera* cam = nullptr;
+  eng::Light* sun = nullptr;
+  eng::MeshRenderer* ground = nullptr;
+  eng::MeshRenderer* caster = nullptr;
+};
+
+TEST_F(ShadowTest, TheSunCastsABoxsShadowOntoTheGroundWhenEveryoneAgrees) {
+  const glm::vec3 in_shadow{2, 0, 0}, at_the_foot{1.15f, 0, 0}, in_the_open{-3.5f, 0, 0};
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool shadow;
+  };
+  const Case cases[] = {
+      {"all on", [] {}, true},
+      {"the light casts none", [&] { sun->shadows = false; }, false},
+      {"the light at no strength", [&] { sun->shadow_strength = 0; }, false},
+      {"shadows off in the renderer", [&] { renderer().shadows.enabled = false; }, false},
+      {"the box casts none", [&] { caster->shadows = eng::ShadowMode::Off; }, false},
+      {"the ground takes none", [&] { ground->receive_shadows = false; }, false},
+      {"the box casts only", [&] { caster->shadows = eng::ShadowMode::ShadowsOnly; }, true},
+  };
+  // The ground lit by the sun, before any shadow exists.
+  renderer().shadows.enabled = false;
+  const eng::Image plain = frame();
+  const int open = brightness(plain, in_the_open);
+  ASSERT_GT(open, 300);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sun->shadows = true, sun->shadow_strength = 1;
+    renderer().shadows.enabled = true;
+    caster->shadows = eng::ShadowMode::On;
+    ground->receive_shadows = true;
+    c.change();
+    eng::Image img = frame();
+    // No acne: the open ground looks as it did without shadows.
+    EXPECT_NEAR(brightness(img, in_the_open), open, 6);
+    if (c.shadow) {
+      EXPECT_LT(brightness(img, in_shadow), open * 3 / 4);
+      // No gap between the box and its shadow.
+      EXPECT_LT(brightness(img, at_the_foot), open * 3 / 4);
+      EXPECT_GT(renderer().stats().shadow_casters, 0);
+    } else {
+      EXPECT_NEAR(brightness(img, in_shadow), brightness(plain, in_shadow), 6);
+    }
+  }
+  // Casting only, the box itself is not drawn: the ground shows where it stood.
+  glm::ivec2 p = pixel({0, 1, -1});
+  glm::ivec3 where_it_stood = rgb_at(frame(), p.x, p.y);
+  EXPECT_LE(where_it_stood.x,
+            where_it_stood.z);  // the grey ground under a blue sky, not the orange box
+}
+
+TEST_F(ShadowTest, ABoxsShadowOnAPlaneMatchesItsPicture) {
+  compare_with_golden(frame(), "box_shadow");
+  EXPECT_EQ(renderer().stats().shadow_casters, 2);  // the box and the plane
+  EXPECT_EQ(renderer().stats().shadow_draw_calls, 2);
+}
+
 // --- Bad input ------------------------------------------------------------------
 
 TEST(RenderData, BadMeshesTexturesAndHeightsAreMendedNotTrusted) {
@@ -496,6 +621,104 @@ TEST_F(RenderTest, CanvasImagesAndTextDrawOverTheCameraWhereLaidOut) {
   EXPECT_GT(text_pixels, 20);
   EXPECT_GT(renderer().stats().ui_draw_calls, 0);
   compare_with_golden(img, "ui_canvas");
+}
+
+// A camera canvas is drawn through its camera on the plane plane_distance
+// ahead, so the world in front of that plane hides it and touches hit
+// exactly what shows.
+TEST_F(RenderTest, ACameraCanvasLiesOnItsPlaneAndShowsWhereTouchesHit) {
+  auto& backdrop = camera();  // clears the whole frame first
+  backdrop.depth = -1;
+  backdrop.culling_mask = 0;
+  auto& cam = camera();
+  box({0, 0, 5}, Color{1, 0, 0, 1}, eng::Shading::Unlit, 2.0f);  // from 4 m to 6 m ahead
+  auto& events = engine().create("EventSystem").add_component<eng::ui::EventSystem>();
+  auto& root = engine().create("Canvas");
+  auto& canvas = root.add_component<eng::ui::Canvas>();
+  canvas.render_mode = eng::ui::RenderMode::Camera;
+  canvas.camera = &cam.game_object();
+  auto& panel = engine().create("Panel", &root);
+  auto& rt = panel.add_component<eng::ui::RectTransform>();
+  rt.anchor_min = rt.anchor_max = rt.pivot = {0, 0};
+  rt.anchored_position = {12, 9};
+  rt.size_delta = {40, 30};  // wider than the box looks
+  panel.add_component<eng::ui::Image>().color = Color{0, 1, 0, 1};
+  const glm::ivec2 centre{kW / 2, kH / 2}, rim{14, kH / 2},
+      outside{4, 4};  // x from the left, y from the top
+
+  struct Case {
+    const char* name;
+    float plane_distance;
+    glm::vec4 viewport;
+    glm::ivec3 centre, rim;
+  };
+  const Case cases[] = {
+      {"before the box", 3, {0, 0, 1, 1}, kGreen, kGreen},
+      {"behind the box", 8, {0, 0, 1, 1}, kRed, kGreen},
+      {"past the far clip: kept just inside it", 5000, {0, 0, 1, 1}, kRed, kGreen},
+      // The camera draws the left half only (the box is off to its right).
+      {"in a half viewport", 3, {0, 0, 0.5f, 1}, kBlack, kGreen},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas.plane_distance = c.plane_distance;
+    cam.viewport = c.viewport;
+    eng::Image img = frame();
+    EXPECT_EQ(rgb_at(img, centre.x, centre.y), c.centre);
+    EXPECT_EQ(rgb_at(img, rim.x, rim.y), c.rim);
+    EXPECT_EQ(rgb_at(img, outside.x, outside.y), kBlack);
+    // What shows green is what a touch there hits (touches do not look at
+    // the world's objects: leave out where the box hides the panel).
+    for (int y = 0; y < kH; y += 3)
+      for (int x = 0; x < kW; x += 3) {
+        if (rgb_at(img, x, y) == kRed) continue;
+        bool shows = rgb_at(img, x, y) == kGreen;
+        eng::GameObject* hit = events.raycast({x + 0.5f, kH - 1 - y + 0.5f});
+        EXPECT_EQ(shows, hit == &panel) << "at " << x << "," << y;
+      }
+  }
+  // Without a camera that draws, it is an overlay over everything.
+  cam.viewport = {0, 0, 1, 1};
+  canvas.plane_distance = 8;
+  cam.set_enabled(false);
+  EXPECT_EQ(rgb_at(frame(), centre.x, centre.y), kGreen);
+}
+
+// A world canvas (a health bar over an animal) shows through every camera
+// that sees its layer, hidden by what stands before it.
+TEST_F(RenderTest, AWorldCanvasShowsInEveryCameraThatSeesItsLayer) {
+  const int kBars = 6;
+  auto& left = camera();
+  left.viewport = {0, 0, 0.5f, 1};
+  auto& right = camera();
+  right.viewport = {0.5f, 0, 0.5f, 1};
+  auto& sign = engine().create("Bar");
+  sign.set_layer(kBars);
+  auto& canvas = sign.add_component<eng::ui::Canvas>();
+  canvas.render_mode = eng::ui::RenderMode::World;
+  sign.add_component<eng::ui::RectTransform>().size_delta = {200, 200};
+  sign.transform().set_position({0, 0, 5});
+  sign.transform().set_local_scale(glm::vec3(0.01f));  // 2 m across
+  auto& face = engine().create("Face", &sign);
+  auto& frt = face.add_component<eng::ui::RectTransform>();
+  frt.anchor_min = {0, 0};
+  frt.anchor_max = {1, 1};
+  frt.size_delta = {0, 0};
+  face.add_component<eng::ui::Image>().color = Color{0, 1, 0, 1};
+  const int ly = kH / 2, lx = kW / 4, rx = kW * 3 / 4;
+
+  eng::Image img = frame();
+  EXPECT_EQ(rgb_at(img, lx, ly), kGreen);
+  EXPECT_EQ(rgb_at(img, rx, ly), kGreen);
+  right.culling_mask = ~(1u << kBars);
+  img = frame();
+  EXPECT_EQ(rgb_at(img, lx, ly), kGreen);
+  EXPECT_EQ(rgb_at(img, rx, ly), kBlack);
+  // A box before it hides it; one behind does not.
+  auto& before = box({0, 0, 3}, Color{1, 0, 0, 1}, eng::Shading::Unlit, 0.5f);
+  EXPECT_EQ(rgb_at(frame(), lx, ly), kRed);
+  before.transform().set_position({0, 0, 7});
+  EXPECT_EQ(rgb_at(frame(), lx, ly), kGreen);
 }
 
 }  // namespace
