@@ -12,11 +12,16 @@
 // which is shown on the window (when there is a desktop) and can be read
 // back or written as PNG.
 //
-// After the cameras the interface goes on top: every canvas's draw list
-// (see engine/ui/draw_list.h) in order, screen canvases in frame pixels with
-// the origin at the bottom-left, world canvases through the main camera.
-// Camera canvases are drawn like overlays. Each frame every EventSystem's
-// screen_size is set to the frame size so touches meet what is drawn.
+// Canvases (see engine/ui/draw_list.h): a camera canvas is drawn by its
+// camera on the plane plane_distance ahead (covering its view as an overlay
+// would), a world canvas by every camera that sees its layer; both among
+// the blended objects, the farthest first, hidden by what stands before
+// them. After the cameras the overlays go on top in order, in frame pixels
+// with the origin at the bottom-left (so do camera canvases whose camera
+// does not draw). Each frame every EventSystem's screen_size is set to the
+// frame size so touches meet what is drawn.
+//
+// Before the cameras, the sun's shadow map is drawn (see shadows.h).
 #pragma once
 
 #include <cstdint>
