@@ -137,17 +137,26 @@ Signal voice(const VoiceSpec& v) {
   std::vector<BandPass> formants(v.formants.size());
   for (size_t k = 0; k < formants.size(); ++k)
     formants[k].set(v.formants[k].first, v.formants[k].second);
+  // The harmonics' weights once, and each sample's harmonics by turning the
+  // fundamental's phasor k times: two calls per sample instead of 2 per
+  // harmonic (a scene voicing every animal makes some seventy of these).
+  std::vector<double> weight(size_t(std::max(v.harmonics, 0)) + 1, 0.0);
   double norm = 0;
-  for (int k = 1; k <= v.harmonics; ++k) norm += std::pow(k, -v.tilt);
+  for (int k = 1; k <= v.harmonics; ++k) norm += weight[size_t(k)] = std::pow(k, -v.tilt);
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / kRate, u = t / v.duration;
     double f = v.f0.at(u) * (1 + v.vibrato_depth * std::sin(kTau * v.vibrato_hz * t));
     phase += f / kRate;
     phase -= std::floor(phase);
-    double tone = 0;
-    for (int k = 1; k <= v.harmonics && k * f < kRate * 0.45; ++k)
-      tone += std::sin(kTau * k * phase) * std::pow(k, -v.tilt);
+    const double s1 = std::sin(kTau * phase), c1 = std::cos(kTau * phase);
+    double sk = s1, ck = c1, tone = 0;
+    for (int k = 1; k <= v.harmonics && k * f < kRate * 0.45; ++k) {
+      tone += sk * weight[size_t(k)];
+      const double next_s = sk * c1 + ck * s1;
+      ck = ck * c1 - sk * s1;
+      sk = next_s;
+    }
     tone /= norm;
     double env = smoothstep(t / v.attack) * smoothstep((v.duration - t) / v.release);
     double growl = 1 - v.growl_depth * 0.5 * (1 + std::sin(kTau * v.growl_hz * t));

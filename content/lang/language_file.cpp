@@ -1,36 +1,26 @@
 #include "content/lang/language_file.h"
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
+#include "game/presentation/LocalizationData.h"
 
 namespace content::lang {
 
 std::filesystem::path language_file(const std::string& name) {
-  namespace fs = std::filesystem;
-  const std::string file = name + ".json";
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("LONGSHOT_DATA_DIR"); dir && *dir) candidates.push_back(fs::path(dir) / "lang" / file);
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty()) candidates.push_back(exe.parent_path() / ".." / "share" / "longshot" / "lang" / file);
+  if (auto found = FindLanguageFile(name)) return *found;
 #ifdef LONGSHOT_SOURCE_DIR
-  const fs::path source = fs::path(LONGSHOT_SOURCE_DIR) / "content" / "lang" / file;
+  const std::filesystem::path source =
+      std::filesystem::path(LONGSHOT_SOURCE_DIR) / "content" / "lang";
 #else
-  const fs::path source = fs::path(__FILE__).parent_path() / file;
+  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path();
 #endif
-  candidates.push_back(source);
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.lexically_normal();
-  return source.lexically_normal();
+  return (source / (name + ".json")).lexically_normal();
 }
 
-std::optional<std::unordered_map<std::string, std::string>> read_language_file(const std::filesystem::path& file) {
+std::optional<std::unordered_map<std::string, std::string>> read_language_file(
+    const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     eng::log::error("language: cannot read '{}'", file.string());
@@ -38,21 +28,18 @@ std::optional<std::unordered_map<std::string, std::string>> read_language_file(c
   }
   std::stringstream text;
   text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object() || !doc.contains("items") || !doc["items"].is_array()) {
-    eng::log::error("language: '{}' is not a language file (an object with an \"items\" array)", file.string());
+  std::string why;
+  auto data = LocalizationData::FromJson(text.str(), &why);
+  if (!data) {
+    eng::log::error("language: '{}' is not a language file ({})", file.string(), why);
     return std::nullopt;
   }
   std::unordered_map<std::string, std::string> table;
-  for (const auto& item : doc["items"]) {
-    if (!item.is_object() || !item.contains("key") || !item.contains("value") || !item["key"].is_string() ||
-        !item["value"].is_string()) {
-      eng::log::warn("language: '{}' has an item without a text key and value; skipped", file.string());
-      continue;
+  for (auto& item : data->items) {
+    if (!table.emplace(item.key, std::move(item.value)).second) {
+      eng::log::error("language: '{}' has the key '{}' twice", file.string(), item.key);
+      return std::nullopt;
     }
-    if (!table.emplace(item["key"].get<std::string>(), item["value"].get<std::string>()).second)
-      eng::log::warn("language: '{}' has the key '{}' twice; the first is kept", file.string(),
-                     item["key"].get<std::string>());
   }
   return table;
 }

@@ -4,6 +4,7 @@
 
 #include "content/scenes/gameplay.h"
 #include "content/scenes/landscape.h"
+#include "content/scenes/language.h"
 #include "engine/core/engine.h"
 
 namespace content {
@@ -17,6 +18,9 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "GamePlay") build_gameplay(scene);
       // The start screen shows the outdoor world for now.
       if (name == "Splash") build_landscape(scene);
+      if (name == "LanguageSelection") build_language_selection(scene);
+      // Every screen honours the stored sound switch.
+      if (!scene.find("SoundsManager")) add_sounds_manager(scene);
     });
   }
 }

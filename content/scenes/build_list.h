@@ -22,6 +22,8 @@ inline constexpr std::string_view kSceneNames[] = {
     "Multiplayer",      // 7  multiplayer lobby (kit remnant)
     "GamePlay",         // 8  the hunt
     "LevelComplet",     // 9  results
+    // 10: language and sound settings
+    "LanguageSelection",
 };
 
 // Registers every scene of the build with its builder.

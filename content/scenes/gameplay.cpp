@@ -9,8 +9,8 @@
 #include "content/art/hunter.h"
 #include "content/art/props.h"
 #include "content/art/puppet.h"
+#include "content/audio/animal_sounds.h"
 #include "content/audio/sounds.h"
-#include "content/lang/language_file.h"
 #include "content/levels/level_table.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/fade.h"
@@ -38,6 +38,8 @@
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/animals/Animal.h"
+#include "game/animals/AnimalHealthBar.h"
+#include "game/animals/AnimalSoundManager.h"
 #include "game/animals/AnimalSpawnTransformPoint.h"
 #include "game/animals/PlayerHealthManager.h"
 #include "game/flow/GameController.h"
@@ -163,7 +165,8 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   if (!art_kind) return nullptr;
   auto& root = parent.scene().create(std::string(to_string(kind.name)), &parent);
   root.set_tag("Animal");
-  auto& animator = root.add_component<eng::Animator>();
+  // Its attack, damaged and death states voice it (AnimalSoundManager).
+  auto& animator = root.add_component<eng::Animator>(content::audio::voiced_animal_controller());
   for (const char* b : {"walk", "idle", "attack", "getHit", "action"}) animator.add_parameter(b, eng::ParamType::Bool);
   animator.add_parameter("speed", eng::ParamType::Float);
   animator.add_parameter("actionNumber", eng::ParamType::Int);
@@ -188,6 +191,7 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   root.add_component<eng::Rigidbody>().set_is_kinematic(true);
   root.add_component<kit::AnimalNavigator>();
   root.add_component<kit::MinimapMarker>();
+  AnimalHealthBar::Add(root, size.y + 0.35f);
   return &root;
 }
 
@@ -371,9 +375,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   add_savanna_environment(scene);
 
   scene.create("EventSystem").add_component<ui::EventSystem>();
-  auto& texts = scene.create("LocalizationManager").add_component<LocalizationManager>();
-  // English until the language screen chooses another.
-  if (auto table = lang::read_language_file(lang::language_file())) texts.SetTexts(std::move(*table));
+  // Loads the player's language when the scene wakes.
+  scene.create("LocalizationManager").add_component<LocalizationManager>();
   auto& flow = scene.create("GameManager");
 
   auto& mainCanvas = MakeCanvas(scene, "MAinCanvas", 0);  // touch controls
@@ -458,7 +461,12 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   typer.gameController_ = &game;
   objective.add_component<TypeObjectiveOnShow>().typer = &typer;
 
-  // Animals to spawn, one template per kind.
+  // Animals to spawn, one template per kind, and their voices.
+  auto& voices = scene.create("AnimalSoundManager").add_component<AnimalSoundManager>();
+  std::vector<AnimalName> voiced;
+  for (const Kind& k : kRoster) voiced.push_back(k.name);
+  voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
+  voices.playerSoundClips = content::audio::player_sound_clips();
   auto& safari = flow.add_component<SafariController>();
   auto& templates = scene.create("AnimalTemplates");
   templates.set_active(false);

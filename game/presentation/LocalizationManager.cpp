@@ -1,22 +1,110 @@
 #include "game/presentation/LocalizationManager.h"
 
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs_store.h"
+#include "game/flow/PrefsKeys.h"
+#include "game/presentation/LocalizationData.h"
+#include "game/presentation/LocalizedText.h"
+
 LocalizationManager* LocalizationManager::instance = nullptr;
 
-void LocalizationManager::awake() { instance = this; }
+namespace {
+
+// A name from outside, safe to print: at most 64 characters, control
+// characters shown as '?'.
+std::string Printable(std::string_view name) {
+  std::string out(name.substr(0, 64));
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  if (name.size() > 64) out += "...";
+  return out;
+}
+
+}  // namespace
+
+bool LocalizationManager::IsShippedLanguageFile(std::string_view fileName) {
+  return std::find(kLanguageFiles.begin(), kLanguageFiles.end(), fileName) != kLanguageFiles.end();
+}
+
+void LocalizationManager::awake() {
+  if (!instance) {
+    instance = this;
+  } else if (instance != this) {
+    eng::log::info("Instance Destroyed");
+    engine().destroy(game_object());
+    return;  // the first manager keeps answering; this one loads nothing
+  }
+  const std::string stored =
+      engine().prefs().get_string(PrefsKeys::localaizedFileName, kDefaultFile);
+  if (LoadLocalizedText(stored)) return;
+  // A broken translation shows English rather than a screen of missing texts.
+  if (stored != kDefaultFile && IsShippedLanguageFile(stored)) {
+    eng::log::warn("language: '{}' could not be loaded; showing {} instead", stored, kDefaultFile);
+    LoadLocalizedText(kDefaultFile);
+  }
+}
 
 void LocalizationManager::on_destroy() {
   if (instance == this) instance = nullptr;
 }
 
-void LocalizationManager::SetTexts(std::unordered_map<std::string, std::string> texts) {
-  localizedText = std::move(texts);
+bool LocalizationManager::LoadLocalizedText(std::string_view fileName) {
+  std::string name(fileName);
+  if (!IsShippedLanguageFile(name)) {
+    eng::log::warn("language: '{}' is not a language file of the game; loading {}", Printable(name),
+                   kDefaultFile);
+    name = kDefaultFile;
+  }
+  localizedText.clear();
+  isReady = false;
+  loadedFile.clear();
+
+  std::string why;
+  auto text = ReadLanguageFile(name, &why);
+  if (!text) {
+    eng::log::error("language: {}; no texts loaded", why);
+    return false;
+  }
+  auto data = LocalizationData::FromJson(*text, &why);
+  if (!data) {
+    eng::log::error("language: '{}' is not a language file ({}); no texts loaded", name, why);
+    return false;
+  }
+  for (auto& item : data->items) {
+    if (!localizedText.emplace(item.key, std::move(item.value)).second) {
+      eng::log::error("language: '{}' has the key '{}' twice; loading stops there", name, item.key);
+      return false;
+    }
+  }
+  if (auto* e = engine_if_running()) e->prefs().set_string(PrefsKeys::localaizedFileName, name);
+  loadedFile = name;
   isReady = true;
+  return true;
 }
 
 std::string LocalizationManager::GetLocalizedValue(std::string_view key) const {
-  if (!isReady) return std::string(key);
   auto it = localizedText.find(std::string(key));
-  return it != localizedText.end() ? it->second : std::string("Localized text not found");
+  if (it == localizedText.end()) return missingTextString;
+  std::string value = it->second;
+  std::replace(value.begin(), value.end(), '~', '\n');
+  return value;
+}
+
+void LocalizationManager::updateLocalizedTexts() {
+  eng::Engine* e = engine_if_running();
+  if (!e) return;
+  for (LocalizedText* label : e->find_objects_of_type<LocalizedText>(true))
+    label->updateLocalizedText();
+}
+
+void LocalizationManager::SetTexts(std::unordered_map<std::string, std::string> texts) {
+  localizedText = std::move(texts);
+  loadedFile.clear();
+  isReady = true;
 }
 
 std::string Localized(std::string_view key) {

@@ -1,10 +1,23 @@
-// The game's texts by key. The manager of the first scene loads the chosen
-// language file; every text the game shows goes through GetLocalizedValue.
+// The game's texts by key, from the chosen language file.
 //
-// Until a language file is loaded (or when no manager exists) a key reads as
-// itself, so screens stay legible.
+// Each scene that shows texts holds one manager. When it is created it loads
+// the file named by the stored "localaizedFileName" ("localizedText_en" on a
+// fresh install); a successful load stores the name again. The stored name
+// is outside input (the preference file can be edited by hand), so only the
+// language files the game ships are ever opened: any other name (a path,
+// "..", an unknown language) loads "localizedText_en" instead, with a log
+// line.
+//
+// A file that cannot be read, is not a language file, or repeats a key
+// stops the load: the table keeps what came before the fault, the manager
+// is not ready and the name is not stored. At start-up such a fault in
+// another language falls back to English, so the player never faces a
+// screen of missing texts because one translation is broken.
+//
+// A "~" in a text is a line break.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,12 +28,26 @@ class LocalizationManager : public eng::Component {
  public:
   static LocalizationManager* instance;
 
-  // The text for `key`; "Localized text not found" for a key the loaded
-  // file lacks, the key itself while nothing is loaded.
-  std::string GetLocalizedValue(std::string_view key) const;
-  bool GetIsReady() const { return isReady; }
+  // The language files the game ships, by language index: English, German,
+  // French, Spanish.
+  static constexpr std::array<std::string_view, 4> kLanguageFiles = {
+      "localizedText_en", "localizedText_de", "localizedText_fr", "localizedText_es"};
+  static constexpr std::string_view kDefaultFile = "localizedText_en";
+  static bool IsShippedLanguageFile(std::string_view fileName);
 
-  // Replaces the table (the loader of the language files fills it).
+  // Replaces the table with the items of the named language file (a name
+  // the game does not ship loads "localizedText_en"). True when it loaded.
+  bool LoadLocalizedText(std::string_view fileName);
+  // The text for `key` with every "~" made a line break, or
+  // "Localized text not found" when the table has no such key.
+  std::string GetLocalizedValue(std::string_view key) const;
+  // Sets every LocalizedText of the scene to its key's text, hidden ones too.
+  void updateLocalizedTexts();
+  bool GetIsReady() const { return isReady; }
+  // The file the table came from ("" until one has loaded).
+  const std::string& loadedFileName() const { return loadedFile; }
+
+  // Replaces the table directly (tools and tests); the manager is ready.
   void SetTexts(std::unordered_map<std::string, std::string> texts);
 
  protected:
@@ -30,7 +57,10 @@ class LocalizationManager : public eng::Component {
  private:
   std::unordered_map<std::string, std::string> localizedText;
   bool isReady = false;
+  std::string missingTextString = "Localized text not found";
+  std::string loadedFile;
 };
 
-// The localized text for `key` through the scene's manager, or the key.
+// The localized text for `key` through the scene's manager; the key itself
+// when the scene has no manager.
 std::string Localized(std::string_view key);

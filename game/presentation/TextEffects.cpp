@@ -70,7 +70,9 @@ const eng::MethodTable* FadeAnimScript::methods() const {
   return &table;
 }
 
-void FadeAnimScript::start() { start_routine(Intro()); }
+void FadeAnimScript::start() {
+  start_routine(Intro());
+}
 
 eng::Routine FadeAnimScript::Intro() {
   co_await eng::wait_seconds(2.0);
@@ -117,7 +119,9 @@ void AnimateText::update() {
 
 // --- loadinganimtion ----------------------------------------------------------
 
-void loadinganimtion::start() { start_routine(Cycle()); }
+void loadinganimtion::start() {
+  start_routine(Cycle());
+}
 
 eng::Routine loadinganimtion::Cycle() {
   const std::shared_ptr<const eng::ui::Sprite>* frames[] = {&Img1, &Img2, &Img3};
@@ -130,7 +134,8 @@ eng::Routine loadinganimtion::Cycle() {
 // --- ScrollViewContentAdjuster ------------------------------------------------
 
 void ScrollViewContentAdjuster::start() {
-  if (auto* rect = game_object().get_component<eng::ui::RectTransform>()) rect->anchored_position = {0.0f, 0.0f};
+  if (auto* rect = game_object().get_component<eng::ui::RectTransform>())
+    rect->anchored_position = {0.0f, 0.0f};
 }
 
 // --- UpdateLogInText ----------------------------------------------------------
@@ -171,7 +176,8 @@ void UpdateLogInText::HandleLog(const std::string& logString, const std::string&
     shown = true;
   }
   // The engine's log carries no stack traces; a caller that has one passes it.
-  if (showStack && shown && !stackTrace.empty()) text += "<color=green>" + stackTrace + "</color> \n";
+  if (showStack && shown && !stackTrace.empty())
+    text += "<color=green>" + stackTrace + "</color> \n";
   textBox->set_text(std::move(text));
   call("clearFromTop");
 }

@@ -166,10 +166,12 @@ void Animal::set_death(bool on) {
   if (has_secondary_attack()) set_bool(parameters.secondary_attack, false);
   set_bool(parameters.action, false);
   set_trigger(parameters.death);
+  set_bool(parameters.dead, true);
   if (auto* agent = game_object().get_component<eng::NavMeshAgent>()) {
     agent->stop();
     agent->set_enabled(false);  // out of the crowd: the living walk through the body
   }
+  died();
   on_death.raise();
 }
 

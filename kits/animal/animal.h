@@ -10,7 +10,8 @@
 //   root.add_component<kit::AnimalNavigator>();   // adds its NavMeshAgent
 //
 // The game adds its own rules (health, kind, nature, kill reports) in a
-// subclass that overrides damage() and decides when to call set_death(true):
+// subclass that overrides damage() and decides when to call set_death(true),
+// and hears the death in died():
 //
 //   class GameAnimal : public kit::Animal {
 //    public:
@@ -31,6 +32,8 @@
 //                 written only when the controller has that parameter)
 //   action        bool, and actionNumber, the action's integer
 //   death         trigger, set once when it dies
+//   dead          bool, on from its death (for a controller whose death
+//                 transition must not consume the trigger others read)
 // A parameter the controller lacks is skipped quietly, so one controller
 // can serve animals that do less. The animator is the first eng::Animator
 // on the object or below it (looked up when the animal wakes and again when
@@ -66,6 +69,7 @@ struct AnimalParameterNames {
   std::string action = "action";
   std::string action_number = "actionNumber";
   std::string death = "death";
+  std::string dead = "dead";
 };
 
 class Animal : public eng::Component {
@@ -136,9 +140,9 @@ class Animal : public eng::Component {
   bool death() const { return dead_; }
   // True runs the death sequence, once: the death trigger is set and the
   // motion parameters cleared, the agent is stopped and leaves the crowd,
-  // the animal leaves live(), and on_death is raised. Death is final: false
-  // on a dead animal is refused with a log line; on a live one it does
-  // nothing.
+  // the animal leaves live(), died() runs, and on_death is raised. Death is
+  // final: false on a dead animal is refused with a log line; on a live one
+  // it does nothing.
   void set_death(bool on);
 
   // A hit of `amount` pushing along `direction`. The kit only keeps the
@@ -185,6 +189,8 @@ class Animal : public eng::Component {
   void start() override;
   void update() override;
   void on_destroy() override;
+  // The game's part of the death sequence, before on_death is raised.
+  virtual void died() {}
 
  private:
   void leave_live_list();

@@ -113,6 +113,8 @@ bool Minimap::UpdatePlayer_Transform(std::string which) {
   return changed;
 }
 
+eng::Camera* Minimap::map_camera() const { return camera_.get(); }
+
 void Minimap::set_camera_height(float metres) {
   if (!std::isfinite(metres) || metres < 1.0f) {
     eng::log::warn("minimap: camera height {} refused (at least 1 m)", metres);

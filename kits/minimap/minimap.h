@@ -81,7 +81,7 @@ class Minimap : public eng::Component {
                          float size = 220.0f, float margin = 16.0f);
 
   // --- What it made --------------------------------------------------------
-  eng::Camera* map_camera() const { return camera_.get(); }
+  eng::Camera* map_camera() const;
   const std::shared_ptr<eng::RenderTexture>& texture() const { return texture_; }
   const std::string& sprite_name() const { return sprite_name_; }
   eng::GameObject* markers_root() const { return markers_.get(); }

@@ -73,7 +73,8 @@ TEST_F(TextEffects, TheTypewriterNeverShowsHalfALetter) {
   for (int i = 0; i < 20; ++i) {
     frames(1, 0.004);
     const std::string& shown = label.text();
-    ASSERT_FALSE(!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0xC0) << shown;
+    ASSERT_FALSE(!shown.empty() && (static_cast<unsigned char>(shown.back()) & 0xC0) == 0xC0)
+        << shown;
   }
   EXPECT_EQ(label.text(), "Chasse au léopard");
 }

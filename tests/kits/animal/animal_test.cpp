@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "animal_fixture.h"
 #include "engine/nav/nav_mesh_agent.h"
@@ -171,6 +173,12 @@ class GameAnimal : public kit::Animal {
     if (life <= 0.0f) set_death(true);
     return true;
   }
+  std::vector<std::string>* journal = nullptr;
+
+ protected:
+  void died() override {
+    if (journal) journal->push_back("died");
+  }
 };
 
 TEST_F(AnimalStateTest, AGameSubclassSeesBothDamageEntries) {
@@ -178,7 +186,12 @@ TEST_F(AnimalStateTest, AGameSubclassSeesBothDamageEntries) {
   auto& lion = o.add_component<GameAnimal>();
   lion.set_damage_delay(0.0f);
   int deaths = 0;
-  lion.on_death.subscribe([&] { ++deaths; });
+  std::vector<std::string> journal;
+  lion.journal = &journal;
+  lion.on_death.subscribe([&] {
+    ++deaths;
+    journal.push_back("on_death");
+  });
   kit::Animal& as_kit = lion;
   EXPECT_TRUE(as_kit.damage(glm::vec3(0, 0, 1), 20.0f));
   EXPECT_TRUE(as_kit.damage(lion.centre(), lion.centre() + glm::vec3(0, 0, -5), 20.0f));
@@ -188,6 +201,9 @@ TEST_F(AnimalStateTest, AGameSubclassSeesBothDamageEntries) {
   EXPECT_EQ(deaths, 1);
   EXPECT_FALSE(lion.damage(glm::vec3(1, 0, 0), 15.0f));
   EXPECT_FLOAT_EQ(lion.life, -5.0f);
+  lion.set_death(true);
+  // The game's part of the death runs once, before the scene hears of it.
+  EXPECT_EQ(journal, (std::vector<std::string>{"died", "on_death"}));
 }
 
 TEST_F(AnimalStateTest, CopiesOfATemplateAreIndependent) {

@@ -1,0 +1,29 @@
+// The animals' voices as the scenes wire them: the sound table of the
+// scene's AnimalSoundManager (each kind's attack cry, hit and death from
+// sounds.h; the player's hurt and death) and an animation controller whose
+// attack, damaged and death states start and stop those sounds.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/anim/animator_controller.h"
+#include "game/animals/AnimalSoundManager.h"
+
+namespace content::audio {
+
+// One entry per kind asked for, in that order (RandomAnimal, a placeholder
+// that is never a body, and repeats are left out). The clips are made on
+// first use, so a scene asks only for the kinds it holds.
+std::vector<AnimalSoundClips> animal_sound_clips(const std::vector<AnimalName>& kinds);
+PlayerSoundClips player_sound_clips();
+
+// The kit animal's controller: "Locomotion" (the default), "Attack" while
+// the "attack" bool is on, "Damaged" while "getHit" is on, and "Death" once
+// the "dead" bool is set (the kit sets it with its "death" trigger, which
+// no transition consumes, so the puppet still reads it). Its parameters are the kit's:
+// walk, idle (on), attack, getHit, action, dead (bools), speed (float),
+// actionNumber (int), death (trigger). Shared by every animal.
+std::shared_ptr<const eng::AnimatorController> voiced_animal_controller();
+
+}  // namespace content::audio
