@@ -42,6 +42,7 @@ class RenderTest : public ::testing::Test {
     // No X server needed: Mesa through EGL.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (window_) return;  // one window for every suite of this file
     std::string why;
     window_ = eng::Window::open({"render test", kW, kH, true, false}, &why).release();
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
@@ -719,6 +720,31 @@ TEST_F(RenderTest, AWorldCanvasShowsInEveryCameraThatSeesItsLayer) {
   EXPECT_EQ(rgb_at(frame(), lx, ly), kRed);
   before.transform().set_position({0, 0, 7});
   EXPECT_EQ(rgb_at(frame(), lx, ly), kGreen);
+}
+
+// A sprite drawn from a texture registered under its name: replaced under
+// the same name, forgotten (white again), and given back with the renderer.
+TEST_F(RenderTest, ANamedSpriteTextureDrawsUntilReplacedOrForgotten) {
+  camera();
+  auto& canvas = engine().create("Canvas");
+  canvas.add_component<eng::ui::Canvas>();
+  auto& o = engine().create("Image", &canvas);
+  auto& rt = o.add_component<eng::ui::RectTransform>();
+  rt.anchor_min = rt.anchor_max = rt.pivot = {0, 0};
+  rt.size_delta = {20, 20};
+  auto& img = o.add_component<eng::ui::Image>();
+  img.sprite = std::make_shared<eng::ui::Sprite>(eng::ui::Sprite{"dot", 4, 4});
+  auto solid = [](Color c) {
+    return eng::Texture::generate(4, 4, [c](int, int) { return c; }, "dot");
+  };
+  renderer().set_sprite_texture("dot", solid(Color{0, 1, 0, 1}));
+  EXPECT_EQ(rgb_at(frame(), 5, kH - 5), kGreen);
+  renderer().set_sprite_texture("dot", solid(Color{0, 0, 1, 1}));
+  EXPECT_EQ(rgb_at(frame(), 5, kH - 5), kBlue);
+  renderer().set_sprite_texture("dot", nullptr);
+  EXPECT_EQ(rgb_at(frame(), 5, kH - 5), glm::ivec3(255));
+  renderer().set_sprite_texture("dot", solid(Color{1, 0, 0, 1}));
+  EXPECT_EQ(rgb_at(frame(), 5, kH - 5), kRed);
 }
 
 }  // namespace
