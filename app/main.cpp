@@ -2,9 +2,9 @@
 // the player's data directory and the build's scenes, and runs the main loop:
 // in a window where there is a display, headless where there is none (or
 // with --headless), or off-screen for --screenshot.
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -19,6 +19,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/platform/open_url.h"
 #include "engine/platform/sdl_input.h"
 #include "engine/platform/window.h"
 #include "engine/prefs/prefs_store.h"
@@ -29,7 +30,9 @@ namespace {
 
 std::atomic<bool> g_quit{false};
 
-void request_quit(int) { g_quit = true; }
+void request_quit(int) {
+  g_quit = true;
+}
 
 constexpr double kFrameTime = 1.0 / 60.0;
 
@@ -59,25 +62,32 @@ int main(int argc, char** argv) {
                  "Render off-screen and write a PNG after --frames frames (default 1)");
   cli.add_option("--width", width, "Window or screenshot width")->check(CLI::Range(16, 8192));
   cli.add_option("--height", height, "Window or screenshot height")->check(CLI::Range(16, 8192));
-  cli.add_flag("--mouse-touch", mouse_as_touch, "The mouse also acts as a finger (try the phone controls)");
+  cli.add_flag("--mouse-touch", mouse_as_touch,
+               "The mouse also acts as a finger (try the phone controls)");
   cli.add_flag("-v,--verbose", verbose, "Print the engine's info lines too");
   auto* autoplay_option =
-      cli.add_option("--autoplay", autoplay_mode,
-                     "A scripted player takes the hunt to an ending: complete (the default), timeout, fail "
-                     "or death; the game's log goes to standard output")
+      cli.add_option(
+             "--autoplay", autoplay_mode,
+             "A scripted player takes the hunt to an ending: complete (the default), timeout, fail "
+             "or death; the game's log goes to standard output. With --level it plays that hunt "
+             "and "
+             "stops at the results; without, it walks the game from the start-up screen through "
+             "the menus into a hunt and on into the next one")
           ->expected(0, 1);
   CLI11_PARSE(cli, argc, argv);
   const bool autoplay = autoplay_option->count() > 0;
   auto ending = content::autoplay_ending_from_string(autoplay_mode);
   if (autoplay && !ending) {
-    fmt::print(stderr, "longshot: --autoplay takes complete, timeout, fail or death, not '{}'\n", autoplay_mode);
+    fmt::print(stderr, "longshot: --autoplay takes complete, timeout, fail or death, not '{}'\n",
+               autoplay_mode);
     return 2;
   }
   if (headless && !screenshot.empty()) {
     fmt::print(stderr, "longshot: --screenshot needs the renderer; drop --headless\n");
     return 2;
   }
-  eng::Log::instance().set_min_level(verbose || autoplay ? eng::LogLevel::Info : eng::LogLevel::Warning);
+  eng::Log::instance().set_min_level(verbose || autoplay ? eng::LogLevel::Info
+                                                         : eng::LogLevel::Warning);
   if (autoplay) {
     // The game's own lines, as they are said, on standard output.
     eng::Log::instance().set_console(false);
@@ -144,13 +154,31 @@ int main(int argc, char** argv) {
       engine.input().set_source(std::move(source));
     }
   }
-  bool results_shown = false;
+  // Store and privacy pages open in the browser only where a player sits
+  // at a desktop; headless and off-screen runs just log the request.
+  eng::url_opener(engine).use_system_browser =
+      window && window->mode() == eng::DisplayMode::Desktop;
+
+  // --autoplay with --level plays that one hunt; without, the whole walk.
+  const bool walk = autoplay && !level;
+  int results_frames = -1;  // frames the results screen has run (-1: not there)
+  eng::Ref<content::FlowWalker> walker;
   engine.scene_loaded.subscribe([&](eng::Scene& s) {
     fmt::print("scene {}: {}\n", s.build_index(), s.name());
+    if (autoplay)
+      fmt::print("unlocking_no_pref: {}\n", engine.prefs().get_int(PrefsKeys::unlocking_no_pref));
     std::fflush(stdout);
     if (!autoplay) return;
-    if (s.name() == "GamePlay") s.create("AutoHunter").add_component<content::AutoHunter>().ending = *ending;
-    if (s.name() == "LevelComplet") results_shown = true;
+    if (walk) {
+      if (!walker) {
+        walker = &s.create("FlowWalker").add_component<content::FlowWalker>();
+        walker->ending = *ending;
+      }
+      return;
+    }
+    if (s.name() == "GamePlay")
+      s.create("AutoHunter").add_component<content::AutoHunter>().ending = *ending;
+    if (s.name() == "LevelComplet") results_frames = 0;
   });
 
   std::signal(SIGINT, request_quit);
@@ -176,7 +204,10 @@ int main(int argc, char** argv) {
       continue;
     }
     engine.step(kFrameTime);
-    if (results_shown && !sdl_input) break;  // the scripted hunt is over
+    // The scripted hunt is over once the results screen has had its first
+    // frame (which records the unlock).
+    if (results_frames >= 0 && ++results_frames > 1 && !sdl_input) break;
+    if (walker && walker->finished() && !sdl_input) break;
     if (realtime) {
       next += step;
       auto now = std::chrono::steady_clock::now();
@@ -185,7 +216,15 @@ int main(int argc, char** argv) {
     }
   }
   int rc = 0;
-  if (autoplay) fmt::print("LevelEnd: {}\n", engine.prefs().get_string(PrefsKeys::LevelEnd));
+  if (autoplay) {
+    fmt::print("LevelEnd: {}\n", engine.prefs().get_string(PrefsKeys::LevelEnd));
+    fmt::print("unlocking_no_pref: {}\nLevel: {}\n",
+               engine.prefs().get_int(PrefsKeys::unlocking_no_pref),
+               engine.prefs().get_int(PrefsKeys::Level));
+  }
+  if (walk) {
+    if (!walker || !walker->finished() || walker->failed()) rc = 1;
+  }
   if (!screenshot.empty()) {
     auto* renderer = engine.find_service<eng::Renderer>();
     if (renderer->save_png(screenshot))

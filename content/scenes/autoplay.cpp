@@ -2,9 +2,12 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/toggle.h"
 #include "game/animals/Animal.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
 
 namespace content {
@@ -22,6 +25,15 @@ void AutoHunter::update() {
   if (!game) return;
   double now = engine().time().time();
   if (!accepted_) {
+    // The first hunt on a fresh install opens on the tutorial.
+    if (game->Tutorial && game->Tutorial->active_in_hierarchy()) {
+      if (shown_at_ < 0.0) shown_at_ = now;
+      if (now - shown_at_ < accept_after) return;
+      eng::log::info("autoplay: tutorial read");
+      game->Toturial_Ok_Butten();
+      shown_at_ = -1.0;
+      return;
+    }
     bool up = game->ObjectiveDialogue && game->ObjectiveDialogue->active_in_hierarchy();
     if (!up) return;
     if (shown_at_ < 0.0) shown_at_ = now;
@@ -67,6 +79,94 @@ void AutoHunter::KillNextTarget() {
       return;
     }
   }
+}
+
+}  // namespace content
+
+namespace content {
+
+void FlowWalker::awake() {
+  engine().keep_across_loads(game_object());
+}
+
+void FlowWalker::update() {
+  if (finished_) return;
+  const std::string& name = engine().active_scene().name();
+  double now = engine().time().unscaled_time();
+  if (name != scene_) {
+    scene_ = name;
+    entered_ = now;
+    acted_ = false;
+    if (name == "GamePlay") {
+      ++hunts_;
+      if (hunts_ == 1) engine().create("AutoHunter").add_component<AutoHunter>().ending = ending;
+    }
+  }
+  if (now - entered_ < dwell) return;
+  if (name == "GamePlay") {
+    if (hunts_ > 1)
+      Finish(true, fmt::format("level {} begins", engine().prefs().get_int(PrefsKeys::Level)));
+    return;
+  }
+  if (!acted_) {
+    acted_ = true;
+    Act(name);
+  } else if (now - entered_ > stuck_after) {
+    Finish(false, fmt::format("stuck on {}", name));
+  }
+}
+
+bool FlowWalker::Press(std::string_view object_name) {
+  eng::GameObject* o = engine().find(object_name);
+  auto* button = o ? o->get_component<eng::ui::Button>() : nullptr;
+  if (!button || !button->click()) {
+    eng::log::error("autoplay: cannot press {}", object_name);
+    return false;
+  }
+  eng::log::info("autoplay: pressed {}", object_name);
+  return true;
+}
+
+void FlowWalker::Act(const std::string& scene) {
+  if (scene == "StartUp" || scene == "Splash") {
+    if (scene == "Splash") engine().load_scene("Home");
+    acted_ = false;  // the start-up screen moves on by itself
+    return;
+  }
+  if (scene == "Home" || scene == "MAinMenu") {
+    Press("PlayButton");
+  } else if (scene == "LevelSelection2") {
+    // The newest open level, turning pages until its card shows.
+    int level = std::max(1, engine().prefs().get_int(PrefsKeys::unlocking_no_pref));
+    std::string card = "Level" + std::to_string(level);
+    for (int page = 0; page < 3 && !engine().find(card); ++page) Press("BottomButton");
+    eng::GameObject* o = engine().find(card);
+    auto* toggle = o ? o->get_component<eng::ui::Toggle>() : nullptr;
+    if (toggle && !toggle->is_on()) toggle->click();
+    eng::log::info("autoplay: chose level {} (Level {})", level,
+                   engine().prefs().get_int(PrefsKeys::Level));
+    Press("NextButton");
+  } else if (scene == "Garage" || scene == "CarChooseScene" || scene == "Levels") {
+    Press("ContinueButton");
+  } else if (scene == "LevelComplet") {
+    if (eng::GameObject* rate = engine().find("RateDialog")) {
+      (void)rate;
+      Press("NoButton");
+    }
+    bool won = engine().prefs().get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndComplete;
+    Press(won ? "NextButton" : "RefreshButton");
+  } else {
+    Finish(false, fmt::format("no way on from {}", scene));
+  }
+}
+
+void FlowWalker::Finish(bool ok, std::string why) {
+  finished_ = true;
+  failed_ = !ok;
+  if (ok)
+    eng::log::info("autoplay: {}", why);
+  else
+    eng::log::error("autoplay: {}", why);
 }
 
 }  // namespace content

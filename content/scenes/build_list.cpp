@@ -5,18 +5,29 @@
 #include "content/scenes/gameplay.h"
 #include "content/scenes/landscape.h"
 #include "content/scenes/language.h"
+#include "content/scenes/level_selection.h"
+#include "content/scenes/menus.h"
+#include "content/scenes/passthrough.h"
+#include "content/scenes/results.h"
+#include "content/scenes/startup.h"
+#include "content/settings/store_settings.h"
 #include "engine/core/engine.h"
+#include "game/ads/StoreLinks.h"
 
 namespace content {
 
 void register_build_scenes(eng::Engine& engine) {
+  engine.add_service<StoreLinks>().addresses =
+      settings::read_store_settings(settings::store_settings_file());
   for (std::string_view name : kSceneNames) {
-    // Each screen starts as a bare root object; the screens' own builders
-    // replace these as they are made.
     engine.register_scene(std::string(name), [name](eng::Scene& scene) {
       scene.create(std::string(name));
+      if (name == "StartUp") build_startup(scene);
+      if (name == "Home" || name == "MAinMenu") build_main_menu(scene);
+      if (name == "LevelSelection2") build_level_selection(scene);
+      if (const PassThroughSpec* spec = pass_through_spec(name)) build_pass_through(scene, *spec);
       if (name == "GamePlay") build_gameplay(scene);
-      // The start screen shows the outdoor world for now.
+      if (name == "LevelComplet") build_results(scene);
       if (name == "Splash") build_landscape(scene);
       if (name == "LanguageSelection") build_language_selection(scene);
       // Every screen honours the stored sound switch.

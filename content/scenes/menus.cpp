@@ -1,0 +1,124 @@
+#include "content/scenes/menus.h"
+
+#include "content/scenes/language.h"
+#include "content/scenes/screen_pictures.h"
+#include "content/scenes/screen_ui.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene.h"
+#include "engine/render/texture.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "game/flow/MainMenu_.h"
+#include "game/presentation/LocalizationManager.h"
+#include "game/presentation/SoundsManager.h"
+
+namespace content {
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+namespace ui = eng::ui;
+using namespace screens;
+
+std::function<void()> Call(eng::Ref<MainMenu_> menu, void (MainMenu_::*fn)()) {
+  return [menu, fn] {
+    if (menu) (menu.get()->*fn)();
+  };
+}
+
+}  // namespace
+
+void build_main_menu(eng::Scene& scene) {
+  eng::Engine& engine = *scene.engine();
+  add_localization(scene);
+  add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
+  auto& menuObject = scene.create("MainMenu");
+  auto& menu = menuObject.add_component<MainMenu_>();
+  eng::Ref<MainMenu_> m = &menu;
+
+  auto& canvas = make_canvas(scene, "Canvas", 0);
+  auto& back = fill(canvas, "Backdrop");
+  gradient_backdrop(back, Color::from_rgba8(46, 70, 104), Color::from_rgba8(176, 120, 52));
+  // The savanna's skyline: a giraffe and an elephant on the left, a zebra
+  // and a lion on the right, dark against the evening sky.
+  const std::pair<AnimalName, float> skyline[] = {{AnimalName::Giraffe, -520.0f},
+                                                  {AnimalName::Elephant, -380.0f},
+                                                  {AnimalName::Zebra, 390.0f},
+                                                  {AnimalName::Lion, 530.0f}};
+  for (auto [animal, x] : skyline)
+    standing_picture(back, std::string(to_string(animal)), animal_picture(animal, 256), x, 38.0f,
+                     200.0f, Color::from_rgba8(22, 18, 14, 240));
+  auto& ground = box(back, "Ground", {0.5f, 0.0f}, {0, 0}, {1280, 40});
+  ground.add_component<ui::Image>().color = Color::from_rgba8(22, 18, 14, 240);
+  ground.get_component<ui::Image>()->raycast_target = false;
+
+  key_label(box(canvas, "Title", {0.5f, 1.0f}, {0, -50}, {1000, 120}), "game_title", 100,
+            ui::TextAnchor::MiddleCenter, kGold);
+  key_label(box(canvas, "Tagline", {0.5f, 1.0f}, {0, -160}, {1000, 44}), "startup_tagline", 30,
+            ui::TextAnchor::MiddleCenter, kMuted);
+
+  // The middle column: play, then the links.
+  auto& column = box(canvas, "Buttons", {0.5f, 0.5f}, {0, -40}, {560, 330});
+  rounded_panel(column, {560, 330}, Color::from_rgba8(24, 28, 24, 190));
+  button(column, "PlayButton", "menu_play", {0.5f, 1.0f}, {0, -24}, {480, 100},
+         Call(m, &MainMenu_::PlayButton_OnClickListener), 48, kAccent);
+  button(column, "MoreButton", "menu_more_games", {0.5f, 1.0f}, {-122, -144}, {236, 72},
+         Call(m, &MainMenu_::MoreButton_OnClickListener));
+  button(column, "RateButton", "menu_rate", {0.5f, 1.0f}, {122, -144}, {236, 72},
+         Call(m, &MainMenu_::Rate_OnClickListener));
+  button(column, "PrivacyButton", "menu_privacy", {0.5f, 1.0f}, {-122, -232}, {236, 72},
+         Call(m, &MainMenu_::privacy_OnClickListener), 26);
+  button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
+         Call(m, &MainMenu_::share));
+
+  // The corner of settings: the sound switch (the face showing says how it
+  // is now; pressing flips it) over the language screen's button, and the
+  // tester's erase button on the other side.
+  auto& settings = box(canvas, "Settings", {0.0f, 1.0f}, {24, -24}, {230, 160});
+  SoundsManager& sounds = add_sounds_manager(scene);
+  eng::Ref<SoundsManager> switcher = &sounds;
+  auto& soundOn = button(
+      settings, "SoundOn", "sound_on", {0.0f, 1.0f}, {0, 0}, {230, 72},
+      [switcher] {
+        if (switcher) switcher->SoundOff();
+      },
+      26);
+  auto& soundOff = button(
+      settings, "SoundOff", "sound_off", {0.0f, 1.0f}, {0, 0}, {230, 72},
+      [switcher] {
+        if (switcher) switcher->SoundOn();
+      },
+      26);
+  soundOff.game_object().set_active(false);
+  sounds.soundOnButton = &soundOn.game_object();
+  sounds.soundOffButton = &soundOff.game_object();
+  auto& language = button(settings, "LanguageButton", "menu_language", {0.0f, 1.0f}, {0, -86},
+                          {230, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
+  language.game_object().set_active(engine.scene_index("LanguageSelection") >= 0);
+  auto& clear =
+      button(canvas, "ClearProgressButton", "menu_clear_progress", {1.0f, 1.0f}, {-24, -30},
+             {230, 72}, Call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
+
+  // Erasing asks first.
+  GameObject* dialog = nullptr;
+  auto& confirm = modal(canvas, "ClearProgressDialog", {680, 340}, &dialog);
+  key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {640, 60}), "clear_progress_title", 44);
+  key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 120}), "clear_progress_text", 28);
+  button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28}, {270, 76},
+         Call(m, &MainMenu_::clear_pref), 30, kDanger);
+  button(*dialog, "Cancel", "button_cancel", {0.5f, 0.0f}, {150, 28}, {270, 76},
+         Call(m, &MainMenu_::ClearProgressCancel_OnClickListener));
+
+  auto& notice = box(canvas, "ShareNotice", {0.5f, 0.0f}, {0, 150}, {720, 70});
+  rounded_panel(notice, {720, 70}, Color::from_rgba8(24, 28, 24, 235));
+  key_label(fill(notice, "Text", 8.0f), "share_unavailable", 26);
+  notice.set_active(false);
+
+  menu.Loading = &loading_overlay(canvas);
+  menu.unlockpref_button = &clear.game_object();
+  menu.clearProgressDialog = &confirm;
+  menu.shareNotice = &notice;
+}
+
+}  // namespace content

@@ -1,0 +1,112 @@
+#include "game/flow/LevelCompleteScript.h"
+
+#include <algorithm>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/prefs/prefs_store.h"
+#include "game/ads/StoreLinks.h"
+#include "game/flow/PrefsKeys.h"
+
+namespace {
+
+void SetActive(const eng::Ref<eng::GameObject>& object, bool on) {
+  if (object) object->set_active(on);
+}
+
+}  // namespace
+
+const eng::MethodTable* LevelCompleteScript::methods() const {
+  static const eng::MethodTable table{
+      {"homeButton_OnClickListener", &LevelCompleteScript::homeButton_OnClickListener},
+      {"RefreshButton_OnClickListener", &LevelCompleteScript::RefreshButton_OnClickListener},
+      {"NextButton_OnClickListener", &LevelCompleteScript::NextButton_OnClickListener},
+      {"RateDialogYesButton_YesButton_OnClickListener",
+       &LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener},
+      {"RateDialogNoButton_NoButton_OnClickListener",
+       &LevelCompleteScript::RateDialogNoButton_NoButton_OnClickListener},
+  };
+  return &table;
+}
+
+// A hunt can end in slow motion (the bullet camera) or paused; the results
+// run at normal speed, or the music would wait for hours.
+void LevelCompleteScript::awake() {
+  engine().time().set_time_scale(1.0f);
+}
+
+void LevelCompleteScript::start() {
+  eng::PrefsStore& prefs = engine().prefs();
+  if (prefs.get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndGameOver) {
+    SetActive(overText, true);
+    SetActive(CompleteText, false);
+    SetActive(NextButton, false);
+    SetActive(TimesUptext, prefs.get_int(PrefsKeys::timeUp) == 1);
+    SetActive(unlockedText, false);
+  } else {
+    int completed = prefs.get_int(PrefsKeys::RateUsDialogCount, 0);
+    SetActive(RateDialog, completed % 3 == 1);
+    prefs.set_int(PrefsKeys::RateUsDialogCount, completed + 1);
+
+    SetActive(overText, false);
+    SetActive(TimesUptext, false);
+    SetActive(CompleteText, true);
+    SetActive(NextButton, true);
+
+    // Level 1 is always open, even before the selection screen has said so
+    // (a hunt started straight from the command line).
+    int unlocked = std::max(1, prefs.get_int(PrefsKeys::unlocking_no_pref));
+    bool opened = false;
+    if (unlocked == prefs.get_int(PrefsKeys::Level)) {
+      if (unlocked < PrefsKeys::MaxUnlockedLevels) {
+        prefs.set_int(PrefsKeys::unlocking_no_pref, unlocked + 1);
+        prefs.flush();
+        opened = true;
+      } else {
+        prefs.set_int(PrefsKeys::unlocking_no_pref, PrefsKeys::MaxUnlockedLevels);
+      }
+    }
+    SetActive(unlockedText, opened);
+  }
+  prefs.set_int(PrefsKeys::timeUp, 0);
+  eng::log::info("pref{}", prefs.get_int(PrefsKeys::Level));
+  start_routine(PlaySoundLater());
+}
+
+eng::Routine LevelCompleteScript::PlaySoundLater() {
+  co_await eng::wait_seconds(soundDelay);
+  if (eng::GameObject* camera = engine().find_with_tag("MainCamera"))
+    if (auto* voice = camera->get_component<eng::AudioSource>()) voice->play();
+}
+
+void LevelCompleteScript::Load(const char* scene) {
+  SetActive(Loading, true);
+  engine().load_scene(scene);
+}
+
+void LevelCompleteScript::homeButton_OnClickListener() {
+  Load("Home");
+}
+
+void LevelCompleteScript::RefreshButton_OnClickListener() {
+  Load("GamePlay");
+}
+
+void LevelCompleteScript::NextButton_OnClickListener() {
+  Load("LevelSelection2");
+}
+
+void LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener() {
+  eng::PrefsStore& prefs = engine().prefs();
+  prefs.set_int(PrefsKeys::rate, 1);
+  prefs.flush();
+  SetActive(RateDialog, false);
+  SetActive(dialogue, true);
+  OpenStoreLink(engine(), StoreLink::AppPage);
+}
+
+void LevelCompleteScript::RateDialogNoButton_NoButton_OnClickListener() {
+  SetActive(RateDialog, false);
+  SetActive(dialogue, true);
+}

@@ -1,0 +1,52 @@
+// The results screen ("LevelComplet"): shows how the last level ended (won,
+// lost, or lost to the clock) from the stored "LevelEnd", raises the number
+// of unlocked levels when the newest level was won, asks for a rating on the
+// 2nd, 5th, 8th... completed level, and offers home, retry and next.
+#pragma once
+
+#include <memory>
+
+#include "engine/audio/audio_clip.h"
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+
+class LevelCompleteScript : public eng::Component {
+ public:
+  using ObjectRef = eng::Ref<eng::GameObject>;
+
+  std::shared_ptr<const eng::AudioClip> clickSound;          // declared; nothing plays it
+  std::shared_ptr<const eng::AudioClip> levelCompleteSound;  // declared; nothing plays it
+  ObjectRef homeButton;
+  ObjectRef RefreshButton;
+  ObjectRef NextButton;
+  ObjectRef RateDialog;
+  ObjectRef RateDialogYesButton;
+  ObjectRef RateDialogNoButton;
+  ObjectRef overText;
+  ObjectRef CompleteText;
+  ObjectRef dialogue;
+  ObjectRef TimesUptext;
+  ObjectRef Loading;
+  // Optional: shown when this win opened a new level.
+  ObjectRef unlockedText;
+
+  // Seconds before the main camera's sound plays.
+  float soundDelay = 3.5f;
+
+  void homeButton_OnClickListener();
+  void RefreshButton_OnClickListener();
+  void NextButton_OnClickListener();
+  void RateDialogYesButton_YesButton_OnClickListener();
+  void RateDialogNoButton_NoButton_OnClickListener();
+
+  const eng::MethodTable* methods() const override;
+
+ protected:
+  void awake() override;
+  void start() override;
+
+ private:
+  void Load(const char* scene);
+  eng::Routine PlaySoundLater();
+};
