@@ -14,9 +14,10 @@ namespace {
 
 constexpr std::array<TreeKind, 4> kTrees = {TreeKind::Acacia, TreeKind::Leafy, TreeKind::Pine,
                                             TreeKind::Dead};
-constexpr std::array<WeaponModel, 6> kWeapons = {WeaponModel::SniperRifle,  WeaponModel::Shotgun,
+constexpr std::array<WeaponModel, 8> kWeapons = {WeaponModel::SniperRifle,  WeaponModel::Shotgun,
                                                  WeaponModel::AssaultRifle, WeaponModel::Pistol,
-                                                 WeaponModel::Bow,          WeaponModel::Knife};
+                                                 WeaponModel::Bow,          WeaponModel::Knife,
+                                                 WeaponModel::Katana,       WeaponModel::Grenade};
 
 // Which way the jeep's steering column runs, from the dash up toward the
 // driver; the wheel turns about it.
@@ -400,6 +401,10 @@ std::string_view to_string(WeaponModel model) {
       return "Bow";
     case WeaponModel::Knife:
       return "Knife";
+    case WeaponModel::Katana:
+      return "Katana";
+    case WeaponModel::Grenade:
+      return "Grenade";
   }
   return {};
 }
@@ -515,6 +520,35 @@ eng::MeshData make_weapon(WeaponModel model, uint32_t seed) {
       // The blade narrows to the point; its spine is along the top.
       mb.add_tube(Vec3(0.0f, 0.005f, 0.01f), Vec3(0.0f, 0.012f, 0.19f), Vec2(0.0025f, 0.016f),
                   Vec2(0.0005f, 0.0015f), 4, Vec3(0, 1, 0));
+      break;
+    }
+    case WeaponModel::Katana: {
+      // A long wrapped hilt, a round guard and a slightly curved blade.
+      mb.set_color(d.tint(rgb(0.12f, 0.08f, 0.1f), 0.1f));
+      mb.add_tube(Vec3(0.0f, 0.0f, -0.24f), Vec3(0.0f, 0.0f, 0.0f), Vec2(0.013f, 0.017f),
+                  Vec2(0.013f, 0.017f), 8, Vec3(0, 1, 0));
+      mb.set_color(rgb(0.55f, 0.45f, 0.2f));
+      mb.add_tube(Vec3(0.0f, 0.0f, 0.0f), Vec3(0.0f, 0.0f, 0.008f), 0.04f, 0.04f, 12);  // tsuba
+      mb.set_color(rgb(0.78f, 0.8f, 0.83f));
+      constexpr int kSegs = 5;
+      const float length = 0.7f, sweep = 0.035f;
+      auto spine = [&](float t) { return Vec3(0.0f, 0.008f + sweep * t * t, 0.01f + length * t); };
+      for (int i = 0; i < kSegs; ++i) {
+        const float t0 = static_cast<float>(i) / kSegs, t1 = static_cast<float>(i + 1) / kSegs;
+        const float w0 = 0.016f - 0.008f * t0, w1 = i + 1 == kSegs ? 0.0015f : 0.016f - 0.008f * t1;
+        mb.add_tube(spine(t0), spine(t1), Vec2(0.0025f, w0), Vec2(0.0015f, w1), 4, Vec3(0, 1, 0));
+      }
+      break;
+    }
+    case WeaponModel::Grenade: {
+      // The body in the palm, the fuse head and spoon on top, the pin's ring.
+      mb.set_color(d.tint(rgb(0.25f, 0.3f, 0.18f), 0.1f));
+      mb.add_ellipsoid(Vec3(0.0f, 0.0f, 0.04f), Vec3(0.032f, 0.038f, 0.032f));
+      mb.set_color(steel);
+      mb.add_tube(Vec3(0.0f, 0.035f, 0.04f), Vec3(0.0f, 0.055f, 0.04f), 0.012f, 0.01f, 8);
+      mb.add_box(Vec3(0.0f, 0.03f, 0.015f), Vec3(0.006f, 0.03f, 0.003f),
+                 eng::angle_axis(-12.0f, Vec3(1, 0, 0)));  // spoon
+      mb.add_tube(Vec3(0.02f, 0.055f, 0.04f), Vec3(0.035f, 0.055f, 0.04f), 0.008f, 0.008f, 6);
       break;
     }
   }

@@ -44,7 +44,7 @@ Pose vehicle_pose(const eng::MeshData& vehicle, const VehicleState& state);
 inline constexpr float kDoorOpenDegrees = 75.0f;
 inline constexpr float kMaxSteerDegrees = 35.0f;
 
-enum class WeaponModel { SniperRifle, Shotgun, AssaultRifle, Pistol, Bow, Knife };
+enum class WeaponModel { SniperRifle, Shotgun, AssaultRifle, Pistol, Bow, Knife, Katana, Grenade };
 std::span<const WeaponModel> all_weapon_models();
 std::string_view to_string(WeaponModel model);
 eng::MeshData make_weapon(WeaponModel model, uint32_t seed);

@@ -1,7 +1,14 @@
 #include "content/scenes/autoplay.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/input/scripted_input.h"
+#include "engine/math/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
@@ -9,8 +16,29 @@
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
+#include "game/weapons/WeaponBehavior.h"
+#include "kits/fps/fps_look.h"
+#include "kits/fps/fps_weapon_switcher.h"
+#include "kits/player/first_person_player.h"
 
 namespace content {
+
+namespace {
+
+// The scripted source, unless a real device drives the game.
+eng::ScriptedInput* script(eng::Engine& engine) {
+  eng::InputSource* source = engine.input().source();
+  if (source && !dynamic_cast<eng::ScriptedInput*>(source)) return nullptr;
+  return &engine.input().script();
+}
+
+const WeaponBehavior* CurrentWeapon(const kit::FirstPersonPlayer& player) {
+  if (!player.weapons) return nullptr;
+  eng::GameObject* o = player.weapons->CurrentWeaponObject();
+  return o ? o->get_component<WeaponBehavior>() : nullptr;
+}
+
+}  // namespace
 
 std::optional<AutoplayEnding> autoplay_ending_from_string(std::string_view text) {
   if (text == "complete" || text.empty()) return AutoplayEnding::Complete;
@@ -41,24 +69,23 @@ void AutoHunter::update() {
     if (!game->ObjectiveDialogue_Ok_Btn || !game->ObjectiveDialogue_Ok_Btn->click()) return;
     accepted_ = true;
     eng::log::info("autoplay: objective accepted");
-    next_step_ = now + (ending == AutoplayEnding::Complete ? kill_interval : give_up_after);
+    next_step_ = now + give_up_after;
     return;
   }
-  if (now < next_step_) return;
   switch (ending) {
     case AutoplayEnding::Complete:
-      KillNextTarget();
-      next_step_ = now + kill_interval;
+      Hunt();
       break;
     case AutoplayEnding::TimeOut:
-      next_step_ = 1e300;  // waits for the clock
-      break;
+      break;  // waits for the clock
     case AutoplayEnding::Fail:
+      if (now < next_step_) return;
       eng::log::info("autoplay: giving up");
       game->LevelFailed();
       next_step_ = 1e300;
       break;
     case AutoplayEnding::Death:
+      if (now < next_step_) return;
       eng::log::info("autoplay: the character dies");
       game->Character_Death();
       next_step_ = 1e300;
@@ -66,19 +93,102 @@ void AutoHunter::update() {
   }
 }
 
-void AutoHunter::KillNextTarget() {
+eng::GameObject* AutoHunter::NearestTarget(const glm::vec3& from) const {
   SafariController* safari = SafariController::Instance;
-  if (!safari || !safari->selectedLevelInfo) return;
-  for (const auto& target : safari->selectedLevelInfo->animalsToKill) {
-    if (target.countOfAnimalsToKill <= 0) continue;
-    for (const auto& spawned : safari->spawnedAnimals()) {
-      auto* animal = spawned ? spawned->get_component<Animal>() : nullptr;
-      if (!animal || animal->death() || animal->animalName != target.animalType) continue;
-      eng::log::info("autoplay: {} down", to_string(animal->animalName));
-      animal->Die();
-      return;
-    }
+  if (!safari || !safari->selectedLevelInfo) return nullptr;
+  eng::GameObject* best = nullptr;
+  float best_d = eng::kInfinity;
+  for (const auto& spawned : safari->spawnedAnimals()) {
+    auto* animal = spawned ? spawned->get_component<Animal>() : nullptr;
+    if (!animal || animal->death() || !spawned->active_in_hierarchy()) continue;
+    bool wanted = false;
+    for (const auto& t : safari->selectedLevelInfo->animalsToKill)
+      wanted = wanted || (t.animalType == animal->animalName && t.countOfAnimalsToKill > 0);
+    if (!wanted) continue;
+    float d = glm::distance(from, animal->centre());
+    if (d < best_d) best_d = d, best = spawned.get();
   }
+  return best;
+}
+
+bool AutoHunter::ClearLine(const glm::vec3& from, eng::GameObject& target,
+                           const glm::vec3& at) const {
+  auto* physics = engine().find_service<eng::PhysicsWorld>();
+  if (!physics) return false;
+  glm::vec3 d = at - from;
+  for (const auto& hit : physics->raycast_all(from, d, glm::length(d) + 2.0f, eng::kAllLayers,
+                                              eng::QueryTriggers::Ignore)) {
+    if (!hit.game_object) continue;
+    if (hit.root == &target) return true;
+    if (hit.root && hit.root->compare_tag("Player")) continue;
+    if (hit.game_object->root().get_component<kit::FirstPersonPlayer>() ||
+        hit.game_object->get_component_in_parent<kit::FirstPersonPlayer>())
+      continue;
+    return false;
+  }
+  return false;
+}
+
+void AutoHunter::Walk(bool on) {
+  if (on == walking_) return;
+  auto* in = script(engine());
+  if (!in) return;
+  walking_ = on;
+  if (on)
+    in->press(eng::Key::W);
+  else
+    in->release(eng::Key::W);
+}
+
+void AutoHunter::Trigger(bool on) {
+  auto* in = script(engine());
+  if (!in) return;
+  if (on && !trigger_) ++pulls_;
+  trigger_ = on;
+  in->set_pad_axis(eng::PadAxis::RightTrigger, on ? 1.0f : 0.0f);
+}
+
+void AutoHunter::Hunt() {
+  auto* player = engine().find_object_of_type<kit::FirstPersonPlayer>();
+  if (!player || !player->is_active_and_enabled() || !player->look || !player->mainCamera) {
+    Walk(false);
+    Trigger(false);
+    return;
+  }
+  const glm::vec3 eye = player->mainCamera->transform().position();
+  // The animal hunted last frame: did it fall?
+  if (target_) down_ = target_->get_component<Animal>()->death();
+  eng::GameObject* target = NearestTarget(eye);
+  if (target != target_.get()) {
+    if (was_hunting_ && down_) {
+      const WeaponBehavior* gun = CurrentWeapon(*player);
+      eng::log::info("autoplay: {} down ({} shots of the {} so far)", hunted_,
+                     gun ? gun->shotsFired() : 0, gun ? gun->weaponName : "weapon");
+    }
+    was_hunting_ = target != nullptr;
+    target_ = target;
+    if (target) hunted_ = target->name();
+    if (target) eng::log::info("autoplay: hunting the {}", target->name());
+  }
+  if (!target) {
+    Walk(false);
+    Trigger(false);
+    return;
+  }
+  Animal* animal = target->get_component<Animal>();
+  down_ = false;
+  const glm::vec3 aim = animal->centre();
+  const glm::vec3 to = aim - eye;
+  const float flat = glm::length(glm::vec2(to.x, to.z));
+  const float yaw = std::atan2(to.x, to.z) * eng::kRad2Deg;
+  const float pitch = std::atan2(to.y, flat) * eng::kRad2Deg;
+  player->look->set_angles(yaw, pitch);
+  const float distance = glm::length(to);
+  const bool clear = distance < engage_range && ClearLine(eye, *target, aim);
+  Walk(!clear || distance > close_enough);
+  // A pull every other frame: a semi-automatic weapon needs the trigger let
+  // go between shots, an automatic one keeps to its rate regardless.
+  Trigger(clear && !trigger_);
 }
 
 }  // namespace content

@@ -1,15 +1,27 @@
 // A scripted player for tests and demos: it accepts the objective (after
 // the tutorial, the first time), then plays toward the ending it was asked
-// for. Until the weapons are in, a
-// completed hunt reports its kills through the animals' death entry, one
-// target every `kill_interval` seconds of game time.
+// for. For a completed hunt it hunts
+// for real: in first person it turns toward the nearest live animal the
+// level still wants, walks (W) until the animal is in reach with a clear
+// line, then aims at the middle of its body and pulls the trigger (the
+// pad's right trigger) with whatever weapon the level put in its hands,
+// until every target is down. Nothing is killed any other way.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/object.h"
+
+namespace kit {
+class FirstPersonPlayer;
+}
+namespace eng {
+class GameObject;
+}
 
 namespace content {
 
@@ -21,17 +33,30 @@ class AutoHunter : public eng::Component {
  public:
   AutoplayEnding ending = AutoplayEnding::Complete;
   float accept_after = 1.0f;   // seconds the objective stays up before OK
-  float kill_interval = 1.5f;  // between reported kills
   float give_up_after = 3.0f;  // before a failure or a death
+  float engage_range = 45.0f;  // metres: closer than this, with a clear line, it shoots
+  float close_enough = 12.0f;  // metres: it stops walking
+
+  // Shots the hunter has pulled the trigger for (for the log and tests).
+  int trigger_pulls() const { return pulls_; }
 
  protected:
   void update() override;
 
  private:
-  void KillNextTarget();
+  void Hunt();
+  eng::GameObject* NearestTarget(const glm::vec3& from) const;
+  bool ClearLine(const glm::vec3& from, eng::GameObject& target, const glm::vec3& at) const;
+  void Walk(bool on);
+  void Trigger(bool on);
+
   bool accepted_ = false;
   double shown_at_ = -1.0;
   double next_step_ = 0.0;
+  bool walking_ = false, trigger_ = false, was_hunting_ = false, down_ = false;
+  std::string hunted_;
+  int pulls_ = 0;
+  eng::Ref<eng::GameObject> target_;
 };
 
 // A scripted player for the whole game, from the start-up screen on: it

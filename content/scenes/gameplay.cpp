@@ -14,6 +14,8 @@
 #include "content/levels/level_table.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/fade.h"
+#include "content/weapons/weapon_rig.h"
+#include "content/weapons/weapon_table.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -35,6 +37,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/animals/Animal.h"
@@ -49,7 +52,14 @@
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
+#include "game/weapons/CameraControl.h"
 #include "kits/animal/animal_navigator.h"
+#include "kits/fps/fps_body.h"
+#include "kits/fps/fps_crosshair.h"
+#include "kits/fps/fps_input.h"
+#include "kits/fps/fps_movement.h"
+#include "kits/fps/fps_rig.h"
+#include "kits/fps/fps_weapon_switcher.h"
 #include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
@@ -203,37 +213,113 @@ struct Players {
   GameObject* fpsCamera = nullptr;
   GameObject* character = nullptr;
   GameObject* characterCamera = nullptr;
+  GameObject* fpsHud = nullptr;         // crosshair, scope, pain flash
+  GameObject* weaponButtons = nullptr;  // the hunter's on-screen buttons
 };
 
-Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas) {
+// The hunter's HUD under the controls canvas: the aiming crosshair (found by
+// the level controller by its name), the sniper scope's overlay and zoom
+// slider, the pain flash; the death fade goes on the dialog canvas, over
+// everything.
+GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
+  auto& hud = Fill(canvas, "FpsHud");
+  auto& pain = Fill(hud, "PainFlash");
+  auto& flash = pain.add_component<ui::Image>();
+  flash.color = Color{0.75f, 0.05f, 0.02f, 0.0f};
+  flash.raycast_target = false;
+  fps.painFlash = &flash;
+
+  kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
+
+  // The scope: dark round the edges, thin lines through the middle.
+  auto& scope = Fill(hud, "ScopeOverlay");
+  const Color dark{0.0f, 0.0f, 0.0f, 0.92f};
+  Panel(Box(scope, "Left", {0.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
+  Panel(Box(scope, "Right", {1.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
+  Panel(Box(scope, "Horizontal", {0.5f, 0.5f}, {0, 0}, {680, 2}), Color{0, 0, 0, 0.85f})
+      .raycast_target = false;
+  Panel(Box(scope, "Vertical", {0.5f, 0.5f}, {0, 0}, {2, 680}), Color{0, 0, 0, 0.85f})
+      .raycast_target = false;
+  scope.set_active(false);
+  auto& zoom = Box(hud, "ZoomSlider", {0.5f, 0.0f}, {0, 170}, {360, 36});
+  auto& slider = zoom.add_component<ui::Slider>();
+  slider.set_max_value(3.0f);
+  slider.set_whole_numbers(true);
+  zoom.set_active(false);
+
+  if (fps.weapons) {
+    fps.weapons->Crosshair = &scope;
+    fps.weapons->mainSlider = &slider;
+  }
+
+  auto& black = Fill(dialogs, "DeathFade");
+  auto& fade = black.add_component<ui::Image>();
+  fade.color = Color{0.0f, 0.0f, 0.0f, 0.0f};
+  black.set_active(false);
+  fps.deathFade = &fade;
+  return hud;
+}
+
+Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dialogs,
+                     const std::filesystem::path& weapons_file) {
   Players p;
   auto& input = s.create("PlayerInput").add_component<kit::PlayerInput>();
   input.touch = &kit::TouchControls::create(controlsCanvas);
+  p.weaponButtons = &input.touch->add_weapon_buttons();
 
-  // First person: the rig's root and the walker in it.
-  p.fpsMain = &s.create("Fps_Main");
-  p.fpsPlayer = &s.create("FPS Player", p.fpsMain);
-  p.fpsPlayer->set_tag("Player");
-  auto& fps = p.fpsPlayer->add_component<kit::FirstPersonPlayer>();
-  fps.input = &input;
-  p.fpsCamera = &s.create("Main Camera", p.fpsPlayer);
-  p.fpsCamera->set_tag("MainCamera");
-  p.fpsCamera->transform().set_local_position({0.0f, fps.eye_height, 0.0f});
-  auto& eye = p.fpsCamera->add_component<eng::Camera>();
+  // First person: the whole rig (player, look, camera, weapons, pool,
+  // effects) and the camera's motion.
+  kit::FpsRig rig = kit::build_fps_rig(s);
+  p.fpsMain = rig.main;
+  p.fpsPlayer = rig.player;
+  p.fpsCamera = rig.camera;
+  rig.player->get_component<kit::FpsInput>()->devices = &input;
+  auto& movement = *rig.player->get_component<kit::FpsMovement>();
+  movement.jumpSound = audio::sound(audio::Sound::Jump);
+  movement.landSound = audio::sound(audio::Sound::Land);
+  movement.footstepSound = audio::footstep(0);
+  for (int i = 0; i < audio::kFootstepVariants; ++i)
+    movement.footstepSounds.push_back(audio::footstep(i));
+  rig.fps->painSound = audio::sound(audio::Sound::PlayerHurt);
+  rig.fps->dieSound = audio::sound(audio::Sound::PlayerDeath);
+  auto& eye = *p.fpsCamera->get_component<eng::Camera>();
   eye.field_of_view = 60.0f;
   eye.near_clip = 0.05f;
   eye.far_clip = 900.0f;
-  p.fpsCamera->add_component<eng::AudioListener>();
-  fps.camera = p.fpsCamera;
-  // The rifle in the hands, low on the right of the view.
+  auto& view = p.fpsCamera->add_component<CameraControl>();
+  view.playerObj = rig.player;
+  view.weaponObj = rig.weapons;
+  view.offset = {0.45f, 1.55f};
+  view.clipMask = eng::kAllLayers;
+  // The weapons, from the weapon file, in the hands; the ammo counter on
+  // the controls.
+  auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
+  for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
+  weapons::arm_rig(rig, table, &controlsCanvas);
+  // The arms and the third-person body.
   auto held = eng::Material::create("Held", Color::white);
-  auto& rifle = s.create("Rifle", p.fpsCamera);
-  rifle.transform().set_local_position({0.16f, -0.2f, 0.5f});
-  rifle.transform().set_local_scale(glm::vec3(0.7f));
-  rifle.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)),
-                                         held);
-  s.create("Arms", &rifle).add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
+  auto& arms = s.create("Arms", rig.weapons);
+  arms.transform().set_local_position({0.16f, -0.2f, 0.5f});
+  arms.transform().set_local_scale(glm::vec3(0.7f));
+  auto& body = *rig.player->get_component<kit::FpsBody>();
+  body.armsMesh =
+      &arms.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_fp_arms(3)), held);
+  auto& shadow = s.create("Body", rig.player);
+  body.bodyShadowMesh =
+      &shadow.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_hunter(4)), held);
+  auto& tpRifle = s.create("ThirdPersonWeapon", &shadow);
+  tpRifle.transform().set_local_pose({0.22f, 1.12f, 0.28f}, eng::quat_from_euler({10.0f, 0.0f, 0.0f}));
+  tpRifle.transform().set_local_scale(glm::vec3(0.7f));
+  body.tpWeaponMesh = &tpRifle.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
+  body.tpWeaponModel = &tpRifle;
+  body.show_first_person();
+  p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
+  for (const auto& o : s.objects())  // the weapons' shading looks for the sun
+    if (o->name() == "Sun") rig.weapons->get_component<kit::FpsWeaponSwitcher>()->sunLightObj = o.get();
   p.fpsMain->set_active(false);  // a hunt opens on the character
+  p.fpsHud->set_active(false);
+  p.weaponButtons->set_active(false);
 
   // Third person: the character and the camera orbiting it.
   p.character = &s.create("ThirdPersonController (Player)");
@@ -384,7 +470,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
   auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
 
-  Players p = BuildPlayers(scene, mainCanvas);
+  Players p = BuildPlayers(scene, mainCanvas, dialogs, options.weapons_file);
 
   ui::Button* ok = nullptr;
   auto& objective = BuildObjectiveDialog(dialogs, ok);
@@ -441,7 +527,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   game.FailDialogue = &fail;
   game.Tutorial = &tutorial;
   game.GeneralCanvas_Objects = {&generalCanvas};
-  game.Fps_Objects = {p.fpsMain};
+  game.Fps_Objects = {p.fpsMain, p.fpsHud, p.weaponButtons};
   game.Character_Objects = {p.character, p.characterCamera, p.characterCamera, &characterControls};
   game.fade_Bg = &fade;
   game.Fps_Player = p.fpsPlayer;

@@ -15,6 +15,8 @@ namespace content {
 struct GameplayOptions {
   // Levels file; the shipped one when empty.
   std::filesystem::path levels_file;
+  // Weapons file; the shipped one when empty.
+  std::filesystem::path weapons_file;
   // Grass tufts of the savanna (tests and benchmarks keep it low).
   int grass = 24000;
   bool scenery = true;

@@ -1,11 +1,11 @@
 #include "content/scenes/landscape.h"
 
+#include <cmath>
+#include <utility>
+
 #include "content/art/animals.h"
 #include "content/art/props.h"
 #include "content/audio/sounds.h"
-
-#include <cmath>
-
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
@@ -67,16 +67,58 @@ std::shared_ptr<eng::Texture> ground_texture(const char* name, Color a, Color b,
   }, name);
 }
 
-// Plain stand-ins for trees far away, where fog hides the detail.
+// Plain stand-ins for trees far away, where fog hides the detail: a
+// three-sided trunk and a crown of 24 faces, smooth-shaded so it reads
+// round (30 triangles against the near tree's few hundred).
 eng::MeshData far_tree(bool acacia) {
-  Color bark = Color::from_rgba8(92, 66, 44);
-  eng::MeshData d = eng::shapes::cylinder(0.2f, acacia ? 3.2f : 2.6f, 5, bark);
-  Color leaves = acacia ? Color::from_rgba8(98, 122, 52) : Color::from_rgba8(46, 104, 54);
-  eng::MeshData crown = eng::shapes::sphere(1.0f, 6, leaves);
-  glm::vec3 squash = acacia ? glm::vec3(3.0f, 0.6f, 3.0f) : glm::vec3(1.9f, 2.0f, 1.9f);
-  for (auto& v : crown.vertices) v.position *= squash, v.normal = glm::normalize(v.normal / squash);
-  eng::shapes::append(d, crown, {0, acacia ? 3.6f : 3.6f, 0});
+  eng::MeshData d;
   d.name = acacia ? "FarAcacia" : "FarTree";
+  // Winds each triangle to face away from `inside` (counter-clockwise seen
+  // from outside in our left-handed frame: cross(c - a, b - a) points out).
+  auto face = [&d](uint32_t a, uint32_t b, uint32_t c, glm::vec3 inside) {
+    glm::vec3 pa = d.vertices[a].position, pb = d.vertices[b].position, pc = d.vertices[c].position;
+    if (glm::dot(glm::cross(pc - pa, pb - pa), (pa + pb + pc) / 3.0f - inside) < 0.0f)
+      std::swap(b, c);
+    d.indices.insert(d.indices.end(), {a, b, c});
+  };
+  const glm::vec4 bark = Color::from_rgba8(92, 66, 44).to_vec4();
+  const float trunk = acacia ? 3.2f : 2.6f;
+  for (int i = 0; i < 3; ++i) {
+    float a = static_cast<float>(i) * 2.0943951f;
+    glm::vec3 n{std::sin(a), 0.0f, std::cos(a)};
+    d.vertices.push_back({n * 0.2f, n, {0, 0}, bark});
+    d.vertices.push_back({n * 0.2f + glm::vec3(0, trunk, 0), n, {0, 1}, bark});
+  }
+  for (uint32_t i = 0; i < 3; ++i) {
+    uint32_t j = (i + 1) % 3;
+    face(2 * i, 2 * j, 2 * i + 1, {0, trunk * 0.5f, 0});
+    face(2 * j, 2 * j + 1, 2 * i + 1, {0, trunk * 0.5f, 0});
+  }
+  const glm::vec4 leaves =
+      (acacia ? Color::from_rgba8(98, 122, 52) : Color::from_rgba8(46, 104, 54)).to_vec4();
+  const glm::vec3 squash = acacia ? glm::vec3(3.0f, 0.6f, 3.0f) : glm::vec3(1.9f, 2.0f, 1.9f);
+  const glm::vec3 centre{0.0f, 3.6f, 0.0f};
+  auto crown_vertex = [&](glm::vec3 unit) {
+    d.vertices.push_back({centre + unit * squash, glm::normalize(unit / squash), {0, 0}, leaves});
+    return static_cast<uint32_t>(d.vertices.size() - 1);
+  };
+  // A dome over a band over a shallower bowl.
+  uint32_t top = crown_vertex({0, 0.95f, 0}), bottom = crown_vertex({0, -0.85f, 0});
+  const uint32_t upper = static_cast<uint32_t>(d.vertices.size());
+  for (int ring = 0; ring < 2; ++ring)
+    for (int i = 0; i < 6; ++i) {
+      float a = static_cast<float>(i) * 1.0471976f + (ring ? 0.5235988f : 0.0f);
+      float y = ring ? -0.3f : 0.5f, r = std::sqrt(1.0f - y * y);
+      crown_vertex({std::sin(a) * r, y, std::cos(a) * r});
+    }
+  const uint32_t lower = upper + 6;
+  for (uint32_t i = 0; i < 6; ++i) {
+    uint32_t a = upper + i, b = upper + (i + 1) % 6, c = lower + i, e = lower + (i + 1) % 6;
+    face(a, b, top, centre);
+    face(a, b, c, centre);
+    face(b, e, c, centre);
+    face(c, e, bottom, centre);
+  }
   return d;
 }
 

@@ -113,6 +113,7 @@ MeshRenderer* LineRenderer::renderer() const { return renderer_.get(); }
 
 void LineRenderer::awake() {
   if (!mesh_) mesh_ = Mesh::create(MeshData{"Line", {}, {}, {}, {}});
+  mesh_->levels_of_detail = false;  // thin ribbons, rebuilt as they move
   mesh_empty_ = true;
   drawn_ = {};
   MeshRenderer* r = game_object().get_component<MeshRenderer>();
@@ -268,6 +269,7 @@ class DebugLineDrawer : public Component {
  protected:
   void awake() override {
     mesh_ = Mesh::create(MeshData{"DebugLines", {}, {}, {}, {}});
+    mesh_->levels_of_detail = false;
     auto material = std::make_shared<Material>("DebugLines", Shading::Unlit);
     material->double_sided = true;
     auto& r = game_object().add_component<MeshRenderer>(mesh_, material);

@@ -34,6 +34,22 @@ class Mesh {
     ++version_;
   }
   uint64_t version() const { return version_; }
+  // Bumped when the triangles change (set_data, new levels of detail), not
+  // when only the vertices move.
+  uint64_t topology_version() const { return topology_version_; }
+
+  // Levels of detail: level 0 is submesh(i) itself; levels 1 to 3 cluster
+  // its vertices (see mesh_lod.h) in cubes of lod_cell(level) metres, made
+  // on the first ask and kept while the triangles stay. Their indices follow
+  // the mesh's own in lod_indices() order, so an index buffer holding
+  // data().indices then lod_indices() serves every level.
+  static constexpr int kLodLevels = 4;
+  // False for meshes rebuilt every frame or made of thin strips (particles,
+  // lines): they always draw level 0.
+  bool levels_of_detail = true;
+  SubMesh lod_submesh(int level, int i) const;
+  float lod_cell(int level) const;
+  const std::vector<uint32_t>& lod_indices() const;
 
   glm::vec3 bounds_min() const { return min_; }
   glm::vec3 bounds_max() const { return max_; }
@@ -44,14 +60,20 @@ class Mesh {
 
   mutable GpuHandle vao, vbo, ibo;
   mutable uint64_t uploaded_version = 0;
+  mutable uint64_t uploaded_topology = 0;
 
  private:
   void sanitize();
   void refresh_bounds();
+  void make_lods() const;
   MeshData data_;
   glm::vec3 min_{0.0f}, max_{0.0f};
   float radius_ = 0.0f;
   uint64_t version_ = 1;
+  mutable uint64_t topology_version_ = 1;
+  mutable bool lods_made_ = false;
+  mutable std::vector<SubMesh> lod_submeshes_;  // (level - 1) * submesh_count() + i
+  mutable std::vector<uint32_t> lod_indices_;
 };
 
 }  // namespace eng

@@ -101,6 +101,7 @@ Random& ParticleSystem::rng() {
 
 void ParticleSystem::awake() {
   if (!mesh_) mesh_ = Mesh::create(MeshData{"Particles", {}, {}, {}, {}});
+  mesh_->levels_of_detail = false;  // rebuilt every frame
   mesh_empty_ = true;
   MeshRenderer* r = game_object().get_component<MeshRenderer>();
   if (!r) r = &game_object().add_component<MeshRenderer>(nullptr, default_material());

@@ -4,20 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/gpu_garbage.h"
 #include "engine/render/gpu_handle.h"
 #include "engine/render/instances.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_lod.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/texture.h"
-#include "engine/render/gpu_garbage.h"
 
 namespace eng {
 
@@ -126,6 +126,61 @@ void Mesh::set_data(MeshData data) {
   data_ = std::move(data);
   sanitize();
   ++version_;
+  ++topology_version_;
+  lods_made_ = false;
+  lod_submeshes_.clear();
+  lod_indices_.clear();
+}
+
+// Cubes of a 32nd, a 16th and an 8th of the mesh's size (its bounds'
+// diagonal).
+float Mesh::lod_cell(int level) const {
+  if (level <= 0 || !levels_of_detail) return 0.0f;
+  return radius_ * 2.0f / static_cast<float>(64 >> std::min(level, kLodLevels - 1));
+}
+
+SubMesh Mesh::lod_submesh(int level, int i) const {
+  if (level <= 0 || !levels_of_detail) return submesh(i);
+  make_lods();
+  i = std::clamp(i, 0, submesh_count() - 1);
+  return lod_submeshes_[static_cast<size_t>(std::min(level, kLodLevels - 1) - 1) *
+                            static_cast<size_t>(submesh_count()) +
+                        static_cast<size_t>(i)];
+}
+
+const std::vector<uint32_t>& Mesh::lod_indices() const {
+  make_lods();
+  return lod_indices_;
+}
+
+void Mesh::make_lods() const {
+  if (lods_made_) return;
+  lods_made_ = true;
+  lod_submeshes_.clear();
+  lod_indices_.clear();
+  const uint32_t base = static_cast<uint32_t>(data_.indices.size());
+  for (int level = 1; level < kLodLevels; ++level) {
+    for (int i = 0; i < submesh_count(); ++i) {
+      SubMesh full = submesh(i);
+      // A level no coarser than the one before costs a second copy for nothing.
+      SubMesh finer = level == 1 ? full
+                                 : lod_submeshes_[static_cast<size_t>(level - 2) *
+                                                      static_cast<size_t>(submesh_count()) +
+                                                  static_cast<size_t>(i)];
+      std::vector<uint32_t> tris = cluster_triangles(
+          data_.vertices,
+          std::span<const uint32_t>(data_.indices).subspan(full.first_index, full.index_count),
+          lod_cell(level));
+      if (tris.size() * 5 > static_cast<size_t>(finer.index_count) * 4) {
+        lod_submeshes_.push_back(finer);
+        continue;
+      }
+      lod_submeshes_.push_back(
+          {base + static_cast<uint32_t>(lod_indices_.size()), static_cast<uint32_t>(tris.size())});
+      lod_indices_.insert(lod_indices_.end(), tris.begin(), tris.end());
+    }
+  }
+  ++topology_version_;
 }
 
 void Mesh::sanitize() {

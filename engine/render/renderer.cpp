@@ -25,6 +25,7 @@
 #include "engine/render/shaders.h"
 #include "engine/render/shadow_pass.h"
 #include "engine/render/terrain.h"
+#include "engine/render/terrain_lod.h"
 #include "engine/ui/draw_list.h"
 #include "engine/ui/event_system.h"
 
@@ -32,7 +33,8 @@ namespace eng {
 
 glm::u8vec4 Image::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return glm::u8vec4(0);
-  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  const uint8_t* p =
+      &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -47,7 +49,8 @@ Image read_png(const std::filesystem::path& file) {
   int n = 0;
   stbi_uc* data = stbi_load(file.string().c_str(), &img.width, &img.height, &n, 4);
   if (!data) return Image{};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+  img.rgba.assign(data,
+                  data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
   stbi_image_free(data);
   return img;
 }
@@ -57,6 +60,10 @@ namespace {
 uint32_t g_context_counter = 0;
 constexpr GLenum kUploadUnit = 7;
 constexpr GLenum kShadowUnit = 6;
+// Levels of detail: how many pixels a coarser level's cell may span, and
+// the fewest triangles (as indices) worth a coarser copy.
+constexpr float kLodPixels = 1.5f;
+constexpr uint32_t kLodMinIndices = 3 * 32;
 
 // One instance in the stream: model matrix and tint.
 struct InstanceData {
@@ -68,26 +75,79 @@ struct DrawItem {
   const Mesh* mesh;
   Material* material;
   int submesh;
-  int pass;  // 0 opaque, 1 transparent, 2 additive
+  int lod;       // level of detail (see Mesh::lod_submesh)
+  int pass;      // 0 opaque, 1 transparent, 2 additive
   bool receive;  // the sun's shadows darken it
   float distance;
   InstanceData data;
 };
 
+// What a surface draw needs of its shader (see kSurfaceFragment); each
+// combination in use is a program of its own, built on first use.
+enum SurfaceFeature : uint32_t {
+  kTerrainSurface = 1u << 0,
+  kUnlit = 1u << 1,
+  kMainTexture = 1u << 2,
+  kEmission = 1u << 3,
+  kAlphaTest = 1u << 4,
+  kGloss = 1u << 5,
+  kPointLights = 1u << 6,
+  kWind = 1u << 7,
+  kLayerShift = 8,  // terrain layer count (1..4) in bits 8..10
+  kVertexShaded =
+      1u << 11,          // none of texture, glow, alpha test, highlight, lamps: shaded per vertex
+  kShadows = 1u << 12,   // in the sun's shadow map's reach: looked up per pixel
+  kAdditive = 1u << 13,  // fog takes it away instead of tinting it
+};
+
 struct SurfaceProgram {
   GLuint id = 0;
-  GLint view_proj, time, wind, mode, color, tint, main_tex, main_st, emission_tex, emission_st,
-      emission, cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground,
-      light_count, light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin,
-      shadow_vp, shadow, shadow_map, shadow_texel, shadow_soft;
+  uint64_t frame = 0;  // the frame-wide uniforms it holds (see FrameUniforms)
+  GLint view_proj, time, wind, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
+      cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count,
+      light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin, shadow_vp,
+      shadow, shadow_map, shadow_texel, shadow_soft;
   GLint layers[4];
 };
 
 struct SkyProgram {
   GLuint id = 0;
-  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow, fog,
-      fog_color;
+  GLint inverse_view_proj, top, horizon, ground, exponent, sun_dir, sun_color, sun_size, sun_glow,
+      fog, fog_color, corners;
 };
+
+// The part of the screen (in NDC, as a convex polygon, none when empty)
+// where the sky may differ from its plain ground colour: it shows that
+// colour wherever the view ray points more than a quarter down (sin < -0.25,
+// past the horizon haze). The ray is linear across the screen, so each
+// corner's tells where the bound crosses the edges; the bound uses the
+// longest corner ray, so it holds everywhere.
+int sky_polygon(const glm::mat4& inverse_view_proj, std::array<glm::vec2, 8>& out) {
+  auto ray = [&](glm::vec2 p) {
+    glm::vec4 a = inverse_view_proj * glm::vec4(p, -1.0f, 1.0f);
+    glm::vec4 b = inverse_view_proj * glm::vec4(p, 1.0f, 1.0f);
+    return glm::vec3(b) / b.w - glm::vec3(a) / a.w;
+  };
+  const std::array<glm::vec2, 4> square{{{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+  std::array<float, 4> side{};
+  float longest = 0.0f;
+  for (size_t i = 0; i < 4; ++i) longest = std::max(longest, glm::length(ray(square[i])));
+  for (size_t i = 0; i < 4; ++i) side[i] = ray(square[i]).y + 0.25f * longest;
+  int n = 0;
+  for (size_t i = 0; i < 4; ++i) {
+    size_t j = (i + 1) % 4;
+    if (side[i] >= 0.0f) out[static_cast<size_t>(n++)] = square[i];
+    if ((side[i] >= 0.0f) != (side[j] >= 0.0f)) {
+      float t = side[i] / (side[i] - side[j]);
+      out[static_cast<size_t>(n++)] = square[i] + (square[j] - square[i]) * t;
+    }
+  }
+  if (!std::isfinite(longest)) {  // a degenerate view: the whole screen
+    std::copy(square.begin(), square.end(), out.begin());
+    return 4;
+  }
+  return n >= 3 ? n : 0;
+}
 
 GLuint compile(GLenum kind, const char* src) {
   GLuint s = glCreateShader(kind);
@@ -137,11 +197,14 @@ struct Frustum {
 };
 
 float max_scale(const glm::mat4& m) {
-  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                             glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                              glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
-glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+glm::vec3 rgb(Color c) {
+  return {c.r, c.g, c.b};
+}
 
 // The camera a camera canvas is drawn through; null when it has none that
 // draws, and then it is an overlay (as touches take it too).
@@ -182,9 +245,12 @@ glm::mat4 camera_canvas_plane(const Camera& camera, const glm::mat4& projection,
 int pass_of(const Material* m) {
   if (!m) return 0;
   switch (m->shading) {
-    case Shading::Transparent: return 1;
-    case Shading::Additive: return 2;
-    default: return 0;
+    case Shading::Transparent:
+      return 1;
+    case Shading::Additive:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -218,8 +284,32 @@ struct UiProgram {
   GLint proj, flip_v, tex, coverage;
 };
 
+// What every surface program of a camera's pass shares.
+struct FrameUniforms {
+  uint64_t serial = 0;
+  glm::mat4 view_proj{1.0f};
+  float time = 0.0f;
+  glm::vec3 eye{0.0f}, sun_dir{0.0f}, sun_color{0.0f}, ambient_sky{0.0f}, ambient_ground{0.0f},
+      fog_color{0.0f};
+  glm::vec4 fog{0.0f};
+  int light_count = 0;
+  std::array<glm::vec4, 8> light_pos{}, light_color{}, light_dir{};
+  glm::mat4 shadow_vp{1.0f};
+  glm::vec4 shadow{0.0f};  // strength, normal offset, fade start and end
+  float shadow_texel = 0.0f;
+  int shadow_soft = 0;
+};
+
+std::string with_defines(const char* source, const std::string& defines) {
+  std::string s(source);
+  size_t line = s.find('\n');
+  return line == std::string::npos ? s : s.insert(line + 1, defines);
+}
+
 struct Renderer::Impl {
-  SurfaceProgram surface;
+  std::unordered_map<uint32_t, SurfaceProgram> surfaces;
+  FrameUniforms frame;
+  GLuint current_program = 0;
   SkyProgram sky;
   UiProgram ui;
   GLuint ui_vao = 0, ui_vbo = 0, ui_ibo = 0;
@@ -231,6 +321,7 @@ struct Renderer::Impl {
   std::unordered_map<uint64_t, FontTexture> font_textures;
   std::unordered_map<std::string, std::shared_ptr<Texture>> sprites;
   GLuint sky_vao = 0;
+  GLuint ground_sampler = 0;
   GLuint frame_fbo = 0, frame_color = 0, frame_depth = 0;
   GLuint instance_vbo = 0;
   size_t instance_capacity = 0;
@@ -285,11 +376,127 @@ struct Renderer::Impl {
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
-      bool casts = true;  // trees do, grass does not
+      bool grass = false;  // thins out and fades toward `distance`; casts no shadow
     };
     std::vector<Set> sets;
   };
   std::vector<TerrainCache> terrain_caches;
+  std::vector<std::pair<float, int>> patch_order;  // this frame's ground patches, nearest first
+  std::vector<int> patch_levels;
+  std::vector<SubMesh> patch_ranges;
+  std::vector<GLsizei> patch_counts;
+  std::vector<const void*> patch_offsets;
+
+  SurfaceProgram& surface(uint32_t key) {
+    auto [it, fresh] = surfaces.try_emplace(key);
+    SurfaceProgram& s = it->second;
+    if (!fresh) return s;
+    std::string defines;
+    if (key & kTerrainSurface)
+      defines += fmt::format("#define TERRAIN 1\n#define LAYERS {}\n",
+                             std::clamp((key >> kLayerShift) & 7u, 1u, 4u));
+    if (key & kUnlit) defines += "#define UNLIT 1\n";
+    if (key & kMainTexture) defines += "#define MAIN_TEX 1\n";
+    if (key & kEmission) defines += "#define EMISSION 1\n";
+    if (key & kAlphaTest) defines += "#define ALPHA_TEST 1\n";
+    if (key & kGloss) defines += "#define GLOSS 1\n";
+    if (key & kPointLights) defines += "#define LIGHTS 1\n";
+    if (key & kWind) defines += "#define WIND 1\n";
+    if (key & kVertexShaded) defines += "#define VERTEX_SHADED 1\n";
+    if (key & kShadows) defines += "#define SHADOWS 1\n";
+    if (key & kAdditive) defines += "#define ADDITIVE 1\n";
+    s.id = link(with_defines(shaders::kSurfaceVertex, defines).c_str(),
+                with_defines(shaders::kSurfaceFragment, defines).c_str());
+    GLuint p = s.id;
+    auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
+    s.view_proj = u("u_view_proj"), s.time = u("u_time"), s.wind = u("u_wind");
+    s.color = u("u_color"), s.tint = u("u_tint"), s.main_tex = u("u_main_tex"),
+    s.main_st = u("u_main_st");
+    s.emission_tex = u("u_emission_tex"), s.emission_st = u("u_emission_st"),
+    s.emission = u("u_emission");
+    s.cutoff = u("u_cutoff"), s.gloss = u("u_gloss"), s.camera_pos = u("u_camera_pos");
+    s.sun_dir = u("u_sun_dir"), s.sun_color = u("u_sun_color"), s.ambient_sky = u("u_ambient_sky");
+    s.ambient_ground = u("u_ambient_ground"), s.light_count = u("u_light_count"),
+    s.light_pos = u("u_light_pos");
+    s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"),
+    s.fog_color = u("u_fog_color");
+    s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
+    s.shadow_vp = u("u_shadow_vp"), s.shadow = u("u_shadow"), s.shadow_map = u("u_shadow_map");
+    s.shadow_texel = u("u_shadow_texel"), s.shadow_soft = u("u_shadow_soft");
+    for (int i = 0; i < 4; ++i)
+      s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
+    glUseProgram(p);
+    current_program = p;
+    glUniform1i(s.main_tex, 0);
+    glUniform1i(s.emission_tex, 1);
+    for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
+    glUniform1i(s.shadow_map, static_cast<GLint>(kShadowUnit));
+    return s;
+  }
+
+  // Binds the program, bringing its frame-wide uniforms up to date.
+  SurfaceProgram& use_surface(uint32_t key) {
+    SurfaceProgram& s = surface(key);
+    if (current_program != s.id) {
+      glUseProgram(s.id);
+      current_program = s.id;
+    }
+    if (s.frame != frame.serial) {
+      const FrameUniforms& f = frame;
+      glUniformMatrix4fv(s.view_proj, 1, GL_FALSE, glm::value_ptr(f.view_proj));
+      glUniform1f(s.time, f.time);
+      glUniform3fv(s.camera_pos, 1, glm::value_ptr(f.eye));
+      glUniform3fv(s.sun_dir, 1, glm::value_ptr(f.sun_dir));
+      glUniform3fv(s.sun_color, 1, glm::value_ptr(f.sun_color));
+      glUniform3fv(s.ambient_sky, 1, glm::value_ptr(f.ambient_sky));
+      glUniform3fv(s.ambient_ground, 1, glm::value_ptr(f.ambient_ground));
+      glUniform4fv(s.fog, 1, glm::value_ptr(f.fog));
+      glUniform3fv(s.fog_color, 1, glm::value_ptr(f.fog_color));
+      glUniform1i(s.light_count, f.light_count);
+      glUniform4fv(s.light_pos, 8, glm::value_ptr(f.light_pos[0]));
+      glUniform4fv(s.light_color, 8, glm::value_ptr(f.light_color[0]));
+      glUniform4fv(s.light_dir, 8, glm::value_ptr(f.light_dir[0]));
+      if (key & kShadows) {
+        glUniformMatrix4fv(s.shadow_vp, 1, GL_FALSE, glm::value_ptr(f.shadow_vp));
+        glUniform4fv(s.shadow, 1, glm::value_ptr(f.shadow));
+        glUniform1f(s.shadow_texel, f.shadow_texel);
+        glUniform1i(s.shadow_soft, f.shadow_soft);
+      }
+      s.frame = f.serial;
+    }
+    return s;
+  }
+
+  // Blend, depth writes and face culling, set only when they change.
+  struct DrawState {
+    int blend = -1, depth_write = -1, cull = -1;
+    GLenum src = 0, dst = 0;
+  } state;
+  void set_state(int blend, bool depth_write, bool cull, GLenum src = GL_SRC_ALPHA,
+                 GLenum dst = GL_ONE_MINUS_SRC_ALPHA) {
+    if (state.blend != blend) {
+      if (blend)
+        glEnable(GL_BLEND);
+      else
+        glDisable(GL_BLEND);
+      state.blend = blend;
+    }
+    if (blend && (state.src != src || state.dst != dst)) {
+      glBlendFunc(src, dst);
+      state.src = src, state.dst = dst;
+    }
+    if (state.depth_write != static_cast<int>(depth_write)) {
+      glDepthMask(depth_write ? GL_TRUE : GL_FALSE);
+      state.depth_write = depth_write;
+    }
+    if (state.cull != static_cast<int>(cull)) {
+      if (cull)
+        glEnable(GL_CULL_FACE);
+      else
+        glDisable(GL_CULL_FACE);
+      state.cull = cull;
+    }
+  }
 
   void upload(const Texture& t) {
     GLuint id = t.gpu.get();
@@ -304,7 +511,8 @@ struct Renderer::Impl {
     glBindTexture(GL_TEXTURE_2D, id);
     if (t.is_render_texture()) {
       if (t.uploaded_version == 0)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     } else {
       // Our pixels run top row first; GL's first row is v = 0 (the bottom).
@@ -314,9 +522,11 @@ struct Renderer::Impl {
         std::memcpy(&flipped[static_cast<size_t>(t.height() - 1 - y) * row],
                     &t.pixels()[static_cast<size_t>(y) * row], row);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   flipped.data());
       if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      t.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -333,9 +543,12 @@ struct Renderer::Impl {
   }
 
   void upload(const Mesh& m) {
-    if (m.vao.get() && m.uploaded_version == m.version()) return;
+    if (m.vao.get() && m.uploaded_version == m.version() &&
+        m.uploaded_topology == m.topology_version())
+      return;
     GLuint vao = m.vao.get(), vbo = m.vbo.get(), ibo = m.ibo.get();
     if (!vao) {
+      m.uploaded_topology = 0;
       glGenVertexArrays(1, &vao);
       glGenBuffers(1, &vbo);
       glGenBuffers(1, &ibo);
@@ -344,13 +557,17 @@ struct Renderer::Impl {
       glBindBuffer(GL_ARRAY_BUFFER, vbo);
       const GLsizei stride = sizeof(MeshVertex);
       glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, position)));
       glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
       glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
       glEnableVertexAttribArray(3);
-      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, color)));
       for (GLuint i = 4; i <= 8; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
@@ -362,8 +579,22 @@ struct Renderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     }
     const MeshData& d = m.data();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)),
+                 d.vertices.data(), GL_STATIC_DRAW);
+    // A posed mesh moves its vertices only: its triangles stay uploaded.
+    if (m.uploaded_topology != m.topology_version()) {
+      const auto& lods = m.lod_indices();
+      size_t bytes = (d.indices.size() + lods.size()) * sizeof(uint32_t);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), nullptr,
+                   GL_STATIC_DRAW);
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0,
+                      static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)),
+                      d.indices.data());
+      glBufferSubData(GL_ELEMENT_ARRAY_BUFFER,
+                      static_cast<GLintptr>(d.indices.size() * sizeof(uint32_t)),
+                      static_cast<GLsizeiptr>(lods.size() * sizeof(uint32_t)), lods.data());
+      m.uploaded_topology = m.topology_version();
+    }
     m.uploaded_version = m.version();
   }
 
@@ -372,8 +603,10 @@ struct Renderer::Impl {
     const GLsizei stride = sizeof(InstanceData);
     size_t base = first * sizeof(InstanceData);
     for (GLuint i = 0; i < 4; ++i)
-      glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+      glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
   }
 
   void free_garbage() {
@@ -382,11 +615,21 @@ struct Renderer::Impl {
       if (item.context != detail::g_gpu_context) continue;
       GLuint n = item.name;
       switch (item.kind) {
-        case GpuKind::Buffer: glDeleteBuffers(1, &n); break;
-        case GpuKind::Texture: glDeleteTextures(1, &n); break;
-        case GpuKind::Framebuffer: glDeleteFramebuffers(1, &n); break;
-        case GpuKind::Renderbuffer: glDeleteRenderbuffers(1, &n); break;
-        case GpuKind::VertexArray: glDeleteVertexArrays(1, &n); break;
+        case GpuKind::Buffer:
+          glDeleteBuffers(1, &n);
+          break;
+        case GpuKind::Texture:
+          glDeleteTextures(1, &n);
+          break;
+        case GpuKind::Framebuffer:
+          glDeleteFramebuffers(1, &n);
+          break;
+        case GpuKind::Renderbuffer:
+          glDeleteRenderbuffers(1, &n);
+          break;
+        case GpuKind::VertexArray:
+          glDeleteVertexArrays(1, &n);
+          break;
       }
     }
     g.clear();
@@ -441,13 +684,14 @@ struct Renderer::Impl {
       c->id = t.instance_id();
     }
     glm::mat4 origin = glm::translate(glm::mat4(1.0f), t.transform().position());
-    if (c->trees == t.trees_version() && c->details == t.details_version() && c->ground == t.ground_version() &&
-        c->origin == origin)
+    if (c->trees == t.trees_version() && c->details == t.details_version() &&
+        c->ground == t.ground_version() && c->origin == origin)
       return *c;
     c->trees = t.trees_version(), c->details = t.details_version(), c->ground = t.ground_version();
     c->origin = origin;
     c->sets.clear();
-    auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, float distance) {
+    auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats,
+                       float distance) {
       c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance, nullptr, 0.0f});
       return c->sets.size() - 1;
     };
@@ -473,7 +717,7 @@ struct Renderer::Impl {
       auto mat = std::make_shared<Material>(*grass_material);
       if (auto& tex = t.detail_prototypes()[i].texture) mat->set_main_texture(tex);
       detail_set[i] = add_set(grass, {mat}, t.detail_distance);
-      c->sets[detail_set[i]].casts = false;
+      c->sets[detail_set[i]].grass = true;
     }
     for (const DetailInstance& g : t.details()) {
       if (g.prototype < 0 || static_cast<size_t>(g.prototype) >= detail_set.size()) continue;
@@ -675,7 +919,7 @@ struct Renderer::Impl {
     for (Terrain* t : terrains) {
       if (!t->is_active_and_enabled()) continue;
       for (const auto& s : cache_for(*t).sets) {
-        if (!s.casts) continue;
+        if (s.grass) continue;
         float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
         for (size_t i = 0; i < s.instances.size(); ++i) {
           glm::vec3 c(s.spheres[i]);
@@ -704,43 +948,40 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
-    : engine_(engine), window_(window), size_(window ? window->size() : size), impl_(std::make_unique<Impl>()) {
+    : engine_(engine),
+      window_(window),
+      size_(window ? window->size() : size),
+      impl_(std::make_unique<Impl>()) {
   size_ = glm::max(size_, glm::ivec2(1));
   detail::g_gpu_context = ++g_context_counter;
   Impl& im = *impl_;
-  im.surface.id = link(shaders::kSurfaceVertex, shaders::kSurfaceFragment);
-  GLuint p = im.surface.id;
-  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
-  SurfaceProgram& s = im.surface;
-  s.view_proj = u("u_view_proj"), s.time = u("u_time"), s.wind = u("u_wind"), s.mode = u("u_mode");
-  s.color = u("u_color"), s.tint = u("u_tint"), s.main_tex = u("u_main_tex"), s.main_st = u("u_main_st");
-  s.emission_tex = u("u_emission_tex"), s.emission_st = u("u_emission_st"), s.emission = u("u_emission");
-  s.cutoff = u("u_cutoff"), s.gloss = u("u_gloss"), s.camera_pos = u("u_camera_pos");
-  s.sun_dir = u("u_sun_dir"), s.sun_color = u("u_sun_color"), s.ambient_sky = u("u_ambient_sky");
-  s.ambient_ground = u("u_ambient_ground"), s.light_count = u("u_light_count"), s.light_pos = u("u_light_pos");
-  s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"), s.fog_color = u("u_fog_color");
-  s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
-  s.shadow_vp = u("u_shadow_vp"), s.shadow = u("u_shadow"), s.shadow_map = u("u_shadow_map");
-  s.shadow_texel = u("u_shadow_texel"), s.shadow_soft = u("u_shadow_soft");
-  for (int i = 0; i < 4; ++i) s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
-  glUseProgram(p);
-  glUniform1i(s.main_tex, 0);
-  glUniform1i(s.emission_tex, 1);
-  for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
-  glUniform1i(s.shadow_map, static_cast<GLint>(kShadowUnit));
+  // The plain lit surface now; other variants as draws first need them.
+  im.surface(0);
 
   im.sky.id = link(shaders::kSkyVertex, shaders::kSkyFragment);
-  p = im.sky.id;
+  GLuint p = im.sky.id;
+  auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
   SkyProgram& k = im.sky;
   k.inverse_view_proj = u("u_inverse_view_proj"), k.top = u("u_top"), k.horizon = u("u_horizon");
-  k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"), k.sun_color = u("u_sun_color");
-  k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
+  k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"),
+  k.sun_color = u("u_sun_color");
+  k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"),
+  k.fog_color = u("u_fog_color");
+  k.corners = u("u_corners");
   glGenVertexArrays(1, &im.sky_vao);
+  // Ground layers blend from the nearer mip level instead of two: half the
+  // texel reads on the widest surface, where the noise hides the step.
+  glGenSamplers(1, &im.ground_sampler);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(im.ground_sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   glGenBuffers(1, &im.instance_vbo);
 
   im.ui.id = link(shaders::kUiVertex, shaders::kUiFragment);
   p = im.ui.id;
-  im.ui.proj = u("u_proj"), im.ui.flip_v = u("u_flip_v"), im.ui.tex = u("u_tex"), im.ui.coverage = u("u_coverage");
+  im.ui.proj = u("u_proj"), im.ui.flip_v = u("u_flip_v"), im.ui.tex = u("u_tex"),
+  im.ui.coverage = u("u_coverage");
   glUseProgram(p);
   glUniform1i(im.ui.tex, 0);
   glGenVertexArrays(1, &im.ui_vao);
@@ -752,11 +993,14 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   {
     const GLsizei stride = sizeof(ui::Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, pos)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::Vertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::Vertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::Vertex, color)));
   }
   glBindVertexArray(0);
   im.white = Texture::solid({1, 1, 1, 1}, "White");
@@ -784,9 +1028,10 @@ Renderer::~Renderer() {
   im.sprites.clear();
   im.free_garbage();
   im.shadow_pass.reset();
-  glDeleteProgram(im.surface.id);
+  for (auto& [key, program] : im.surfaces) glDeleteProgram(program.id);
   glDeleteProgram(im.sky.id);
   glDeleteVertexArrays(1, &im.sky_vao);
+  glDeleteSamplers(1, &im.ground_sampler);
   glDeleteBuffers(1, &im.instance_vbo);
   glDeleteProgram(im.ui.id);
   glDeleteVertexArrays(1, &im.ui_vao);
@@ -824,7 +1069,8 @@ void Renderer::render() {
 
   std::vector<Camera*> cameras = engine_.find_objects_of_type<Camera>();
   std::erase_if(cameras, [](Camera* c) { return !c->is_active_and_enabled(); });
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
   if (cameras.empty()) {
@@ -890,32 +1136,43 @@ void Renderer::render_camera(Camera& camera) {
     }
   const Environment& look = env ? *env : im.default_env_values;
   Light* sun = im.sun();
-  glm::vec3 sun_dir = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.3f, 0.8f, -0.4f));
+  glm::vec3 sun_dir =
+      sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.3f, 0.8f, -0.4f));
   glm::vec3 sun_color = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.0f);
   glm::vec4 fog(0.0f);
   if (look.fog.enabled)
-    fog = {look.fog.mode == FogMode::Linear ? 1.0f : look.fog.mode == FogMode::Exponential ? 2.0f : 3.0f,
+    fog = {look.fog.mode == FogMode::Linear        ? 1.0f
+           : look.fog.mode == FogMode::Exponential ? 2.0f
+                                                   : 3.0f,
            look.fog.density, look.fog.start, look.fog.end};
 
   // Clear.
   GLbitfield clear_bits = 0;
   if (camera.clear == ClearMode::Color) {
-    glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
+    glClearColor(camera.background.r, camera.background.g, camera.background.b,
+                 camera.background.a);
     clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
-  } else if (camera.clear == ClearMode::Sky || camera.clear == ClearMode::DepthOnly) {
+  } else if (camera.clear == ClearMode::Sky) {
+    // The sky's ground colour, which it keeps below the haze (see sky_polygon).
+    glClearColor(look.sky.ground.r, look.sky.ground.g, look.sky.ground.b, 1.0f);
+    clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
+  } else if (camera.clear == ClearMode::DepthOnly) {
     clear_bits = GL_DEPTH_BUFFER_BIT;
   }
   glDepthMask(GL_TRUE);
   if (clear_bits) glClear(clear_bits);
   auto draw_sky = [&] {
+    std::array<glm::vec2, 8> corners{};
+    glm::mat4 inverse_view_proj = glm::inverse(view_proj);
+    int n = sky_polygon(inverse_view_proj, corners);
+    if (n == 0) return;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_FALSE);
+    im.set_state(0, false, false);
     glUseProgram(im.sky.id);
     const SkyLook& s = look.sky;
-    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
+    glUniformMatrix4fv(im.sky.inverse_view_proj, 1, GL_FALSE, glm::value_ptr(inverse_view_proj));
+    glUniform2fv(im.sky.corners, n, glm::value_ptr(corners[0]));
     glUniform3fv(im.sky.top, 1, glm::value_ptr(rgb(s.top)));
     glUniform3fv(im.sky.horizon, 1, glm::value_ptr(rgb(s.horizon)));
     glUniform3fv(im.sky.ground, 1, glm::value_ptr(rgb(s.ground)));
@@ -927,19 +1184,44 @@ void Renderer::render_camera(Camera& camera) {
     glUniform4fv(im.sky.fog, 1, glm::value_ptr(fog));
     glUniform3fv(im.sky.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
     glBindVertexArray(im.sky_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLE_FAN, 0, n);
     ++stats_.draw_calls;
-    };
+  };
 
   // Gather what this camera sees.
   auto& items = im.items;
   items.clear();
+  // Opaque meshes far enough that a coarser level's cells span under
+  // kLodPixels pixels draw that level; a zoomed view (a scope) sees far
+  // things big and keeps their detail.
+  const bool perspective = proj[3][3] == 0.0f;
+  const float metres_per_pixel = 2.0f / (std::abs(proj[1][1]) * static_cast<float>(vh));
+  auto lod_for = [&](const Mesh& mesh, int submesh, float scale, float dist) {
+    if (!mesh.levels_of_detail || mesh.submesh(submesh).index_count < kLodMinIndices) return 0;
+    float pixel = metres_per_pixel * (perspective ? dist : 1.0f);
+    for (int level = Mesh::kLodLevels - 1; level > 0; --level)
+      if (mesh.lod_cell(level) * scale < kLodPixels * pixel) return level;
+    return 0;
+  };
+  // Only what the shadows may reach pays for looking them up.
+  const bool shadowing = sun && im.shadow_strength > 0.0f;
+  const float shadow_far = std::max(shadows.distance, 0.1f);
   auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats,
-                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, bool receive) {
+                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale, bool receive) {
     float dist = glm::length(center - eye);
+    receive = receive && shadowing && dist - mesh.bounds_radius() * scale < shadow_far;
     for (int s = 0; s < mesh.submesh_count(); ++s) {
-      Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
-      items.push_back({&mesh, mat, s, pass_of(mat), receive, dist, {m, tint}});
+      Material* mat =
+          mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
+      int pass = pass_of(mat);
+      items.push_back({&mesh,
+                       mat,
+                       s,
+                       pass == 0 ? lod_for(mesh, s, scale, dist) : 0,
+                       pass,
+                       receive,
+                       dist,
+                       {m, tint}});
     }
   };
   for (MeshRenderer* r : im.renderers) {
@@ -953,11 +1235,13 @@ void Renderer::render_camera(Camera& camera) {
     }
     if (camera.before_draw) camera.before_draw(camera, *r);
     if (!r->is_active_and_enabled() || !r->mesh) continue;
-    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, r->receive_shadows);
+    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, max_scale(m), r->receive_shadows);
     ++stats_.instances;
   }
   for (MeshInstances* set : im.instance_sets) {
-    if (!set->is_active_and_enabled() || !set->mesh || !camera.sees_layer(set->game_object().layer())) continue;
+    if (!set->is_active_and_enabled() || !set->mesh ||
+        !camera.sees_layer(set->game_object().layer()))
+      continue;
     const glm::mat4& base = set->transform().local_to_world();
     float r0 = set->mesh->bounds_radius();
     glm::vec4 c0(set->mesh->bounds_center(), 1.0f);
@@ -969,7 +1253,7 @@ void Renderer::render_camera(Camera& camera) {
         ++stats_.culled;
         continue;
       }
-      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, set->receive_shadows);
+      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, max_scale(m), set->receive_shadows);
       ++stats_.instances;
     }
   }
@@ -987,9 +1271,23 @@ void Renderer::render_camera(Camera& camera) {
           ++stats_.culled;
           continue;
         }
+        float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
+        if (s.grass) {
+          float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
+          if (h <= 0.0f ||
+              !DetailFade::keep(DetailFade::rank(static_cast<uint32_t>(i)), d, s.distance)) {
+            ++stats_.culled;
+            continue;
+          }
+          glm::mat4 m = s.instances[i].model;
+          m[1] *= h;
+          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale, true);
+          ++stats_.instances;
+          continue;
+        }
         bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
         add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
-            true);
+            scale, true);
         ++stats_.instances;
       }
     }
@@ -999,11 +1297,13 @@ void Renderer::render_camera(Camera& camera) {
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
     if (a.pass == 0) {
-      int qa = a.material ? a.material->render_queue : 0, qb = b.material ? b.material->render_queue : 0;
+      int qa = a.material ? a.material->render_queue : 0,
+          qb = b.material ? b.material->render_queue : 0;
       if (qa != qb) return qa < qb;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
+      if (a.lod != b.lod) return a.lod < b.lod;
       if (a.receive != b.receive) return a.receive;
       return a.distance < b.distance;
     }
@@ -1013,38 +1313,40 @@ void Renderer::render_camera(Camera& camera) {
   for (size_t i = 0; i < items.size(); ++i) im.stream[i] = items[i].data;
   glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
   size_t bytes = std::max<size_t>(im.stream.size() + 1, 1) * sizeof(InstanceData);
-  if (bytes > im.instance_capacity) im.instance_capacity = std::max(bytes, im.instance_capacity * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instance_capacity), nullptr, GL_STREAM_DRAW);
+  if (bytes > im.instance_capacity)
+    im.instance_capacity = std::max(bytes, im.instance_capacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instance_capacity), nullptr,
+               GL_STREAM_DRAW);
   // The last slot is an identity pose for the terrain.
   InstanceData identity{glm::mat4(1.0f), glm::vec4(1.0f)};
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(im.stream.size() * sizeof(InstanceData)), im.stream.data());
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof identity, &identity);
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(im.stream.size() * sizeof(InstanceData)),
+                  im.stream.data());
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)),
+                  sizeof identity, &identity);
 
-  // Frame-wide uniforms.
-  const SurfaceProgram& sp = im.surface;
-  glUseProgram(sp.id);
-  glUniformMatrix4fv(sp.view_proj, 1, GL_FALSE, glm::value_ptr(view_proj));
-  glUniform1f(sp.time, static_cast<float>(im.time));
-  glUniform3fv(sp.camera_pos, 1, glm::value_ptr(eye));
-  glUniform3fv(sp.sun_dir, 1, glm::value_ptr(sun_dir));
-  glUniform3fv(sp.sun_color, 1, glm::value_ptr(sun_color));
-  glUniform3fv(sp.ambient_sky, 1, glm::value_ptr(rgb(look.ambient_sky)));
-  glUniform3fv(sp.ambient_ground, 1, glm::value_ptr(rgb(look.ambient_ground)));
-  glUniform4fv(sp.fog, 1, glm::value_ptr(fog));
-  glUniform3fv(sp.fog_color, 1, glm::value_ptr(rgb(look.fog.color)));
-  // The sun's shadows: strength per batch, the rest once. They fade out over
-  // the last fifth of their distance.
-  glUniformMatrix4fv(sp.shadow_vp, 1, GL_FALSE, glm::value_ptr(im.shadow_view.view_proj));
-  glUniform1f(sp.shadow_texel,
-              1.0f / static_cast<float>(std::max(im.shadow_pass->resolution(), 1)));
-  glUniform1i(sp.shadow_soft, shadows.soft ? 1 : 0);
+  // Frame-wide uniforms, taken by each surface program on its first draw.
+  FrameUniforms& fu = im.frame;
+  ++fu.serial;
+  fu.view_proj = view_proj;
+  fu.time = static_cast<float>(im.time);
+  fu.eye = eye;
+  fu.sun_dir = sun_dir;
+  fu.sun_color = sun_color;
+  fu.ambient_sky = rgb(look.ambient_sky);
+  fu.ambient_ground = rgb(look.ambient_ground);
+  fu.fog = fog;
+  fu.fog_color = rgb(look.fog.color);
+  // The sun's shadows, for the variants that receive them; they fade out
+  // over the last fifth of their distance.
+  fu.shadow_vp = im.shadow_view.view_proj;
+  fu.shadow = {im.shadow_strength, im.shadow_view.texel * 1.5f, shadow_far * 0.8f, shadow_far};
+  fu.shadow_texel = 1.0f / static_cast<float>(std::max(im.shadow_pass->resolution(), 1));
+  fu.shadow_soft = shadows.soft ? 1 : 0;
+  // Bound whatever the programs cached: the map's unit is nobody else's, but
+  // the shadow pass leaves it empty while it draws.
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
-  glBindTexture(GL_TEXTURE_2D, im.shadow_pass->texture());
-  const float shadow_far = std::max(shadows.distance, 0.1f);
-  auto receive_shadows = [&](bool on) {
-    glUniform4f(sp.shadow, on && sun ? im.shadow_strength : 0.0f, im.shadow_view.texel * 1.5f,
-                shadow_far * 0.8f, shadow_far);
-  };
+  glBindTexture(GL_TEXTURE_2D, shadowing ? im.shadow_pass->texture() : 0);
   {
     std::vector<std::pair<float, Light*>> near;
     for (Light* l : im.lights)
@@ -1052,77 +1354,109 @@ void Renderer::render_camera(Camera& camera) {
         near.emplace_back(glm::length(l->transform().position() - eye) - l->range, l);
     std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
     int n = static_cast<int>(std::min<size_t>(near.size(), 8));
-    std::array<glm::vec4, 8> pos{}, col{}, dir{};
+    fu.light_pos = {}, fu.light_color = {}, fu.light_dir = {};
     for (int i = 0; i < n; ++i) {
       Light* l = near[static_cast<size_t>(i)].second;
-      pos[static_cast<size_t>(i)] = glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
-      col[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
-      dir[static_cast<size_t>(i)] = glm::vec4(l->transform().forward(),
-                                             l->type == LightType::Spot ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f)) : -2.0f);
+      fu.light_pos[static_cast<size_t>(i)] =
+          glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
+      fu.light_color[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
+      fu.light_dir[static_cast<size_t>(i)] =
+          glm::vec4(l->transform().forward(),
+                    l->type == LightType::Spot
+                        ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f))
+                        : -2.0f);
     }
-    glUniform1i(sp.light_count, n);
-    glUniform4fv(sp.light_pos, 8, glm::value_ptr(pos[0]));
-    glUniform4fv(sp.light_color, 8, glm::value_ptr(col[0]));
-    glUniform4fv(sp.light_dir, 8, glm::value_ptr(dir[0]));
+    fu.light_count = n;
   }
+  const uint32_t lights_key = fu.light_count > 0 ? kPointLights : 0u;
+  im.current_program = 0;
+  im.state = {};
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glFrontFace(camera.invert_culling ? GL_CW : GL_CCW);
   glCullFace(GL_BACK);
 
-  // The ground.
-  for (const Terrain* t : grounds) {
-    const Mesh& mesh = *t->mesh();
-    im.upload(mesh);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glUniform1i(sp.mode, 2);
-    receive_shadows(true);
-    glUniform4f(sp.color, 1, 1, 1, 1);
-    glUniform1f(sp.wind, 0.0f);
-    glUniform1f(sp.cutoff, -1.0f);
-    glUniform1f(sp.gloss, 0.0f);
-    glUniform3f(sp.emission, 0, 0, 0);
-    glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
-    std::array<glm::vec4, 4> st{};
-    for (int i = 0; i < 4; ++i) {
-      const TerrainLayer* layer = static_cast<size_t>(i) < t->layers().size() ? &t->layers()[static_cast<size_t>(i)] : nullptr;
-      im.bind_texture(2 + i, layer && layer->texture ? layer->texture.get() : nullptr, *im.white);
-      glm::vec2 tile = layer ? layer->tile_size : Terrain::kDefaultTileSize;
-      glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
-      st[static_cast<size_t>(i)] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
-    }
-    glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
-    im.bind_texture(1, nullptr, *im.black);
-    glm::mat4 origin = glm::translate(glm::mat4(1.0f), t->transform().position());
-    InstanceData at{origin, glm::vec4(1.0f)};
-    glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
-    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof at, &at);
-    glBindVertexArray(mesh.vao.get());
-    im.point_instances(im.stream.size());
-    // Patches out of view are left out; neighbours in view go in one call.
-    const auto& patches = t->patches();
-    glm::vec3 o = t->transform().position();
-    int count = std::min(mesh.submesh_count(), static_cast<int>(patches.size()));
-    for (int p = 0; p < count;) {
-      if (!frustum.sees(o + patches[static_cast<size_t>(p)].center, patches[static_cast<size_t>(p)].radius)) {
-        ++p;
-        continue;
+  // The ground, drawn after the opaque objects standing on it so that the
+  // depth test spares its (dearest) pixels wherever they cover it.
+  auto draw_grounds = [&] {
+    // Where the ground and something on it meet at the same depth (a road
+    // laid on it), what was drawn first stays.
+    glDepthFunc(GL_LESS);
+    for (const Terrain* t : grounds) {
+      const Mesh& mesh = *t->mesh();
+      im.upload(mesh);
+      im.set_state(0, true, true);
+      uint32_t layers = static_cast<uint32_t>(std::clamp<size_t>(t->layers().size(), 1, 4));
+      const uint32_t key = kTerrainSurface | (layers << kLayerShift) | lights_key;
+      std::array<glm::vec4, 4> st{};
+      for (uint32_t i = 0; i < layers; ++i) {
+        const TerrainLayer* layer = i < t->layers().size() ? &t->layers()[i] : nullptr;
+        const Texture* tex = layer && layer->texture ? layer->texture.get() : nullptr;
+        im.bind_texture(2 + static_cast<int>(i), tex, *im.white);
+        // A layer asking for crisp or unrepeated texels keeps its own filtering.
+        glBindSampler(2 + i, !tex || (tex->smooth && tex->repeat && !tex->is_render_texture())
+                                 ? im.ground_sampler
+                                 : 0);
+        glm::vec2 tile = layer ? layer->tile_size : Terrain::kDefaultTileSize;
+        glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
+        st[i] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
       }
-      SubMesh first = mesh.submesh(p);
-      uint32_t end = first.first_index + first.index_count;
-      int q = p + 1;
-      for (; q < count && frustum.sees(o + patches[static_cast<size_t>(q)].center, patches[static_cast<size_t>(q)].radius); ++q)
-        end = mesh.submesh(q).first_index + mesh.submesh(q).index_count;
-      glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(end - first.first_index), GL_UNSIGNED_INT,
-                              reinterpret_cast<void*>(static_cast<uintptr_t>(first.first_index) * sizeof(uint32_t)), 1);
-      ++stats_.draw_calls;
-      stats_.triangles += static_cast<long long>((end - first.first_index) / 3);
-      p = q;
+      glm::mat4 origin = glm::translate(glm::mat4(1.0f), t->transform().position());
+      InstanceData at{origin, glm::vec4(1.0f)};
+      glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
+      glBufferSubData(GL_ARRAY_BUFFER,
+                      static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof at,
+                      &at);
+      glBindVertexArray(mesh.vao.get());
+      im.point_instances(im.stream.size());
+      // The patches in view, nearest first, in one call, each at the level
+      // its distance allows.
+      const auto& patches = t->patches();
+      glm::vec3 o = t->transform().position();
+      choose_patch_levels(*t, eye - o, metres_per_pixel, perspective, im.patch_levels);
+      auto& order = im.patch_order;
+      order.clear();
+      for (size_t p = 0; p < patches.size(); ++p) {
+        const Terrain::Patch& patch = patches[p];
+        if (!frustum.sees(o + patch.center, patch.radius)) continue;
+        order.emplace_back(glm::length(o + patch.center - eye) - patch.radius, static_cast<int>(p));
+      }
+      if (order.empty()) continue;
+      std::sort(order.begin(), order.end());
+      // The patches within the shadows' reach in one call that looks them
+      // up, the rest in one that does not.
+      size_t near = 0;
+      if (shadowing)
+        while (near < order.size() && order[near].first < shadow_far) ++near;
+      auto draw_patches = [&](size_t from, size_t to, uint32_t variant) {
+        im.patch_counts.clear();
+        im.patch_offsets.clear();
+        for (size_t k = from; k < to; ++k) {
+          im.patch_ranges.clear();
+          patch_ranges(*t, order[k].second, im.patch_levels, im.patch_ranges);
+          for (SubMesh sub : im.patch_ranges) {
+            im.patch_counts.push_back(static_cast<GLsizei>(sub.index_count));
+            im.patch_offsets.push_back(reinterpret_cast<const void*>(
+                static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)));
+            stats_.triangles += static_cast<long long>(sub.index_count / 3);
+          }
+        }
+        if (im.patch_counts.empty()) return;
+        const SurfaceProgram& sp = im.use_surface(variant);
+        glUniform4f(sp.color, 1, 1, 1, 1);
+        glUniform1f(sp.gloss, 0.0f);
+        glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
+        glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
+        glMultiDrawElements(GL_TRIANGLES, im.patch_counts.data(), GL_UNSIGNED_INT,
+                            im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
+        ++stats_.draw_calls;
+      };
+      draw_patches(0, near, key | kShadows);
+      draw_patches(near, order.size(), key);
     }
-  }
+    glDepthFunc(GL_LEQUAL);
+  };
 
   // Canvases this camera shows in the scene: its own camera canvases, on
   // their plane, and the world canvases on a layer it sees. They go in
@@ -1168,6 +1502,10 @@ void Renderer::render_camera(Camera& camera) {
     };
     return ui::Rect{map(clip.min), map(clip.max)}.intersect(view_box);
   };
+  // Batches of one material (a forest's near and far trees) set it once.
+  const Material* last_material = nullptr;
+  uint64_t last_material_version = 0;
+  GLuint last_material_program = 0;
   auto draw_canvases_beyond = [&](float distance) {
     if (next_canvas >= scene_canvases.size() || scene_canvases[next_canvas].distance < distance)
       return;
@@ -1186,17 +1524,25 @@ void Renderer::render_camera(Camera& camera) {
     }
     glEnable(GL_SCISSOR_TEST);
     glScissor(vx, vy, vw, vh);
-    glUseProgram(sp.id);
+    // The interface set its own program, state and texture on unit 0.
+    im.current_program = 0;
+    im.state = {};
+    last_material = nullptr;
   };
 
-  // Batches. The sky goes in after the opaque ones, only where nothing
-  // was drawn (it sits on the far plane).
+  // Batches: the opaque ones, the ground, the sky where nothing was drawn
+  // (it sits on the far plane), the canvases and blended ones by distance.
   static Material fallback("Default");
+  bool ground_pending = true;
   bool sky_pending = camera.clear == ClearMode::Sky;
   for (size_t i = 0; i <= items.size();) {
+    if (ground_pending && (i == items.size() || items[i].pass != 0)) {
+      draw_grounds();
+      ground_pending = false;
+    }
     if (sky_pending && (i == items.size() || items[i].pass != 0)) {
       draw_sky();
-      glUseProgram(sp.id);
+      im.current_program = im.sky.id;
       sky_pending = false;
     }
     if (i == items.size() || items[i].pass != 0)
@@ -1205,63 +1551,74 @@ void Renderer::render_camera(Camera& camera) {
     size_t j = i + 1;
     const DrawItem& a = items[i];
     while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].pass == a.pass &&
+           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass &&
            items[j].receive == a.receive)
       ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
-    SubMesh sub = mesh.submesh(a.submesh);
+    SubMesh sub = mesh.lod_submesh(a.lod, a.submesh);
     if (sub.index_count == 0) {
       i = j;
       continue;
     }
     im.upload(mesh);
-    if (a.pass == 0) {
-      glDisable(GL_BLEND);
-      glDepthMask(GL_TRUE);
-    } else {
-      glEnable(GL_BLEND);
-      glDepthMask(GL_FALSE);
-      if (a.pass == 1)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    }
-    if (mat.double_sided)
-      glDisable(GL_CULL_FACE);
+    if (a.pass == 0)
+      im.set_state(0, true, !mat.double_sided);
     else
-      glEnable(GL_CULL_FACE);
-    glUniform1i(sp.mode, mat.shading == Shading::Additive ? 3
-                         : mat.shading == Shading::Unlit  ? 1
-                                                          : 0);
-    receive_shadows(a.receive);
-    Color c = mat.color();
-    glUniform4f(sp.color, c.r, c.g, c.b, c.a);
-    Color tint = mat.get_color("_TintColor");
-    glUniform4f(sp.tint, tint.r, tint.g, tint.b, tint.a);
-    glm::vec2 off = mat.get_texture_offset("_MainTex"), sc = mat.get_texture_scale("_MainTex");
-    glUniform4f(sp.main_st, sc.x, sc.y, off.x, off.y);
-    im.bind_texture(0, mat.main_texture().get(), *im.white);
+      im.set_state(1, false, !mat.double_sided, GL_SRC_ALPHA,
+                   a.pass == 1 ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
+    bool unlit = mat.shading == Shading::Unlit || mat.shading == Shading::Additive;
+    auto main_texture = mat.main_texture();
     auto emission_map = mat.get_texture("_EmissionMap");
     Color emission = mat.has_property("_EmissionColor") ? mat.get_color("_EmissionColor")
                      : emission_map                     ? Color{1, 1, 1, 1}
                                                         : Color{0, 0, 0, 1};
-    glUniform3f(sp.emission, emission.r, emission.g, emission.b);
-    im.bind_texture(1, emission_map.get(), *im.white);
-    glm::vec2 eoff = mat.get_texture_offset("_EmissionMap"), esc = mat.get_texture_scale("_EmissionMap");
-    glUniform4f(sp.emission_st, esc.x, esc.y, eoff.x, eoff.y);
-    glUniform1f(sp.cutoff, mat.has_property("_Cutoff") ? mat.get_float("_Cutoff") : -1.0f);
-    glUniform1f(sp.gloss, mat.get_float("_Glossiness"));
-    glUniform1f(sp.wind, mat.get_float("_Wind"));
+    bool glows = emission.r > 0.0f || emission.g > 0.0f || emission.b > 0.0f;
+    float gloss = mat.get_float("_Glossiness"), wind = mat.get_float("_Wind");
+    uint32_t key = (unlit ? kUnlit : (gloss > 0.0f ? kGloss : 0u) | lights_key) |
+                   (main_texture ? kMainTexture : 0u) | (glows ? kEmission : 0u) |
+                   (mat.has_property("_Cutoff") ? kAlphaTest : 0u) | (wind > 0.0f ? kWind : 0u);
+    if (!(key & (kMainTexture | kEmission | kAlphaTest | kGloss | kPointLights)))
+      key |= kVertexShaded;
+    // A vertex-shaded receiver keeps its light per vertex and looks up the
+    // sun's share per pixel.
+    if (a.receive && !unlit) key |= kShadows;
+    if (mat.shading == Shading::Additive) key |= kAdditive;
+    const SurfaceProgram& sp = im.use_surface(key);
+    if (&mat != last_material || mat.version() != last_material_version ||
+        sp.id != last_material_program) {
+      last_material = &mat, last_material_version = mat.version(), last_material_program = sp.id;
+      Color c = mat.color();
+      glUniform4f(sp.color, c.r, c.g, c.b, c.a);
+      Color tint = mat.get_color("_TintColor");
+      glUniform4f(sp.tint, tint.r, tint.g, tint.b, tint.a);
+      if (main_texture) {
+        glm::vec2 off = mat.get_texture_offset("_MainTex"), sc = mat.get_texture_scale("_MainTex");
+        glUniform4f(sp.main_st, sc.x, sc.y, off.x, off.y);
+        im.bind_texture(0, main_texture.get(), *im.white);
+      }
+      if (glows) {
+        glUniform3f(sp.emission, emission.r, emission.g, emission.b);
+        im.bind_texture(1, emission_map.get(), *im.white);
+        glm::vec2 eoff = mat.get_texture_offset("_EmissionMap"),
+                  esc = mat.get_texture_scale("_EmissionMap");
+        glUniform4f(sp.emission_st, esc.x, esc.y, eoff.x, eoff.y);
+      }
+      glUniform1f(sp.cutoff, mat.has_property("_Cutoff") ? mat.get_float("_Cutoff") : -1.0f);
+      glUniform1f(sp.gloss, gloss);
+      glUniform1f(sp.wind, wind);
+    }
     glBindVertexArray(mesh.vao.get());
     im.point_instances(i);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(j - i));
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
+        static_cast<GLsizei>(j - i));
     ++stats_.draw_calls;
     stats_.triangles += static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
     i = j;
   }
+  im.current_program = 0;
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
@@ -1304,7 +1661,9 @@ void Renderer::render_ui() {
   glBindVertexArray(0);
 }
 
-void Renderer::wait() { glFinish(); }
+void Renderer::wait() {
+  glFinish();
+}
 
 Image Renderer::read_frame() {
   Image img;
@@ -1317,7 +1676,8 @@ Image Renderer::read_frame() {
   glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   size_t row = static_cast<size_t>(size_.x) * 4;
   for (int y = 0; y < size_.y; ++y)
-    std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(size_.y - 1 - y) * row], row);
+    std::memcpy(&img.rgba[static_cast<size_t>(y) * row],
+                &raw[static_cast<size_t>(size_.y - 1 - y) * row], row);
   for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return img;
 }

@@ -4,13 +4,17 @@
 //   auto window = eng::Window::open({});
 //   auto& renderer = engine.add_service<eng::Renderer>(engine, window.get());
 //
-// Each frame: every enabled Camera in depth order draws the sky (or its
-// clear colour), the terrain, every active MeshRenderer and MeshInstances
-// whose layer it sees, culled to its view, opaque first, then transparent
-// and additive. Renderers sharing a mesh and a material are drawn in one
-// instanced call. The picture goes into an offscreen frame of frame_size()
-// which is shown on the window (when there is a desktop) and can be read
-// back or written as PNG.
+// Each frame: every enabled Camera in depth order draws every active
+// MeshRenderer and MeshInstances whose layer it sees, culled to its view,
+// the opaque ones first (those sharing a mesh and a material in one
+// instanced call), then the terrain (nearest patches first, so the depth
+// test spares what is hidden), the sky where nothing was drawn (or its
+// clear colour first), then transparent and additive. Far opaque meshes,
+// far ground patches and far grass are drawn coarser or thinner where a
+// pixel would not tell (see Mesh::lod_submesh and terrain_lod.h). The
+// picture goes into an offscreen frame of frame_size() which is shown on
+// the window (when there is a desktop) and can be read back or written as
+// PNG.
 //
 // Canvases (see engine/ui/draw_list.h): a camera canvas is drawn by its
 // camera on the plane plane_distance ahead (covering its view as an overlay

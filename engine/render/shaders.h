@@ -13,16 +13,18 @@ layout(location = 8) in vec4 i_tint;
 uniform mat4 u_view_proj;
 uniform float u_time;
 uniform float u_wind;
-uniform int u_mode;
 uniform vec3 u_camera_pos;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
 uniform vec3 u_ambient_sky;
 uniform vec3 u_ambient_ground;
 uniform vec4 u_fog;
+uniform vec4 u_color;
+uniform vec4 u_tint;
+uniform vec3 u_fog_color;
 uniform mat4 u_shadow_vp;
-// Strength (0: no shadow on this), normal offset in metres, and the
-// distances from the camera over which shadows fade out.
+// Strength, normal offset in metres, and the distances from the camera
+// over which shadows fade out.
 uniform vec4 u_shadow;
 out vec3 v_world;
 out vec3 v_normal;
@@ -41,11 +43,11 @@ float fog_factor(float d) {
 }
 void main() {
   vec4 w = i_model * vec4(a_pos, 1.0);
-  if (u_wind > 0.0) {
-    float h = max(a_pos.y, 0.0);
-    float phase = i_model[3].x * 0.37 + i_model[3].z * 0.23;
-    w.xz += vec2(sin(u_time * 1.9 + phase), cos(u_time * 1.4 + phase * 1.3)) * (u_wind * h * 0.12);
-  }
+#ifdef WIND
+  float h = max(a_pos.y, 0.0);
+  float phase = i_model[3].x * 0.37 + i_model[3].z * 0.23;
+  w.xz += vec2(sin(u_time * 1.9 + phase), cos(u_time * 1.4 + phase * 1.3)) * (u_wind * h * 0.12);
+#endif
   v_world = w.xyz;
   v_normal = mat3(i_model) * a_normal;
   v_uv = a_uv;
@@ -57,12 +59,34 @@ void main() {
   v_sun = u_sun_color * max(nl, 0.0);
   float d = length(u_camera_pos - w.xyz);
   v_fog = fog_factor(d);
+#ifdef SHADOWS
+  // Looked up a little off the surface, so that it does not shadow itself.
+  vec4 s = u_shadow_vp * vec4(w.xyz + n * u_shadow.y, 1.0);
+  v_shadow = vec4(s.xyz * 0.5 + 0.5, u_shadow.x * (1.0 - smoothstep(u_shadow.z, u_shadow.w, d)));
+#else
   v_shadow = vec4(0.0);
-  if (u_shadow.x > 0.0) {
-    // Looked up a little off the surface, so that it does not shadow itself.
-    vec4 s = u_shadow_vp * vec4(w.xyz + n * u_shadow.y, 1.0);
-    v_shadow = vec4(s.xyz * 0.5 + 0.5, u_shadow.x * (1.0 - smoothstep(u_shadow.z, u_shadow.w, d)));
-  }
+  v_light += v_sun;
+#endif
+#ifdef VERTEX_SHADED
+  // Nothing in the surface asks for more than its corners' colours: shaded
+  // here, each pixel only blends them (and, under shadows, looks up how
+  // much of the sun's part reaches it).
+  vec4 albedo = u_color * u_tint * v_color;
+#ifdef UNLIT
+  vec3 rgb = albedo.rgb;
+#else
+  vec3 rgb = albedo.rgb * v_light;
+#endif
+#ifdef SHADOWS
+  v_sun *= albedo.rgb;
+  v_color = vec4(rgb, albedo.a);
+#elif defined(ADDITIVE)
+  // Fog hides what is added on top by taking it away, not by tinting it.
+  v_color = vec4(rgb * v_fog, albedo.a);
+#else
+  v_color = vec4(mix(u_fog_color, rgb, v_fog), albedo.a);
+#endif
+#endif
   gl_Position = u_view_proj * w;
 }
 )";
@@ -77,7 +101,6 @@ in vec3 v_sun;
 in vec4 v_shadow;
 in float v_fog;
 out vec4 o_color;
-uniform int u_mode;  // 0 lit, 1 unlit, 2 terrain, 3 additive (unlit, fog fades it out)
 uniform vec4 u_color;
 uniform vec4 u_tint;
 uniform sampler2D u_main_tex;
@@ -121,40 +144,72 @@ float sunlight() {
   return 1.0 - v_shadow.w * (1.0 - lit * 0.25);
 }
 
+// Compiled in variants (see SurfaceKey in renderer.cpp): the software
+// rasterizer runs every branch of a shader for every pixel, so what a draw
+// does not need is left out rather than skipped at run time, and without
+// ALPHA_TEST there is no discard, which lets the depth test run before the
+// shading.
 void main() {
+#ifdef VERTEX_SHADED
+#ifdef SHADOWS
+  vec3 rgb = v_color.rgb + (v_sun.r + v_sun.g + v_sun.b > 0.0 ? v_sun * sunlight() : vec3(0.0));
+  o_color = vec4(mix(u_fog_color, rgb, v_fog), v_color.a);
+#else
+  o_color = v_color;
+#endif
+#else
   vec4 albedo;
-  if (u_mode == 2) {
-    vec2 p = v_world.xz - u_terrain_origin.xz;
-    vec4 w = v_color;
-    // Only the layers that show here are sampled.
-    albedo = vec4(0.0);
-    if (w.x > 0.004) albedo += texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x;
-    if (w.y > 0.004) albedo += texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y;
-    if (w.z > 0.004) albedo += texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z;
-    if (w.w > 0.004) albedo += texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
-    albedo.a = 1.0;
-    albedo *= u_color;
-  } else {
-    albedo = texture(u_main_tex, v_uv * u_main_st.xy + u_main_st.zw) * u_color * u_tint * v_color;
-  }
+#ifdef TERRAIN
+  vec2 p = v_world.xz - u_terrain_origin.xz;
+  vec4 w = v_color;
+  albedo = texture(u_layer0, p * u_layer_st[0].xy + u_layer_st[0].zw) * w.x;
+#if LAYERS > 1
+  albedo += texture(u_layer1, p * u_layer_st[1].xy + u_layer_st[1].zw) * w.y;
+#endif
+#if LAYERS > 2
+  albedo += texture(u_layer2, p * u_layer_st[2].xy + u_layer_st[2].zw) * w.z;
+#endif
+#if LAYERS > 3
+  albedo += texture(u_layer3, p * u_layer_st[3].xy + u_layer_st[3].zw) * w.w;
+#endif
+  albedo.a = 1.0;
+  albedo *= u_color;
+#else
+  albedo = u_color * u_tint * v_color;
+#ifdef MAIN_TEX
+  albedo *= texture(u_main_tex, v_uv * u_main_st.xy + u_main_st.zw);
+#endif
+#endif
+#ifdef ALPHA_TEST
   if (albedo.a < u_cutoff) discard;
+#endif
   vec3 rgb;
-  if (u_mode == 1 || u_mode == 3) {
-    rgb = albedo.rgb;
-  } else {
+#ifdef UNLIT
+  rgb = albedo.rgb;
+#else
+  {
+#ifdef SHADOWS
     float sun = v_sun.r + v_sun.g + v_sun.b > 0.0 ? sunlight() : 1.0;
     vec3 light = v_light + v_sun * sun;
+#else
+    const float sun = 1.0;
+    vec3 light = v_light;
+#endif
     vec3 spec = vec3(0.0);
-    if (u_gloss > 0.0 || u_light_count > 0) {
+#if defined(GLOSS) || defined(LIGHTS)
+    {
       vec3 n = normalize(v_normal);
       // The far side of a two-sided surface faces away, but keeps its up
       // component: blades and leaves stay lit from the sky.
       if (!gl_FrontFacing) n = vec3(-n.x, n.y, -n.z);
-      if (u_gloss > 0.0) {
+#ifdef GLOSS
+      {
         vec3 view = normalize(u_camera_pos - v_world);
         vec3 h = normalize(u_sun_dir + view);
         spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir)) * sun;
       }
+#endif
+#ifdef LIGHTS
       for (int i = 0; i < u_light_count; ++i) {
         vec3 to = u_light_pos[i].xyz - v_world;
         float d = length(to);
@@ -168,30 +223,47 @@ void main() {
         }
         light += u_light_color[i].rgb * max(dot(n, l), 0.0) * att;
       }
+#endif
     }
+#endif
     rgb = albedo.rgb * light + spec;
   }
+#endif
+#ifdef EMISSION
   rgb += u_emission * texture(u_emission_tex, v_uv * u_emission_st.xy + u_emission_st.zw).rgb;
+#endif
+#ifdef ADDITIVE
   // Fog hides what is added on top by taking it away, not by tinting it.
-  if (u_mode == 3) rgb *= v_fog;
-  else rgb = mix(u_fog_color, rgb, v_fog);
+  rgb *= v_fog;
+#else
+  rgb = mix(u_fog_color, rgb, v_fog);
+#endif
   o_color = vec4(rgb, albedo.a);
+#endif
 }
 )";
 
+// A fan over the part of the screen where the sky is more than its ground
+// colour (see sky_polygon in renderer.cpp), with the view ray through each
+// corner: for a perspective or orthographic view it varies linearly across
+// the screen, so the pixels interpolate it instead of each unprojecting
+// their own.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inverse_view_proj;
+uniform vec2 u_corners[8];
+out vec3 v_ray;
 void main() {
-  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-  v_ndc = p;
+  vec2 p = u_corners[gl_VertexID];
+  vec4 a = u_inverse_view_proj * vec4(p, -1.0, 1.0);
+  vec4 b = u_inverse_view_proj * vec4(p, 1.0, 1.0);
+  v_ray = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
+in vec3 v_ray;
 out vec4 o_color;
-uniform mat4 u_inverse_view_proj;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
@@ -203,9 +275,7 @@ uniform float u_sun_glow;
 uniform vec4 u_fog;
 uniform vec3 u_fog_color;
 void main() {
-  vec4 a = u_inverse_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inverse_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(v_ray);
   float y = dir.y;
   vec3 c;
   if (y >= 0.0) c = mix(u_horizon, u_top, pow(clamp(y, 0.0, 1.0), u_exponent));

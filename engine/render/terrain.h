@@ -8,10 +8,10 @@
 // tufts likewise, drawn up to detail_distance from the camera.
 #pragma once
 
+#include <array>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "engine/core/component.h"
 #include "engine/render/material.h"
@@ -65,7 +65,8 @@ class Terrain : public Component {
   void set_heights(int resolution, glm::vec3 size, std::vector<float> heights);
   int resolution() const { return resolution_; }
   glm::vec3 size() const { return size_; }
-  // Metres above the terrain's origin at terrain-local (x, z), bilinear;
+  // Metres above the terrain's origin at terrain-local (x, z), on the drawn
+  // (and physics) triangle: cells split along their (1, 0)-(0, 1) diagonal;
   // clamped to the edge outside.
   float height_at(float x, float z) const;
   glm::vec3 normal_at(float x, float z) const;
@@ -79,16 +80,23 @@ class Terrain : public Component {
   const std::vector<glm::vec4>& layer_weights() const { return weights_; }
 
   const std::vector<TreePrototype>& tree_prototypes() const { return tree_prototypes_; }
-  void set_tree_prototypes(std::vector<TreePrototype> p) { tree_prototypes_ = std::move(p), ++trees_version_; }
+  void set_tree_prototypes(std::vector<TreePrototype> p) {
+    tree_prototypes_ = std::move(p), ++trees_version_;
+  }
   const std::vector<TreeInstance>& trees() const { return trees_; }
   void set_trees(std::vector<TreeInstance> t) { trees_ = std::move(t), ++trees_version_; }
 
   const std::vector<DetailPrototype>& detail_prototypes() const { return detail_prototypes_; }
-  void set_detail_prototypes(std::vector<DetailPrototype> p) { detail_prototypes_ = std::move(p), ++details_version_; }
+  void set_detail_prototypes(std::vector<DetailPrototype> p) {
+    detail_prototypes_ = std::move(p), ++details_version_;
+  }
   const std::vector<DetailInstance>& details() const { return details_; }
   void set_details(std::vector<DetailInstance> d) { details_ = std::move(d), ++details_version_; }
 
   float detail_distance = 70.0f;
+  // How many pixels the drawn ground may stray from its full detail, far
+  // away where patches are drawn coarser (0: full detail everywhere).
+  float lod_pixels = 2.0f;
   float tree_distance = 0.0f;  // 0: as far as the camera sees
 
   // The ground mesh (vertex colours carry the layer weights), one submesh
@@ -96,9 +104,23 @@ class Terrain : public Component {
   // the patches out of view.
   static constexpr int kPatchCells = 16;
   const std::shared_ptr<Mesh>& mesh() const;
+  // Each patch also comes coarser: level l draws every 2^l-th sample
+  // (error: how far that strays from the full surface at most, metres),
+  // with a skirt hanging down from each edge to hide the crack where it
+  // meets a neighbour drawn at another level (none on the terrain's rim).
+  // Their indices follow the submeshes' in mesh()'s index list.
+  static constexpr int kPatchLevels = 3;
+  enum Edge { kWest, kEast, kSouth, kNorth };  // -x, +x, -z, +z
+  struct PatchLevel {
+    SubMesh surface;
+    std::array<SubMesh, 4> skirts;  // by Edge
+    float error = 0.0f;
+  };
   struct Patch {
     glm::vec3 center;  // terrain-local
     float radius;
+    std::array<PatchLevel, kPatchLevels> levels;
+    std::array<int, 4> neighbours;  // by Edge, -1 on the rim
   };
   // One per submesh of mesh().
   const std::vector<Patch>& patches() const {

@@ -1,182 +1,214 @@
 #include "kits/player/first_person_player.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/anim/animation.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/state_hash.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
+#include "engine/ui/image.h"
+#include "kits/fps/fps_body.h"
+#include "kits/fps/fps_gun_sway.h"
+#include "kits/fps/fps_health.h"
+#include "kits/fps/fps_input.h"
+#include "kits/fps/fps_look.h"
+#include "kits/fps/fps_movement.h"
+#include "kits/fps/fps_sights.h"
+#include "kits/fps/fps_weapon.h"
+#include "kits/fps/fps_weapon_effects.h"
+#include "kits/fps/fps_weapon_switcher.h"
+#include "kits/fps/tarn_object_pool.h"
 
 namespace kit {
 
-namespace {
-
-float finite_or(float v, float fallback) {
-  return std::isfinite(v) ? v : fallback;
-}
-
-// Degrees in (-180, 180].
-float signed_degrees(float a) {
-  return eng::delta_angle(0.0f, a);
-}
-
-}  // namespace
-
 FirstPersonPlayer::FirstPersonPlayer(const FirstPersonPlayer& o)
-    : Component(o), input(o.input), camera(o.camera), radius(o.radius), height(o.height),
-      slope_limit(o.slope_limit), step_offset(o.step_offset), eye_height(o.eye_height),
-      walk_speed(o.walk_speed), sprint_speed(o.sprint_speed), gravity(o.gravity),
-      jump_height(o.jump_height), max_pitch(o.max_pitch), head_bob(o.head_bob),
-      bob_amount(o.bob_amount), bob_steps_per_metre(o.bob_steps_per_metre),
+    : Component(o),
+      maximumHitPoints(o.maximumHitPoints),
+      showAmmo(o.showAmmo),
+      removePrefabRoot(o.removePrefabRoot),
+      slowMoTimeScale(o.slowMoTimeScale),
+      deathFadeTime(o.deathFadeTime),
+      painSound(o.painSound),
+      dieSound(o.dieSound),
+      zoomSound(o.zoomSound),
+      painFlash(o.painFlash),
+      deathFade(o.deathFade),
+      pickUpReticle(o.pickUpReticle),
       hitPoints(o.hitPoints) {}
 
-FirstPersonPlayer& FirstPersonPlayer::create(eng::Scene& scene, std::string name) {
-  eng::GameObject& root = scene.create(std::move(name));
-  root.add_component<eng::CharacterController>();
-  eng::GameObject& eye = scene.create("Main Camera", &root);
-  eye.set_tag("MainCamera");
-  eye.add_component<eng::Camera>();
-  auto& player = root.add_component<FirstPersonPlayer>();
-  player.camera = &eye;
-  return player;
+const eng::MethodTable* FirstPersonPlayer::methods() const {
+  static const eng::MethodTable table{
+      {"Die", &FirstPersonPlayer::Die},
+      {"ApplyDamage", &FirstPersonPlayer::ApplyDamageAmount},
+      {"UpdateHitTime", &FirstPersonPlayer::UpdateHitTime},
+  };
+  return &table;
+}
+
+void FirstPersonPlayer::find_parts() {
+  eng::GameObject& self = game_object();
+  eng::GameObject& top = self.parent() ? *self.parent() : self;
+  if (!input) input = self.get_component<FpsInput>();
+  if (!input) input = &self.add_component<FpsInput>();
+  if (!movement) movement = self.get_component<FpsMovement>();
+  if (!movement) movement = &self.add_component<FpsMovement>();
+  if (!body) body = self.get_component_in_children<FpsBody>(true);
+  if (!look) look = top.get_component_in_children<FpsLook>(true);
+  if (!sights) sights = top.get_component_in_children<FpsSights>(true);
+  if (!weapons) weapons = top.get_component_in_children<FpsWeaponSwitcher>(true);
+  if (!pivot) pivot = top.get_component_in_children<FpsWeaponPivot>(true);
+  if (!gunSway) gunSway = top.get_component_in_children<FpsGunSway>(true);
+  if (!effects) effects = top.get_component_in_children<FpsWeaponEffects>(true);
+  if (!pool) pool = top.get_component_in_children<TarnObjectPool>(true);
+  if (!mainCamera)
+    if (auto* cam = top.get_component_in_children<eng::Camera>(true))
+      mainCamera = &cam->game_object();
+  if (!weaponObj && weapons) weaponObj = &weapons->game_object();
+  if (!rigAnimation && pivot) rigAnimation = pivot->game_object().get_component<eng::Animation>();
+  if (!cameraAnimation && mainCamera) cameraAnimation = mainCamera->get_component<eng::Animation>();
+  if (look) {
+    if (!look->player) look->player = this;
+    if (!look->input) look->input = input;
+  }
 }
 
 void FirstPersonPlayer::awake() {
-  controller_ = game_object().get_component<eng::CharacterController>();
-  if (!controller_) controller_ = &game_object().add_component<eng::CharacterController>();
-  apply_capsule();
-  if (!camera) {
-    if (auto* cam = game_object().get_component_in_children<eng::Camera>(true);
-        cam && &cam->game_object() != &game_object()) {
-      camera = &cam->game_object();
-    } else {
-      eng::GameObject& eye = engine().create("Main Camera", &game_object());
-      eye.set_tag("MainCamera");
-      eye.add_component<eng::Camera>();
-      camera = &eye;
+  find_parts();
+  if (!std::isfinite(maximumHitPoints) || maximumHitPoints <= 0.0f) maximumHitPoints = 100.0f;
+  if (!std::isfinite(hitPoints)) hitPoints = maximumHitPoints;
+}
+
+void FirstPersonPlayer::start() {
+  find_parts();
+  if (removePrefabRoot && game_object().parent()) game_object().set_parent(nullptr);
+  if (painFlash) painFlash->color.a = 0.0f;
+}
+
+FpsHealthListener* FirstPersonPlayer::listener() {
+  if (!healthListener) healthListener = engine().find_object_of_type<FpsHealthListener>(true);
+  return healthListener;
+}
+
+void FirstPersonPlayer::play(const std::shared_ptr<const eng::AudioClip>& clip, float volume) {
+  if (!clip) return;
+  auto* source = game_object().get_component<eng::AudioSource>();
+  if (!source) source = &game_object().add_component<eng::AudioSource>();
+  source->play_one_shot(clip, volume);
+}
+
+void FirstPersonPlayer::ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack) {
+  if (dead || !std::isfinite(damage) || damage <= 0.0f || !is_active_and_enabled()) return;
+  float before = hitPoints;
+  hitPoints = std::max(0.0f, hitPoints - damage);
+  if (attacker) last_attacker_ = attacker->position();
+  pain_alpha_ = isMeleeAttack ? 0.7f : 0.5f;
+  play(painSound, isMeleeAttack ? 1.0f : 0.8f);
+  if (hitPoints != before)
+    if (FpsHealthListener* l = listener()) l->DecreaseHealth(hitPoints);
+  if (hitPoints < 1.0f) Die();
+}
+
+void FirstPersonPlayer::ApplyDamageAmount(float damage) {
+  ApplyDamage(damage, nullptr, false);
+}
+
+void FirstPersonPlayer::HealPlayer(float amount) {
+  if (dead || !std::isfinite(amount) || amount <= 0.0f) return;
+  hitPoints = std::min(maximumHitPoints, hitPoints + amount);
+}
+
+void FirstPersonPlayer::UpdateHitTime() {
+  lastHitTime = static_cast<float>(engine().time().time());
+}
+
+void FirstPersonPlayer::PickUpBtn(bool show) {
+  if (pickUpReticle) pickUpReticle->set_active(show);
+  if (FpsHealthListener* l = listener()) l->PickUpBtn(show);
+}
+
+void FirstPersonPlayer::Die() {
+  if (dead) return;
+  dead = true;
+  hitPoints = std::min(hitPoints, 0.0f);
+  zoomed = false;
+  eng::log::info("die-----");
+  play(dieSound, 1.0f);
+  if (sloMoActive) {
+    stop_routine(slowmo_);
+    if (engine().time().time_scale() == slowmo_scale_set_) engine().time().set_time_scale(1.0f);
+    sloMoActive = false;
+  }
+  start_routine(DeathRoutine());
+}
+
+eng::Routine FirstPersonPlayer::DeathRoutine() {
+  // The fade runs on real time so that a slowed or paused game still ends.
+  float length = std::isfinite(deathFadeTime) ? std::max(0.0f, deathFadeTime) : 0.0f;
+  double begin = engine().time().unscaled_time();
+  while (true) {
+    float t = length > 0.0f ? static_cast<float>((engine().time().unscaled_time() - begin) / length)
+                            : 1.0f;
+    if (deathFade) {
+      deathFade->game_object().set_active(true);
+      deathFade->color.a = eng::clamp01(t);
     }
+    if (t >= 1.0f) break;
+    co_await eng::next_frame();
   }
-  glm::vec3 e = transform().euler_angles();
-  set_look(e.y, e.x);
+  if (FpsHealthListener* l = listener()) l->SendFailInfo();
 }
 
-void FirstPersonPlayer::on_enable() {
-  vertical_speed_ = 0.0f;
+void FirstPersonPlayer::StartSlowMotion(float seconds) {
+  if (dead || !std::isfinite(seconds) || seconds <= 0.0f) return;
+  eng::Time& time = engine().time();
+  float scale = eng::clamp(std::isfinite(slowMoTimeScale) ? slowMoTimeScale : 0.4f, 0.05f, 1.0f);
+  // Something slower already runs (the bullet camera, the pause): leave it.
+  if (!sloMoActive && time.time_scale() < scale) return;
+  stop_routine(slowmo_);
+  time.set_time_scale(scale);
+  slowmo_scale_set_ = time.time_scale();
+  sloMoActive = true;
+  slowmo_ = start_routine(SlowMotionRoutine(seconds));
 }
 
-void FirstPersonPlayer::apply_capsule() {
-  if (!controller_) return;
-  radius = finite_or(radius, 0.4f);
-  height = finite_or(height, 1.8f);
-  controller_->set_radius(radius);
-  controller_->set_height(height);
-  controller_->set_slope_limit(slope_limit);
-  controller_->set_step_offset(step_offset);
-  controller_->set_center({0.0f, std::max(controller_->height(), 2 * controller_->radius()) * 0.5f, 0.0f});
+eng::Routine FirstPersonPlayer::SlowMotionRoutine(float seconds) {
+  co_await eng::wait_realtime(seconds);
+  sloMoActive = false;
+  if (engine().time().time_scale() == slowmo_scale_set_) engine().time().set_time_scale(1.0f);
 }
 
-void FirstPersonPlayer::set_look(float yaw_degrees, float pitch_degrees) {
-  float limit = eng::clamp(finite_or(max_pitch, 85.0f), 0.0f, 89.0f);
-  yaw_ = eng::repeat(finite_or(yaw_degrees, yaw_), 360.0f);
-  pitch_ = eng::clamp(signed_degrees(finite_or(pitch_degrees, pitch_)), -limit, limit);
-  write_pose();
-}
-
-void FirstPersonPlayer::teleport(glm::vec3 position, glm::vec3 euler_degrees) {
-  transform().set_position(position);
-  transform().set_euler_angles(euler_degrees);
-  take_outside_moves();
-}
-
-void FirstPersonPlayer::take_outside_moves() {
-  if (!written_) return;
-  glm::vec3 p = transform().position();
-  if (glm::length(p - written_position_) > 1e-4f) {
-    vertical_speed_ = 0.0f;
-    jumping = false;
-    written_position_ = p;
-  }
-  if (eng::angle(transform().rotation(), written_rotation_) > 0.01f) {
-    glm::vec3 e = transform().euler_angles();
-    set_look(e.y, e.x);
-  }
-}
-
-void FirstPersonPlayer::write_pose() {
-  transform().set_rotation(eng::angle_axis(yaw_, eng::kVecUp));
-  written_rotation_ = transform().rotation();
-  written_position_ = transform().position();
-  written_ = true;
-  if (camera && camera->is_child_of(game_object())) {
-    float bob = 0.0f;
-    if (head_bob && std::isfinite(bob_amount)) bob = std::sin(bob_phase_) * bob_amount;
-    camera->transform().set_local_pose({0.0f, finite_or(eye_height, 1.6f) + bob, 0.0f},
-                                       eng::angle_axis(pitch_, eng::kVecRight));
-  }
+void FirstPersonPlayer::update_zoom() {
+  FpsWeapon* weapon = weapons ? weapons->CurrentWeapon() : nullptr;
+  // Aiming stops a sprint (the legs see `zoomed` on their next update).
+  bool blocked_now = !weapon || weapon->unarmed || !weapon->canZoom ||
+                     (weapons && weapons->switching) || (sights && sights->reloading);
+  bool held_off = movement && (movement->hideWeapon || movement->holdingObject ||
+                               movement->lowerGunForClimb || movement->lowerGunForSwim ||
+                               (!movement->grounded && !(weapon && weapon->canJumpZoom)));
+  if (input && input->zoomTogglePress) zoom_toggled_ = !zoom_toggled_;
+  if (blocked_now) zoom_toggled_ = false;
+  bool wanted = input && (input->zoomHold || zoom_toggled_);
+  bool now = wanted && !blocked_now && !held_off && !dead;
+  if (now && !zoomed) play(zoomSound, 0.5f);
+  zoomed = now;
 }
 
 void FirstPersonPlayer::update() {
-  if (!controller_) return;
-  take_outside_moves();
-  PlayerInput& in = find_player_input(*this, input);
-  float dt = engine().time().delta_time();
-
-  // Look.
-  glm::vec2 look = in.look();
-  yaw_ = eng::repeat(yaw_ + look.x, 360.0f);
-  float limit = eng::clamp(finite_or(max_pitch, 85.0f), 0.0f, 89.0f);
-  pitch_ = eng::clamp(pitch_ - look.y, -limit, limit);
-
-  // Walk.
-  glm::vec2 m = in.move();
-  inputX = m.x;
-  inputY = m.y;
-  bool was_grounded = controller_->is_grounded();
-  bool wants_sprint = in.sprint() && m.y > 0.1f;
-  float speed = wants_sprint ? sprint_speed : walk_speed;
-  speed = std::max(0.0f, finite_or(speed, 0.0f));
-  glm::vec3 wish = eng::angle_axis(yaw_, eng::kVecUp) * glm::vec3(m.x, 0.0f, m.y);
-  glm::vec3 horizontal = wish * speed;
-
-  // Fall and jump.
-  float g = std::max(0.0f, finite_or(gravity, 20.0f));
-  if (was_grounded && vertical_speed_ <= 0.0f) {
-    vertical_speed_ = -1.0f;  // keeps the feet on slopes going down
-    jumping = false;
-    if (in.jump_pressed()) {
-      vertical_speed_ = std::sqrt(2.0f * g * std::max(0.0f, finite_or(jump_height, 0.0f)));
-      jumping = vertical_speed_ > 0.0f;
-    }
-  } else {
-    vertical_speed_ -= g * dt;
+  if (input) input->refresh();
+  if (!dead) update_zoom();
+  if (painFlash) {
+    pain_alpha_ = std::max(0.0f, pain_alpha_ - engine().time().delta_time() * 1.5f);
+    painFlash->color.a = pain_alpha_;
   }
+}
 
-  glm::vec3 before = transform().position();
-  uint8_t flags = controller_->move((horizontal + eng::kVecUp * vertical_speed_) * dt);
-  if ((flags & eng::kCollidedAbove) && vertical_speed_ > 0.0f) vertical_speed_ = 0.0f;
-  grounded = controller_->is_grounded();
-  if (grounded && vertical_speed_ < 0.0f) jumping = false;
-  velocity_ = controller_->velocity();
-  glm::vec3 step = transform().position() - before;
-  float walked = glm::length(glm::vec2(step.x, step.z));
-  float flat_speed = dt > 0.0f ? walked / dt : 0.0f;
-  moving = glm::length(m) > 0.05f && flat_speed > 0.2f;
-  sprintActive = wants_sprint && moving;
-
-  // Head bob: a step's rise and fall while walking on the ground, settling
-  // back to the middle when standing.
-  if (head_bob && grounded && moving) {
-    bob_phase_ += walked * finite_or(bob_steps_per_metre, 0.0f) * 2.0f * eng::kPi;
-    bob_phase_ = std::fmod(bob_phase_, 2.0f * eng::kPi);
-  } else if (bob_phase_ != 0.0f) {
-    // Ease to the nearest rest point of the cycle (0 or pi).
-    float target = bob_phase_ < eng::kPi * 0.5f   ? 0.0f
-                   : bob_phase_ < eng::kPi * 1.5f ? eng::kPi
-                                                  : 2.0f * eng::kPi;
-    bob_phase_ = eng::move_towards(bob_phase_, target, dt * 6.0f);
-    if (bob_phase_ == 2.0f * eng::kPi || bob_phase_ == eng::kPi) bob_phase_ = 0.0f;
-  }
-  write_pose();
+void FirstPersonPlayer::hash_state(eng::StateHasher& h) const {
+  h.add(hitPoints), h.add(zoomed), h.add(dead), h.add(lastHitTime);
 }
 
 }  // namespace kit

@@ -1,28 +1,59 @@
-// The first-person rig: a character capsule that walks, runs and jumps, with
-// the camera at eye height. The body turns left and right; only the camera
-// looks up and down (at most 85 degrees either way).
+// The first-person hunter: hit points, aiming (`zoomed`), damage and death,
+// the player's slow motion, and the way to every other part of the rig.
 //
-//   FPS Player            FirstPersonPlayer, CharacterController
-//     Main Camera         eng::Camera at eye height (made when none is given)
+//   Fps_Main                 the rig's main object
+//     FPS Player             FirstPersonPlayer, FpsMovement, FpsInput,
+//                            CharacterController, Rigidbody (kinematic), FpsBody
+//       Body                 body shadow and third-person weapon meshes
+//     FPS Look               FpsLook (the camera's parent)
+//       Main Camera          Camera, Animation (camera clips), AudioListener;
+//                            the game adds its CameraControl here
+//       Weapon Pivot         FpsWeaponPivot, FpsSights, Animation (sprint clips)
+//         Weapons            FpsWeaponSwitcher, FpsGunSway, 3 AudioSources
+//           <weapon>...      one child per weapon (an FpsWeapon component)
+//           Arms             the first-person arms
+//     Object Pool            TarnObjectPool
+//     Weapon Effects         FpsWeaponEffects
 //
-// The object's origin is at the feet. Moving the object (position and Euler
-// angles, as the game does when it switches rigs) is a teleport: the capsule
-// carries on from there, the fall is forgotten, and the look takes its yaw
-// and pitch from the new rotation. A disabled rig does not move or look.
+// kit::build_fps_rig() (kits/fps/fps_rig.h) makes all of it. The parts are
+// found at awake when not set.
 //
-// Weapons hang under the camera (later); the fields the game reads keep the
-// game's names.
+// Damage: ApplyDamage(amount, attacker, melee) lowers the hit points, plays
+// the pain sound and flash and tells the health listener; below 1 hit point
+// the player dies (the message "Die" does the same at once): it logs
+// "die-----", plays its death sound, fades the screen and then calls the
+// listener's SendFailInfo().
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/physics/character_controller.h"
-#include "kits/player/player_input.h"
+#include "engine/core/transform.h"
+
+namespace eng {
+class Animation;
+}
+namespace eng::ui {
+class Image;
+}
 
 namespace kit {
+
+class FpsBody;
+class FpsGunSway;
+class FpsHealthListener;
+class FpsInput;
+class FpsLook;
+class FpsMovement;
+class FpsSights;
+class FpsWeaponEffects;
+class FpsWeaponPivot;
+class FpsWeaponSwitcher;
+class TarnObjectPool;
 
 class FirstPersonPlayer : public eng::Component {
  public:
@@ -30,64 +61,84 @@ class FirstPersonPlayer : public eng::Component {
   FirstPersonPlayer(const FirstPersonPlayer& other);
 
   // --- Settings ------------------------------------------------------------
-  eng::Ref<PlayerInput> input;        // the scene's when none is set
-  eng::Ref<eng::GameObject> camera;   // the eye; a child is made when none is set
-  float radius = 0.4f;                // capsule, metres
-  float height = 1.8f;
-  float slope_limit = 45.0f;          // degrees
-  float step_offset = 0.35f;          // metres
-  float eye_height = 1.6f;            // camera above the feet
-  float walk_speed = 4.0f;            // metres per second
-  float sprint_speed = 7.0f;
-  float gravity = 20.0f;              // metres per second squared, down
-  float jump_height = 1.0f;           // metres
-  float max_pitch = 85.0f;            // degrees up and down
-  bool head_bob = true;
-  float bob_amount = 0.035f;          // metres up and down
-  float bob_steps_per_metre = 0.55f;  // bob cycles per metre walked
+  float maximumHitPoints = 100.0f;
+  bool showAmmo = true;           // the ammo HUD is shown
+  bool removePrefabRoot = false;  // the player is taken out of its main object at start
+  float slowMoTimeScale = 0.4f;   // time scale of the player's slow motion
+  float deathFadeTime = 1.5f;     // seconds of the fade before SendFailInfo
+  std::shared_ptr<const eng::AudioClip> painSound, dieSound, zoomSound;
+  eng::Ref<eng::ui::Image> painFlash;  // red overlay shown by a hit
+  eng::Ref<eng::ui::Image> deathFade;  // black overlay faded in on death
+  eng::Ref<eng::GameObject> pickUpReticle;
 
-  // --- State the game reads ------------------------------------------------
+  // --- State the weapon and the animals read --------------------------------
   float hitPoints = 100.0f;
-  bool grounded = false;
-  bool moving = false;
-  bool sprintActive = false;
-  bool jumping = false;
-  float inputX = 0.0f;
-  float inputY = 0.0f;
+  bool zoomed = false;         // aiming down the sights (cleared by a reload)
+  bool canBackstab = false;    // the target ahead can be stabbed from behind
+  float lastHitTime = -16.0f;  // game time of the last hit marker
+  bool dead = false;
+  bool sloMoActive = false;
 
-  float yaw() const { return yaw_; }
-  // Positive looks down, like the transform's pitch.
-  float pitch() const { return pitch_; }
-  // Turns the view now (pitch clamped); the body keeps standing upright.
-  void set_look(float yaw_degrees, float pitch_degrees);
-  // Moves the rig to a pose now, as a teleport.
-  void teleport(glm::vec3 position, glm::vec3 euler_degrees);
-  eng::CharacterController* controller() const { return controller_.get(); }
-  glm::vec3 velocity() const { return velocity_; }
+  // --- The rig -------------------------------------------------------------
+  eng::Ref<FpsInput> input;
+  eng::Ref<FpsMovement> movement;
+  eng::Ref<FpsLook> look;
+  eng::Ref<FpsSights> sights;
+  eng::Ref<FpsWeaponSwitcher> weapons;
+  eng::Ref<FpsWeaponPivot> pivot;
+  eng::Ref<FpsGunSway> gunSway;
+  eng::Ref<FpsBody> body;
+  eng::Ref<FpsWeaponEffects> effects;
+  eng::Ref<TarnObjectPool> pool;
+  eng::Ref<eng::GameObject> mainCamera;  // the eye
+  eng::Ref<eng::GameObject> weaponObj;   // the weapon holder ("Weapons")
+  // The rig's own clips ("RifleSprinting", "PistolSprinting", on the weapon
+  // pivot) and the camera's ("CameraReloadMP5"... see kits/fps/fps_clips.h).
+  eng::Ref<eng::Animation> rigAnimation;
+  eng::Ref<eng::Animation> cameraAnimation;
+  // Told about every hit and the death; the scene's first when none is set.
+  FpsHealthListener* healthListener = nullptr;
 
-  // Builds the rig: "FPS Player" with its controller, this component and a
-  // camera child tagged "MainCamera".
-  static FirstPersonPlayer& create(eng::Scene& scene, std::string name = "FPS Player");
+  // A hit from `attacker` (may be null). Nothing once dead or for amounts
+  // that are not positive and finite.
+  void ApplyDamage(float damage, eng::Transform* attacker, bool isMeleeAttack);
+  // The same by message ("ApplyDamage" with an amount): no attacker.
+  void ApplyDamageAmount(float damage);
+  // Adds hit points up to the maximum.
+  void HealPlayer(float amount);
+  // Dies now (the "Die" message).
+  void Die();
+  // Stamps the hit marker (a shot hit a creature or a prop).
+  void UpdateHitTime();
+  // Slows the game to slowMoTimeScale for `seconds` of real time; the time
+  // scale comes back only if nobody changed it meanwhile.
+  void StartSlowMotion(float seconds);
+  // The pick-up button and reticle.
+  void PickUpBtn(bool show);
+  // Where the last hit came from (world), for the pain direction.
+  glm::vec3 lastAttackerPosition() const { return last_attacker_; }
+
+  const eng::MethodTable* methods() const override;
+  void hash_state(eng::StateHasher& h) const override;
 
  protected:
   void awake() override;
+  void start() override;
   void update() override;
-  void on_enable() override;
 
  private:
-  void apply_capsule();
-  void take_outside_moves();
-  void write_pose();
+  void find_parts();
+  void update_zoom();
+  eng::Routine DeathRoutine();
+  eng::Routine SlowMotionRoutine(float seconds);
+  FpsHealthListener* listener();
+  void play(const std::shared_ptr<const eng::AudioClip>& clip, float volume);
 
-  eng::Ref<eng::CharacterController> controller_;
-  float yaw_ = 0.0f, pitch_ = 0.0f;
-  float vertical_speed_ = 0.0f;
-  float bob_phase_ = 0.0f;
-  glm::vec3 velocity_{0.0f};
-  // What this rig last wrote, to tell the game's moves from its own.
-  glm::vec3 written_position_{0.0f};
-  glm::quat written_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
-  bool written_ = false;
+  glm::vec3 last_attacker_{0.0f};
+  float pain_alpha_ = 0.0f;
+  bool zoom_toggled_ = false;
+  eng::RoutineHandle slowmo_;
+  float slowmo_scale_set_ = 1.0f;
 };
 
 }  // namespace kit

@@ -44,6 +44,11 @@ const PlayerInput::Frame& PlayerInput::frame() const {
     static const Frame none;
     return none;
   }
+  // The pause (a time scale of next to nothing) hears no player input.
+  if (engine->time().time_scale() < kPausedTimeScale) {
+    static const Frame none;
+    return none;
+  }
   uint64_t now = engine->time().frame_count();
   if (frame_.number != now) {
     Frame f;
@@ -91,6 +96,77 @@ void PlayerInput::read(Frame& f) const {
              (controls && button_held(controls->sprint));
   f.jump = in.key_down(eng::Key::Space) || in.pad_button_down(eng::PadButton::A) ||
            (controls && button_press(controls->jump));
+  read_actions(f);
+}
+
+void PlayerInput::read_actions(Frame& f) const {
+  const eng::Input& in = engine().input();
+  TouchControls* c = touch.get();
+  auto held = [](const eng::Ref<TouchButton>& b) {
+    return b && b->is_active_and_enabled() && b->held();
+  };
+  auto press = [](const eng::Ref<TouchButton>& b) {
+    return b && b->is_active_and_enabled() && b->take_press();
+  };
+  auto key = [&](eng::Key k) { return in.key(k); };
+  auto down = [&](eng::Key k) { return in.key_down(k); };
+  bool pad = in.pad_connected();
+  Actions& a = f.actions;
+
+  // The mouse fires only while the cursor is locked, from a press made
+  // after it was locked (the locking click itself does not shoot).
+  uint64_t now = engine().time().frame_count();
+  if (in.mouse_button_down(eng::MouseButton::Left))
+    mouse_fire_armed_ = (in.cursor_locked() || !lock_cursor_on_click) && lock_frame_ != now &&
+                        (in.cursor_locked() || !click_is_for_the_ui());
+  if (!in.mouse_button(eng::MouseButton::Left)) mouse_fire_armed_ = false;
+  bool mouse_fire = mouse_fire_armed_ && in.mouse_button(eng::MouseButton::Left);
+  bool mouse_fire_down = mouse_fire && in.mouse_button_down(eng::MouseButton::Left);
+  bool pad_fire = pad && in.pad_axis(eng::PadAxis::RightTrigger) > 0.5f;
+  bool pad_aim = pad && in.pad_axis(eng::PadAxis::LeftTrigger) > 0.5f;
+  bool touch_fire_down = c && press(c->fire);
+  a.fire_held = mouse_fire || pad_fire || (c && held(c->fire)) || touch_fire_down;
+  a.fire_pressed = mouse_fire_down || touch_fire_down || (pad_fire && !pad_fire_was_);
+  pad_fire_was_ = pad_fire;
+
+  bool touch_aim_down = c && press(c->aim);
+  a.aim_held = in.mouse_button(eng::MouseButton::Right) || pad_aim;
+  a.aim_toggle_pressed = touch_aim_down;
+  a.aim_pressed =
+      in.mouse_button_down(eng::MouseButton::Right) || touch_aim_down || (pad_aim && !pad_aim_was_);
+  pad_aim_was_ = pad_aim;
+
+  a.reload_pressed = down(eng::Key::R) || (pad && in.pad_button_down(eng::PadButton::X)) ||
+                     (c && press(c->reload));
+  a.fire_mode_pressed = down(eng::Key::B) || (c && press(c->fire_mode));
+  a.melee_pressed = down(eng::Key::V) ||
+                    (pad && in.pad_button_down(eng::PadButton::RightShoulder)) ||
+                    (c && press(c->melee));
+  bool touch_grenade_down = c && press(c->grenade);
+  a.grenade_held = key(eng::Key::G) || (c && held(c->grenade)) || touch_grenade_down;
+  a.flashlight_pressed = down(eng::Key::F) || (c && press(c->flashlight));
+  a.wheel = std::isfinite(in.scroll_delta()) ? in.scroll_delta() : 0.0f;
+  a.next_weapon_pressed = down(eng::Key::Tab) || (pad && in.pad_button_down(eng::PadButton::Y)) ||
+                          (c && press(c->next_weapon));
+  a.weapon_slot_pressed = -1;
+  for (int i = 0; i < 9; ++i)
+    if (down(static_cast<eng::Key>(static_cast<int>(eng::Key::Digit1) + i))) {
+      a.weapon_slot_pressed = i;
+      break;
+    }
+  bool touch_camera_down = c && press(c->camera);
+  a.camera_held = key(eng::Key::T) || (c && held(c->camera)) || touch_camera_down;
+  a.camera_pressed = down(eng::Key::T) || touch_camera_down;
+  a.crouch_pressed = down(eng::Key::C) || (pad && in.pad_button_down(eng::PadButton::B)) ||
+                     (c && press(c->crouch));
+  a.prone_pressed = down(eng::Key::X);
+  a.lean_left_held = key(eng::Key::Q);
+  a.lean_right_held = key(eng::Key::E);
+  a.dpad_up_pressed = pad && in.pad_button_down(eng::PadButton::DpadUp);
+  a.dpad_right_pressed = pad && in.pad_button_down(eng::PadButton::DpadRight);
+  a.jump_held =
+      key(eng::Key::Space) || (pad && in.pad_button(eng::PadButton::A)) || (c && held(c->jump));
+  if (c && press(c->scope)) a.scope_pressed = true;
 }
 
 bool PlayerInput::click_is_for_the_ui() const {
@@ -106,13 +182,20 @@ bool PlayerInput::click_is_for_the_ui() const {
 
 void PlayerInput::handle_cursor_lock() {
   eng::Input& in = engine().input();
+  // Paused, the mouse is free for the pause dialog's buttons.
+  if (engine().time().time_scale() < kPausedTimeScale) {
+    if (in.cursor_locked()) in.set_cursor_locked(false);
+    return;
+  }
   if (in.cursor_locked() && in.key_down(eng::Key::Escape)) {
     in.set_cursor_locked(false);
     return;
   }
-  if (lock_cursor_on_click && !in.cursor_locked() &&
-      in.mouse_button_down(eng::MouseButton::Left) && !click_is_for_the_ui())
+  if (lock_cursor_on_click && !in.cursor_locked() && in.mouse_button_down(eng::MouseButton::Left) &&
+      !click_is_for_the_ui()) {
     in.set_cursor_locked(true);
+    lock_frame_ = engine().time().frame_count();
+  }
 }
 
 PlayerInput& find_player_input(eng::Component& owner, eng::Ref<PlayerInput>& preferred) {

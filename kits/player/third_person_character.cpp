@@ -25,10 +25,19 @@ glm::vec3 flat(glm::vec3 v) {
 // --- ThirdPersonCharacter ----------------------------------------------------
 
 ThirdPersonCharacter::ThirdPersonCharacter(const ThirdPersonCharacter& o)
-    : Component(o), input(o.input), camera(o.camera), radius(o.radius), height(o.height),
-      slope_limit(o.slope_limit), step_offset(o.step_offset), walk_speed(o.walk_speed),
-      run_speed(o.run_speed), turn_speed(o.turn_speed), gravity(o.gravity),
-      animator(o.animator), trigger_collider(o.trigger_collider) {}
+    : Component(o),
+      input(o.input),
+      camera(o.camera),
+      radius(o.radius),
+      height(o.height),
+      slope_limit(o.slope_limit),
+      step_offset(o.step_offset),
+      walk_speed(o.walk_speed),
+      run_speed(o.run_speed),
+      turn_speed(o.turn_speed),
+      gravity(o.gravity),
+      animator(o.animator),
+      trigger_collider(o.trigger_collider) {}
 
 ThirdPersonCharacter& ThirdPersonCharacter::create(eng::Scene& scene, std::string name) {
   eng::GameObject& root = scene.create(std::move(name));
@@ -119,7 +128,8 @@ void ThirdPersonCharacter::update() {
     float left = eng::delta_angle(yaw, target);
     turn = eng::clamp(left / 90.0f, -1.0f, 1.0f);
     float step = std::max(0.0f, finite_or(turn_speed, 0.0f)) * dt;
-    transform().set_rotation(eng::angle_axis(eng::move_towards_angle(yaw, target, step), eng::kVecUp));
+    transform().set_rotation(
+        eng::angle_axis(eng::move_towards_angle(yaw, target, step), eng::kVecUp));
   }
 
   float g = std::max(0.0f, finite_or(gravity, 20.0f));
@@ -151,11 +161,20 @@ void ThirdPersonCharacter::animate() {
 // --- OrbitCamera -------------------------------------------------------------
 
 OrbitCamera::OrbitCamera(const OrbitCamera& o)
-    : Component(o), target(o.target), input(o.input), distance(o.distance),
-      min_distance(o.min_distance), pivot_height(o.pivot_height), min_pitch(o.min_pitch),
-      max_pitch(o.max_pitch), follow_smooth_time(o.follow_smooth_time),
-      zoom_smooth_time(o.zoom_smooth_time), collision_radius(o.collision_radius),
-      collision_mask(o.collision_mask), yaw_(o.yaw_), pitch_(o.pitch_) {}
+    : Component(o),
+      target(o.target),
+      input(o.input),
+      distance(o.distance),
+      min_distance(o.min_distance),
+      pivot_height(o.pivot_height),
+      min_pitch(o.min_pitch),
+      max_pitch(o.max_pitch),
+      follow_smooth_time(o.follow_smooth_time),
+      zoom_smooth_time(o.zoom_smooth_time),
+      collision_radius(o.collision_radius),
+      collision_mask(o.collision_mask),
+      yaw_(o.yaw_),
+      pitch_(o.pitch_) {}
 
 void OrbitCamera::set_angles(float yaw_degrees, float pitch_degrees) {
   float lo = finite_or(min_pitch, -30.0f), hi = finite_or(max_pitch, 70.0f);

@@ -17,11 +17,11 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/anim/animator.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-#include "engine/anim/animator.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/collider.h"
@@ -43,8 +43,8 @@ class ThirdPersonCharacter : public eng::Component {
   float height = 1.8f;
   float slope_limit = 45.0f;
   float step_offset = 0.3f;
-  float walk_speed = 2.0f;   // metres per second
-  float run_speed = 5.0f;    // with sprint held
+  float walk_speed = 2.0f;    // metres per second
+  float run_speed = 5.0f;     // with sprint held
   float turn_speed = 540.0f;  // degrees per second
   float gravity = 20.0f;
   // Gets "Forward", "Turn" and "Grounded" every frame and "die"; the first
@@ -113,8 +113,8 @@ class OrbitCamera : public eng::Component {
   eng::Ref<PlayerInput> input;  // the scene's when none is set
   float distance = 4.0f;        // metres from the pivot
   float min_distance = 0.4f;
-  float pivot_height = 1.6f;    // above the target's origin
-  float min_pitch = -30.0f;     // degrees, positive looks down
+  float pivot_height = 1.6f;  // above the target's origin
+  float min_pitch = -30.0f;   // degrees, positive looks down
   float max_pitch = 70.0f;
   float follow_smooth_time = 0.05f;  // the pivot trailing the target
   float zoom_smooth_time = 0.25f;    // easing back out after a pull-in

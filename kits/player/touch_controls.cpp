@@ -1,6 +1,7 @@
 #include "kits/player/touch_controls.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "kits/player/player_input.h"
 
 namespace kit {
@@ -36,6 +38,18 @@ eng::GameObject& ui_box(eng::GameObject& parent, std::string name, glm::vec2 anc
   return o;
 }
 
+// A button's caption, white in its middle, sized to the button.
+void label(eng::GameObject& button, std::string text, float size) {
+  for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  eng::GameObject& o = ui_box(button, "Label", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(size));
+  auto& t = o.add_component<eng::ui::Text>();
+  t.set_text(std::move(text));
+  t.font_size = std::max(16, static_cast<int>(size * 0.2f));
+  t.alignment = eng::ui::TextAnchor::MiddleCenter;
+  t.color = eng::Color::white;
+  t.raycast_target = false;
+}
+
 }  // namespace
 
 // --- ScreenPlacement ---------------------------------------------------------
@@ -46,7 +60,8 @@ ScreenPlacement ScreenPlacement::of(const eng::GameObject& element) {
   const eng::ui::Canvas* canvas = root_canvas(element);
   if (!engine || !canvas) return out;
   glm::vec2 screen{1280.0f, 720.0f};
-  if (auto* events = engine->find_object_of_type<eng::ui::EventSystem>()) screen = events->screen_size;
+  if (auto* events = engine->find_object_of_type<eng::ui::EventSystem>())
+    screen = events->screen_size;
   eng::ui::CanvasLayout layout = eng::ui::layout_canvas(*canvas, screen);
   const eng::ui::LayoutNode* node = layout.find(element);
   if (!node || node->rect.empty()) return out;
@@ -116,7 +131,8 @@ void TouchLookPad::on_drag(const eng::ui::PointerEvent& e) {
   if (e.pointer_id != finger_ || !finite(e.delta)) return;
   // A locked mouse already looks through PlayerInput.
   if (e.pointer_id == eng::ui::EventSystem::kMousePointer)
-    if (eng::Engine* engine = engine_if_running(); engine && engine->input().cursor_locked()) return;
+    if (eng::Engine* engine = engine_if_running(); engine && engine->input().cursor_locked())
+      return;
   pending_ += e.delta;
 }
 
@@ -178,8 +194,7 @@ void TouchControls::on_enable() {
     if (!in->touch) in->touch = this;
 }
 
-TouchControls& TouchControls::create(eng::GameObject& canvas, float stick_size,
-                                     float button_size) {
+TouchControls& TouchControls::create(eng::GameObject& canvas, float stick_size, float button_size) {
   if (!(stick_size > 0.0f) || !std::isfinite(stick_size)) stick_size = 220.0f;
   if (!(button_size > 0.0f) || !std::isfinite(button_size)) button_size = 110.0f;
   eng::GameObject& root = canvas.scene().create("Touch Controls", &canvas);
@@ -197,25 +212,62 @@ TouchControls& TouchControls::create(eng::GameObject& canvas, float stick_size,
   controls.look_pad = &pad.add_component<TouchLookPad>();
 
   float margin = stick_size * 0.2f;
-  eng::GameObject& base = ui_box(root, "Joystick", {0, 0}, {0, 0}, {margin, margin},
-                                 {stick_size, stick_size});
+  eng::GameObject& base =
+      ui_box(root, "Joystick", {0, 0}, {0, 0}, {margin, margin}, {stick_size, stick_size});
   base.add_component<eng::ui::Image>().color = eng::Color{1, 1, 1, 0.25f};
   auto& stick = base.add_component<TouchJoystick>();
-  eng::GameObject& knob = ui_box(base, "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0},
-                                 glm::vec2(stick_size * 0.4f));
+  eng::GameObject& knob =
+      ui_box(base, "Knob", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, glm::vec2(stick_size * 0.4f));
   knob.add_component<eng::ui::Image>().color = eng::Color{1, 1, 1, 0.6f};
   stick.knob = &knob;
   controls.joystick = &stick;
 
   auto button = [&](std::string name, glm::vec2 pos) -> TouchButton& {
-    eng::GameObject& b = ui_box(root, std::move(name), {1, 0}, {1, 0}, pos, glm::vec2(button_size));
+    eng::GameObject& b = ui_box(root, name, {1, 0}, {1, 0}, pos, glm::vec2(button_size));
     b.add_component<eng::ui::Image>().color = eng::Color{1, 1, 1, 0.35f};
+    label(b, name, button_size);
     return b.add_component<TouchButton>();
   };
   float m = button_size * 0.3f;
   controls.jump = &button("Jump", {-m, m});
   controls.sprint = &button("Sprint", {-(2 * m + button_size), m});
   return controls;
+}
+
+eng::GameObject& TouchControls::add_weapon_buttons(float size) {
+  if (!(size > 0.0f) || !std::isfinite(size)) size = 110.0f;
+  eng::GameObject& group = ui_box(game_object(), "Weapon Buttons", {0, 0}, {0, 0}, {0, 0}, {0, 0});
+  auto& rt = *group.get_component<eng::ui::RectTransform>();
+  rt.anchor_max = {1, 1};
+  auto button = [&](std::string name, std::string caption, glm::vec2 anchor, glm::vec2 pos,
+                    float scale, eng::Color color) -> TouchButton* {
+    eng::GameObject& b =
+        ui_box(group, std::move(name), anchor, anchor, pos, glm::vec2(size * scale));
+    b.add_component<eng::ui::Image>().color = color;
+    label(b, std::move(caption), size * scale);
+    return &b.add_component<TouchButton>();
+  };
+  const eng::Color plain{1, 1, 1, 0.3f}, hot{0.9f, 0.3f, 0.2f, 0.55f};
+  float m = size * 0.3f;
+  // The right thumb's cluster above jump and sprint: fire, aim and the
+  // scope in a row, reload and weapon higher up, leaving a band between
+  // the two rows clear for the ammo counts at the right edge.
+  const float fire_scale = 1.35f, row = m + size + 7.0f, upper = row + size + 110.0f;
+  fire = button("Fire", "FIRE", {1, 0}, {-m, row}, fire_scale, hot);
+  aim = button("Aim", "AIM", {1, 0}, {-(2 * m + fire_scale * size), row}, 1.0f, plain);
+  scope = button("Scope", "SCOPE", {1, 0}, {-(3 * m + (fire_scale + 1) * size), row}, 1.0f, plain);
+  reload = button("Reload", "RELOAD", {1, 0}, {-(2 * m + fire_scale * size), upper}, 1.0f, plain);
+  next_weapon = button("NextWeapon", "WEAPON", {1, 0}, {-(3 * m + (fire_scale + 1) * size), upper},
+                       1.0f, plain);
+  crouch = button("Crouch", "CROUCH", {1, 0}, {-(3 * m + 2 * size), m}, 1.0f, plain);
+  // Less used ones along the top.
+  float top = -(m + size * 1.1f);
+  camera = button("Camera", "VIEW", {1, 1}, {-(2 * m + size), top}, 0.7f, plain);
+  melee = button("Melee", "MELEE", {1, 1}, {-(3 * m + 1.7f * size), top}, 0.7f, plain);
+  grenade = button("Grenade", "GRENADE", {1, 1}, {-(4 * m + 2.4f * size), top}, 0.7f, plain);
+  flashlight = button("Flashlight", "LIGHT", {1, 1}, {-(5 * m + 3.1f * size), top}, 0.7f, plain);
+  fire_mode = button("FireMode", "MODE", {1, 1}, {-(6 * m + 3.8f * size), top}, 0.7f, plain);
+  return group;
 }
 
 }  // namespace kit

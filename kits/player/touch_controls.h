@@ -51,7 +51,10 @@ class TouchJoystick : public eng::Component, public eng::ui::PointerHandler {
  public:
   TouchJoystick() = default;
   TouchJoystick(const TouchJoystick& other)
-      : Component(other), PointerHandler(other), dead_zone(other.dead_zone), knob(other.knob),
+      : Component(other),
+        PointerHandler(other),
+        dead_zone(other.dead_zone),
+        knob(other.knob),
         knob_travel(other.knob_travel) {}
 
   // Fraction of the radius (0..0.95) that reads as no push at all.
@@ -92,7 +95,9 @@ class TouchLookPad : public eng::Component, public eng::ui::PointerHandler {
  public:
   TouchLookPad() = default;
   TouchLookPad(const TouchLookPad& other)
-      : Component(other), PointerHandler(other), sensitivity(other.sensitivity),
+      : Component(other),
+        PointerHandler(other),
+        sensitivity(other.sensitivity),
         invert_y(other.invert_y) {}
 
   // Degrees per screen pixel dragged.
@@ -153,12 +158,31 @@ class TouchControls : public eng::Component {
   eng::Ref<TouchLookPad> look_pad;
   eng::Ref<TouchButton> jump;
   eng::Ref<TouchButton> sprint;
+  // The hunter's buttons (none until add_weapon_buttons()).
+  eng::Ref<TouchButton> fire;
+  eng::Ref<TouchButton> aim;
+  eng::Ref<TouchButton> reload;
+  eng::Ref<TouchButton> crouch;
+  eng::Ref<TouchButton> next_weapon;
+  eng::Ref<TouchButton> camera;
+  eng::Ref<TouchButton> melee;
+  eng::Ref<TouchButton> grenade;
+  eng::Ref<TouchButton> flashlight;
+  eng::Ref<TouchButton> fire_mode;
+  eng::Ref<TouchButton> scope;
 
   // Builds the default layout under `canvas` (an object with a Canvas):
   // the stick at the bottom left, the look pad over the right half, jump and
   // sprint buttons at the bottom right. Sizes are in canvas units.
   static TouchControls& create(eng::GameObject& canvas, float stick_size = 220.0f,
                                float button_size = 110.0f);
+  // Adds the hunter's buttons in a group object of their own ("Weapon
+  // Buttons", returned) so the game can show them only in first person: a
+  // big fire button at the right with aim and the scope beside it, reload
+  // and next weapon above them, crouch by jump and sprint, and camera,
+  // melee, grenade, flashlight and fire mode smaller along the top, each
+  // labelled.
+  eng::GameObject& add_weapon_buttons(float button_size = 110.0f);
 
  protected:
   // Offers itself to the scene's PlayerInputs that have no controls yet.

@@ -33,7 +33,8 @@ namespace {
 
 using eng::Color;
 
-const std::filesystem::path kGoldens = std::filesystem::path(__FILE__).parent_path() / "../../data/render";
+const std::filesystem::path kGoldens =
+    std::filesystem::path(__FILE__).parent_path() / "../../data/render";
 constexpr int kW = 64, kH = 48;
 
 class RenderTest : public ::testing::Test {
@@ -77,7 +78,8 @@ class RenderTest : public ::testing::Test {
     c.background = Color{0, 0, 0, 1};
     return c;
   }
-  eng::MeshRenderer& box(glm::vec3 pos, Color color, eng::Shading s = eng::Shading::Unlit, float size = 1.0f) {
+  eng::MeshRenderer& box(glm::vec3 pos, Color color, eng::Shading s = eng::Shading::Unlit,
+                         float size = 1.0f) {
     auto& o = engine().create("Box");
     o.transform().set_position(pos);
     return o.add_component<eng::MeshRenderer>(eng::Mesh::create(eng::shapes::box(glm::vec3(size))),
@@ -93,7 +95,9 @@ class RenderTest : public ::testing::Test {
   eng::Renderer* renderer_ = nullptr;
 };
 
-glm::ivec3 rgb_at(const eng::Image& img, int x, int y) { return glm::ivec3(glm::ivec4(img.at(x, y))); }
+glm::ivec3 rgb_at(const eng::Image& img, int x, int y) {
+  return glm::ivec3(glm::ivec4(img.at(x, y)));
+}
 const glm::ivec3 kBlack{0, 0, 0}, kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255};
 
 // --- Where things land on screen --------------------------------------------
@@ -120,7 +124,9 @@ TEST_F(RenderTest, CameraLooksDownItsForwardAxisWithRightAndUpOnScreen) {
     eng::Image img = frame();
     EXPECT_EQ(rgb_at(img, c.pixel.x, c.pixel.y), kRed);
     // And nowhere near the opposite side.
-    EXPECT_EQ(rgb_at(img, kW - 1 - c.pixel.x + (c.pixel.x == kW / 2 ? 30 : 0), kH - 1 - c.pixel.y + (c.pixel.y == kH / 2 ? 20 : 0)), kBlack);
+    EXPECT_EQ(rgb_at(img, kW - 1 - c.pixel.x + (c.pixel.x == kW / 2 ? 30 : 0),
+                     kH - 1 - c.pixel.y + (c.pixel.y == kH / 2 ? 20 : 0)),
+              kBlack);
   }
 }
 
@@ -155,10 +161,16 @@ TEST_F(RenderTest, EnabledFlagsActivityAndCullingMaskHide) {
   };
   const Case cases[] = {
       {"renderer disabled", [&] { r.set_enabled(false); }, [&] { r.set_enabled(true); }},
-      {"object inactive", [&] { r.game_object().set_active(false); }, [&] { r.game_object().set_active(true); }},
-      {"layer not in the mask", [&] { r.game_object().set_layer(8); cam.culling_mask = ~(1u << 8); },
+      {"object inactive", [&] { r.game_object().set_active(false); },
+       [&] { r.game_object().set_active(true); }},
+      {"layer not in the mask",
+       [&] {
+         r.game_object().set_layer(8);
+         cam.culling_mask = ~(1u << 8);
+       },
        [&] { cam.culling_mask = ~0u; }},
-      {"no mesh", [&] { r.mesh.reset(); }, [&] { r.mesh = eng::Mesh::create(eng::shapes::box(glm::vec3(1))); }},
+      {"no mesh", [&] { r.mesh.reset(); },
+       [&] { r.mesh = eng::Mesh::create(eng::shapes::box(glm::vec3(1))); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -250,7 +262,9 @@ TEST_F(RenderTest, SharedMaterialsChangeEveryoneOwnCopiesOnlyOne) {
 TEST_F(RenderTest, MainTextureOffsetTintAndEmission) {
   camera({0, 0, -2.5f});
   // Left half red, right half green; nearest filtering.
-  auto tex = eng::Texture::generate(2, 1, [](int x, int) { return x == 0 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1}; });
+  auto tex = eng::Texture::generate(2, 1, [](int x, int) {
+    return x == 0 ? Color{1, 0, 0, 1} : Color{0, 1, 0, 1};
+  });
   tex->smooth = false;
   auto& r = box({0, 0, 0}, Color{1, 1, 1, 1}, eng::Shading::Unlit, 2.0f);
   eng::Material& m = r.material();
@@ -313,7 +327,7 @@ TEST_F(RenderTest, FogFadesAdditiveMaterialsOutInsteadOfTintingThem) {
   env.fog.mode = eng::FogMode::Linear;
   auto& cam = camera();
   cam.background = Color{0, 0, 1, 1};
-  box({0, 0, 4}, Color{1, 0, 0, 1}, eng::Shading::Additive, 2.0f);
+  auto& glow = box({0, 0, 4}, Color{1, 0, 0, 1}, eng::Shading::Additive, 2.0f);
   struct Case {
     const char* name;
     bool fog;
@@ -325,15 +339,56 @@ TEST_F(RenderTest, FogFadesAdditiveMaterialsOutInsteadOfTintingThem) {
       {"past the fog's end: none of it", true, 2.5f, 0, 0},
       {"3.3 m (the near corners) into 8 m of fog: 0.59 of it", true, 8, 140, 160},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    env.fog.enabled = c.fog;
-    env.fog.start = 0, env.fog.end = c.end;
-    glm::ivec3 got = rgb_at(frame(), kW / 2, kH / 2);
-    EXPECT_GE(got.x, c.red_min);
-    EXPECT_LE(got.x, c.red_max);
-    EXPECT_EQ(got.y, 0);
-    EXPECT_EQ(got.z, 255);
+  // A plain glow is shaded per vertex, a textured one per pixel: both fade.
+  for (bool textured : {false, true}) {
+    SCOPED_TRACE(textured ? "textured" : "plain");
+    if (textured) glow.material_for(0)->set_main_texture(eng::Texture::solid({1, 1, 1, 1}));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      env.fog.enabled = c.fog;
+      env.fog.start = 0, env.fog.end = c.end;
+      glm::ivec3 got = rgb_at(frame(), kW / 2, kH / 2);
+      EXPECT_GE(got.x, c.red_min);
+      EXPECT_LE(got.x, c.red_max);
+      EXPECT_EQ(got.y, 0);
+      EXPECT_EQ(got.z, 255);
+    }
+  }
+}
+
+TEST_F(RenderTest, SkyShowsItsGradientAboveTheHazeAndItsGroundColourBelowAtAnyTilt) {
+  // Only the part of the screen that can show more than the plain ground
+  // colour is shaded: what lies outside must be exactly that colour, what
+  // lies inside must not be cut off.
+  const eng::SkyLook look;
+  const glm::ivec3 ground =
+      glm::ivec3(glm::round(glm::vec3(look.ground.r, look.ground.g, look.ground.b) * 255.0f));
+  for (glm::vec3 euler :
+       {glm::vec3(30, 0, 0), glm::vec3(20, 40, 25), glm::vec3(-10, 0, -35), glm::vec3(85, 0, 0)}) {
+    auto& cam = camera({0, 1, 0}, euler);
+    cam.clear = eng::ClearMode::Sky;
+    eng::Image img = frame();
+    glm::mat4 inverse =
+        glm::inverse(cam.projection_matrix(static_cast<float>(kW) / kH) * cam.view_matrix());
+    int checked = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        glm::vec2 ndc{(x + 0.5f) / kW * 2 - 1, 1 - (y + 0.5f) / kH * 2};
+        glm::vec4 a = inverse * glm::vec4(ndc, -1, 1), b = inverse * glm::vec4(ndc, 1, 1);
+        float up = glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w).y;
+        glm::ivec3 c = rgb_at(img, x, y);
+        if (up < -0.3f) {
+          ASSERT_LE(glm::length(glm::vec3(c - ground)), 2.0f)
+              << "below the haze at " << x << ", " << y;
+          ++checked;
+        } else if (up > -0.15f) {
+          ASSERT_GT(glm::length(glm::vec3(c - ground)), 10.0f)
+              << "the haze cut off at " << x << ", " << y;
+          ++checked;
+        }
+      }
+    EXPECT_GT(checked, kW * kH / 2);
+    cam.game_object().set_active(false);
   }
 }
 
@@ -347,7 +402,8 @@ void compare_with_golden(const eng::Image& img, const std::string& name) {
     return;
   }
   eng::Image want = eng::read_png(file);
-  ASSERT_EQ(want.width, img.width) << file << " missing or a different size; see the top of this file";
+  ASSERT_EQ(want.width, img.width)
+      << file << " missing or a different size; see the top of this file";
   ASSERT_EQ(want.height, img.height);
   // Drivers may round differently: allow small differences in a few pixels.
   int off = 0;
@@ -375,7 +431,8 @@ TEST_F(RenderTest, LitShapesMatchTheirPicture) {
   auto shape = [&](eng::MeshData d, glm::vec3 p, Color c) {
     auto& o = engine().create(d.name);
     o.transform().set_position(p);
-    o.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(d)), eng::Material::create("m", c));
+    o.add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(d)),
+                                       eng::Material::create("m", c));
   };
   shape(eng::shapes::box({1.2f, 1.2f, 1.2f}), {-1.8f, 0.6f, 0}, Color{0.9f, 0.3f, 0.2f, 1});
   shape(eng::shapes::sphere(0.7f, 16), {0, 0.7f, 0.5f}, Color{0.3f, 0.6f, 0.9f, 1});
@@ -398,29 +455,35 @@ TEST_F(RenderTest, TerrainWithLayersTreesAndFogMatchesItsPicture) {
   for (int z = 0; z < n; ++z)
     for (int x = 0; x < n; ++x) {
       h[z * n + x] = 0.5f + 0.5f * std::sin(x * 0.6f) * std::cos(z * 0.4f);
-      w[z * n + x] = x < 6 ? glm::vec4(1, 0, 0, 0) : x < 11 ? glm::vec4(0, 1, 0, 0) : glm::vec4(0, 0, 1, 0);
+      w[z * n + x] = x < 6    ? glm::vec4(1, 0, 0, 0)
+                     : x < 11 ? glm::vec4(0, 1, 0, 0)
+                              : glm::vec4(0, 0, 1, 0);
     }
   t.set_heights(n, {40, 6, 40}, h);
   t.set_layer_weights(w);
   auto checker = [](Color a, Color b) {
-    return eng::Texture::generate(8, 8, [a, b](int x, int y) { return (x / 4 + y / 4) % 2 ? a : b; });
+    return eng::Texture::generate(8, 8,
+                                  [a, b](int x, int y) { return (x / 4 + y / 4) % 2 ? a : b; });
   };
   t.set_layers({{checker(Color{0.3f, 0.6f, 0.2f, 1}, Color{0.2f, 0.5f, 0.1f, 1}), {4, 4}},
                 {checker(Color{0.7f, 0.6f, 0.3f, 1}, Color{0.6f, 0.5f, 0.2f, 1}), {15, 15}},
                 {checker(Color{0.5f, 0.5f, 0.5f, 1}, Color{0.4f, 0.4f, 0.4f, 1}), {5, 5}}});
   // Far ones (beyond 25 m) are drawn as a box: they must not show as cones.
-  t.set_tree_prototypes({{eng::Mesh::create(eng::shapes::cone(0.8f, 3, 8, Color{0.1f, 0.4f, 0.15f, 1})),
-                          {eng::Material::create("tree", Color{1, 1, 1, 1})},
-                          eng::Mesh::create(eng::shapes::box({1.2f, 2.5f, 1.2f}, Color{0.3f, 0.3f, 0.6f, 1})),
-                          25.0f}});
+  t.set_tree_prototypes(
+      {{eng::Mesh::create(eng::shapes::cone(0.8f, 3, 8, Color{0.1f, 0.4f, 0.15f, 1})),
+        {eng::Material::create("tree", Color{1, 1, 1, 1})},
+        eng::Mesh::create(eng::shapes::box({1.2f, 2.5f, 1.2f}, Color{0.3f, 0.3f, 0.6f, 1})),
+        25.0f}});
   std::vector<eng::TreeInstance> trees;
-  for (int i = 0; i < 40; ++i) trees.push_back({{2.0f + (i % 8) * 5.0f, 10.0f + (i / 8) * 6.0f}, 0, 1, 0});
+  for (int i = 0; i < 40; ++i)
+    trees.push_back({{2.0f + (i % 8) * 5.0f, 10.0f + (i / 8) * 6.0f}, 0, 1, 0});
   t.set_trees(trees);
   eng::Image img = frame();
   EXPECT_EQ(renderer().stats().instances + renderer().stats().culled, 40);
   compare_with_golden(img, "terrain_layers_fog");
   // Trees follow the ground.
-  EXPECT_NEAR(t.height_at(20, 20), (0.5f + 0.5f * std::sin(8 * 0.6f) * std::cos(8 * 0.4f)) * 6, 1e-4);
+  EXPECT_NEAR(t.height_at(20, 20), (0.5f + 0.5f * std::sin(8 * 0.6f) * std::cos(8 * 0.4f)) * 6,
+              1e-4);
 }
 
 TEST_F(RenderTest, InstancedCopiesAreCulledOneByOne) {
@@ -428,8 +491,8 @@ TEST_F(RenderTest, InstancedCopiesAreCulledOneByOne) {
   auto& set = engine().create("herd").add_component<eng::MeshInstances>();
   set.mesh = eng::Mesh::create(eng::shapes::box(glm::vec3(1)));
   set.materials = {eng::Material::create("m", Color{1, 0, 0, 1}, eng::Shading::Unlit)};
-  for (int i = 0; i < 10; ++i) set.add({0, 0, 5.0f + i * 3}, 0, 1);     // ahead
-  for (int i = 0; i < 10; ++i) set.add({0, 0, -5.0f - i * 3}, 0, 1);   // behind
+  for (int i = 0; i < 10; ++i) set.add({0, 0, 5.0f + i * 3}, 0, 1);   // ahead
+  for (int i = 0; i < 10; ++i) set.add({0, 0, -5.0f - i * 3}, 0, 1);  // behind
   set.cull_distance = 20;  // only the nearer ahead: z = 5..20 -> 6 copies
   eng::Image img = frame();
   EXPECT_EQ(rgb_at(img, kW / 2, kH / 2), kRed);
@@ -480,6 +543,7 @@ class ShadowTest : public RenderTest {
 
 TEST_F(ShadowTest, TheSunCastsABoxsShadowOntoTheGroundWhenEveryoneAgrees) {
   const glm::vec3 in_shadow{2, 0, 0}, at_the_foot{1.15f, 0, 0}, in_the_open{-3.5f, 0, 0};
+  const auto white = eng::Texture::solid({1, 1, 1, 1});
   struct Case {
     const char* name;
     std::function<void()> change;
@@ -492,8 +556,13 @@ TEST_F(ShadowTest, TheSunCastsABoxsShadowOntoTheGroundWhenEveryoneAgrees) {
       {"shadows off in the renderer", [&] { renderer().shadows.enabled = false; }, false},
       {"the box casts none", [&] { caster->shadows = eng::ShadowMode::Off; }, false},
       {"the ground takes none", [&] { ground->receive_shadows = false; }, false},
+      // A textured ground is shaded per pixel, a plain one per vertex.
+      {"a textured ground", [&] { ground->material_for(0)->set_main_texture(white); }, true},
+      {"the ground past the shadows' distance", [&] { renderer().shadows.distance = 3; }, false},
+      // Last: what follows the loop looks where the box stood.
       {"the box casts only", [&] { caster->shadows = eng::ShadowMode::ShadowsOnly; }, true},
   };
+  const float distance = renderer().shadows.distance;
   // The ground lit by the sun, before any shadow exists.
   renderer().shadows.enabled = false;
   const eng::Image plain = frame();
@@ -505,6 +574,8 @@ TEST_F(ShadowTest, TheSunCastsABoxsShadowOntoTheGroundWhenEveryoneAgrees) {
     renderer().shadows.enabled = true;
     caster->shadows = eng::ShadowMode::On;
     ground->receive_shadows = true;
+    ground->material_for(0)->set_main_texture(nullptr);
+    renderer().shadows.distance = distance;
     c.change();
     eng::Image img = frame();
     // No acne: the open ground looks as it did without shadows.
@@ -735,7 +806,8 @@ TEST_F(RenderTest, ANamedSpriteTextureDrawsUntilReplacedOrForgotten) {
   auto& img = o.add_component<eng::ui::Image>();
   img.sprite = std::make_shared<eng::ui::Sprite>(eng::ui::Sprite{"dot", 4, 4});
   auto solid = [](Color c) {
-    return eng::Texture::generate(4, 4, [c](int, int) { return c; }, "dot");
+    return eng::Texture::generate(
+        4, 4, [c](int, int) { return c; }, "dot");
   };
   renderer().set_sprite_texture("dot", solid(Color{0, 1, 0, 1}));
   EXPECT_EQ(rgb_at(frame(), 5, kH - 5), kGreen);

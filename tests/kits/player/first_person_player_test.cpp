@@ -2,170 +2,113 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "engine/anim/animation.h"
 #include "engine/core/scene.h"
+#include "engine/math/math.h"
 #include "engine/render/camera.h"
-#include "kits/player/touch_controls.h"
-#include "player_fixture.h"
+#include "kits/fps/fps_health.h"
+#include "kits/fps/rig_fixture.h"
 
 namespace {
 
-class FirstPersonPlayerTest : public test::PlayerKitTest {
- protected:
-  FirstPersonPlayerTest() {
-    floor();
-    player = &kit::FirstPersonPlayer::create(engine.active_scene());
-    player->transform().set_position({0, 0.02f, 0});
-    frames(20);  // settles on the floor
-  }
-  glm::vec3 pos() const { return player->transform().position(); }
-  // Metres per second over `seconds` of play.
-  glm::vec3 velocity_over(float seconds) {
-    glm::vec3 from = pos();
-    int n = static_cast<int>(seconds / test::kFrame + 0.5);
-    frames(n);
-    return (pos() - from) / static_cast<float>(n * test::kFrame);
-  }
-
-  kit::FirstPersonPlayer* player;
+// Writes down what the player tells the health bar.
+class HealthLog : public eng::Component, public kit::FpsHealthListener {
+ public:
+  void DecreaseHealth(float hp) override { shown.push_back(hp); }
+  void SendFailInfo() override { ++failed; }
+  std::vector<float> shown;
+  int failed = 0;
 };
 
-TEST_F(FirstPersonPlayerTest, StandsOnTheFloorWithTheCameraAtEyeHeight) {
-  EXPECT_TRUE(player->grounded);
-  EXPECT_NEAR(pos().y, 0.0f, 0.05f);
-  ASSERT_TRUE(player->camera);
-  EXPECT_EQ(player->camera->name(), "Main Camera");
-  EXPECT_EQ(eng::Camera::main(engine), player->camera->get_component<eng::Camera>());
-  EXPECT_NEAR(player->camera->transform().position().y, player->eye_height, 0.06f);
-  EXPECT_FALSE(player->moving);
+class PlayerTest : public test::RigTest {
+ protected:
+  PlayerTest() : log(make("Health").add_component<HealthLog>()) {}
+  HealthLog& log;
+};
+
+TEST_F(PlayerTest, TheRigFindsItsPartsAndItsCamera) {
+  EXPECT_EQ(player->movement.get(), move);
+  EXPECT_EQ(player->input.get(), in);
+  EXPECT_EQ(player->look.get(), look);
+  EXPECT_TRUE(player->sights && player->weapons && player->pivot && player->gunSway &&
+              player->body && player->effects && player->pool);
+  EXPECT_EQ(player->weaponObj.get(), rig.weapons);
+  EXPECT_EQ(eng::Camera::main(engine), rig.camera->get_component<eng::Camera>());
   EXPECT_FLOAT_EQ(player->hitPoints, 100.0f);
 }
 
-TEST_F(FirstPersonPlayerTest, WalksAndSprintsAtItsSpeedsWhereItFaces) {
-  struct Case {
-    const char* what;
-    float yaw;
-    eng::Key key;
-    bool sprint;
-    glm::vec3 dir;
-  };
-  const Case cases[] = {
-      {"W walks forward", 0, eng::Key::W, false, {0, 0, 1}},
-      {"Up arrow, turned right", 90, eng::Key::Up, false, {1, 0, 0}},
-      {"D strafes right", 0, eng::Key::D, false, {1, 0, 0}},
-      {"Shift+W sprints", 0, eng::Key::W, true, {0, 0, 1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    player->set_look(c.yaw, 0);
-    input().press(c.key);
-    if (c.sprint) input().press(eng::Key::LeftShift);
-    frames(30);  // the key axis eases in over a third of a second
-    glm::vec3 v = velocity_over(1.0f);
-    float speed = c.sprint ? player->sprint_speed : player->walk_speed;
-    EXPECT_NEAR(v.x, c.dir.x * speed, 0.05f * speed);
-    EXPECT_NEAR(v.z, c.dir.z * speed, 0.05f * speed);
-    EXPECT_NEAR(v.y, 0.0f, 0.05f);
-    EXPECT_TRUE(player->moving);
-    EXPECT_TRUE(player->grounded);
-    EXPECT_EQ(player->sprintActive, c.sprint);
-    input().release(c.key);
-    input().release(eng::Key::LeftShift);
-    frames(30);
-    EXPECT_FALSE(player->moving);
-  }
-}
-
-TEST_F(FirstPersonPlayerTest, TheTouchStickWalksToo) {
-  auto& controls = kit::TouchControls::create(canvas);
-  frames(1);
-  input().touch_down(0, {154, 154});
-  frames(1);
-  input().touch_move(0, {154, 154 + 110});  // the stick pushed all the way up
-  frames(2);
-  EXPECT_NEAR(player->inputY, 1.0f, 1e-4f);
-  EXPECT_NEAR(velocity_over(0.5f).z, player->walk_speed, 0.2f);
-  input().touch_up(0);
-  frames(2);
-  EXPECT_EQ(controls.joystick->value(), glm::vec2(0.0f));
-  EXPECT_NEAR(velocity_over(0.25f).z, 0.0f, 1e-3f);
-}
-
-TEST_F(FirstPersonPlayerTest, MouseLookTurnsTheBodyAndPitchesOnlyTheCamera) {
-  engine.input().set_cursor_locked(true);
-  input().move_mouse({150, 0});  // 15 units of Mouse X: 30 degrees right
-  frames(1);
-  EXPECT_NEAR(player->yaw(), 30.0f, 1e-3f);
-  EXPECT_NEAR(player->transform().euler_angles().y, 30.0f, 1e-3f);
-
-  // Far up, then far down: the camera stops at 85 degrees, the body stays upright.
-  input().move_mouse({0, 5000});
-  frames(1);
-  EXPECT_FLOAT_EQ(player->pitch(), -85.0f);
-  EXPECT_NEAR(player->camera->transform().local_euler_angles().x, 275.0f, 1e-2f);
-  EXPECT_NEAR(player->transform().euler_angles().x, 0.0f, 1e-3f);
-  input().move_mouse({0, -10000});
-  frames(1);
-  EXPECT_FLOAT_EQ(player->pitch(), 85.0f);
-  EXPECT_NEAR(player->camera->transform().local_euler_angles().x, 85.0f, 1e-2f);
-}
-
-TEST_F(FirstPersonPlayerTest, ATeleportMovesTheCapsuleAndTakesTheLookFromTheRotation) {
-  player->transform().set_position({20, 0.02f, -10});
-  player->transform().set_euler_angles({30, 90, 0});
-  frames(1);
-  EXPECT_NEAR(player->yaw(), 90.0f, 1e-3f);
-  EXPECT_NEAR(player->pitch(), 30.0f, 1e-3f);
-  EXPECT_NEAR(player->transform().euler_angles().x, 0.0f, 1e-3f);  // the body stands up
-  EXPECT_NEAR(glm::length(pos() - glm::vec3(20, 0, -10)), 0.0f, 0.05f);
-
-  // Physics sees the capsule there, not where it was.
-  eng::Collider* self = player->controller();
-  auto here = world.overlap_sphere({20, 0.9f, -10}, 0.1f);
-  auto there = world.overlap_sphere({0, 0.9f, 0}, 0.1f);
-  EXPECT_NE(std::find(here.begin(), here.end(), self), here.end());
-  EXPECT_EQ(std::find(there.begin(), there.end(), self), there.end());
-
-  // And it walks on from there, forward now being +X.
-  input().press(eng::Key::W);
+TEST_F(PlayerTest, TheSprintClipsSwingTheWeaponAwayAndBack) {
+  ASSERT_TRUE(player->rigAnimation);
+  eng::Animation& clips = *player->rigAnimation;
+  ASSERT_TRUE(clips.has_clip("PistolSprinting"));
+  eng::Transform& pivot = rig.pivot->transform();
+  clips.state("RifleSprinting")->speed = 2.0f;
+  clips.cross_fade("RifleSprinting", 0.0f);
+  frames(30);  // 0.5 s at double speed: there, and held
+  float yaw = eng::delta_angle(0.0f, pivot.local_euler_angles().y);
+  EXPECT_LT(yaw, -20.0f);
+  EXPECT_LT(pivot.local_position().y, -0.03f);
+  clips.state("RifleSprinting")->speed = -2.0f;  // back out of the sprint
   frames(30);
-  glm::vec3 v = velocity_over(0.5f);
-  EXPECT_NEAR(v.x, player->walk_speed, 0.2f);
-  EXPECT_NEAR(v.z, 0.0f, 0.05f);
+  EXPECT_NEAR(eng::delta_angle(0.0f, pivot.local_euler_angles().y), 0.0f, 0.5f);
+  EXPECT_NEAR(pivot.local_position().y, 0.0f, 0.005f);
 }
 
-TEST_F(FirstPersonPlayerTest, ADisabledRigNeitherMovesNorLooks) {
-  player->set_enabled(false);
-  engine.input().set_cursor_locked(true);
+TEST_F(PlayerTest, HitsLowerTheHitPointsAndTellTheHealthBar) {
+  eng::GameObject& lion = make("Lion");
+  lion.transform().set_position({3, 0, 4});
+  player->ApplyDamage(30.0f, &lion.transform(), true);
+  player->ApplyDamage(-5.0f, nullptr, false);  // not a hit
+  player->ApplyDamage(std::nanf(""), nullptr, false);
+  EXPECT_FLOAT_EQ(player->hitPoints, 70.0f);
+  EXPECT_EQ(log.shown, std::vector<float>{70.0f});
+  EXPECT_EQ(player->lastAttackerPosition(), glm::vec3(3, 0, 4));
+  EXPECT_FALSE(player->dead);
+}
+
+TEST_F(PlayerTest, BelowOneHitPointItDiesOnceAndReportsAfterTheFade) {
+  player->deathFadeTime = 0.5f;
+  player->ApplyDamage(99.5f, nullptr, false);
+  EXPECT_TRUE(player->dead);
+  EXPECT_EQ(log.failed, 0);  // the fade runs first
+  player->ApplyDamage(10.0f, nullptr, false);
+  rig.player->send_message("Die");
+  frames(40);
+  EXPECT_EQ(log.failed, 1);
+  EXPECT_EQ(log.shown.size(), 1u);  // the dead take no more hits
+
+  // Dead, it neither walks nor aims.
+  glm::vec3 at = pos();
   input().press(eng::Key::W);
-  input().move_mouse({300, 0});
-  glm::vec3 before = pos();
+  input().press(eng::MouseButton::Right);
   frames(30);
-  EXPECT_EQ(pos(), before);
-  EXPECT_NEAR(player->yaw(), 0.0f, 1e-4f);
+  EXPECT_NEAR(glm::length(pos() - at), 0.0f, 1e-3f);
+  EXPECT_FALSE(player->zoomed);
 }
 
-TEST_F(FirstPersonPlayerTest, JumpsAndLandsAgain) {
-  input().tap(eng::Key::Space);
-  frames(10);
-  EXPECT_FALSE(player->grounded);
-  EXPECT_TRUE(player->jumping);
-  float top = 0.0f;
-  for (int i = 0; i < 60; ++i) {
-    frames(1);
-    top = std::max(top, pos().y);
-  }
-  EXPECT_NEAR(top, player->jump_height, 0.1f);
-  EXPECT_TRUE(player->grounded);
-  EXPECT_FALSE(player->jumping);
-  EXPECT_NEAR(pos().y, 0.0f, 0.05f);
+TEST_F(PlayerTest, TheDieMessageKillsAtOnce) {
+  rig.player->send_message("Die");
+  EXPECT_TRUE(player->dead);
+  EXPECT_LE(player->hitPoints, 0.0f);
 }
 
-TEST_F(FirstPersonPlayerTest, WallsStopIt) {
-  box("Wall", {5, 1.0f, 0}, {0.5f, 2.0f, 40});
-  player->set_look(90, 0);
-  input().press(eng::Key::W);
-  frames(120);
-  EXPECT_LT(pos().x, 5.0f - 0.25f - player->radius + 0.05f);
+TEST_F(PlayerTest, SlowMotionLastsItsRealTimeAndGivesWayToSlowerOnes) {
+  player->StartSlowMotion(0.5f);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), player->slowMoTimeScale);
+  frames(35);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 1.0f);
+  EXPECT_FALSE(player->sloMoActive);
+
+  // Somebody else slows time further meanwhile: it is left to them.
+  player->StartSlowMotion(0.5f);
+  engine.time().set_time_scale(0.1f);
+  frames(35);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 0.1f);
+  // And a slow motion asked for while the game is already slower does nothing.
+  player->StartSlowMotion(0.5f);
+  EXPECT_FLOAT_EQ(engine.time().time_scale(), 0.1f);
 }
 
 }  // namespace

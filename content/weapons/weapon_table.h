@@ -1,0 +1,80 @@
+// The hunter's weapons as data: weapons.json lists each weapon by name with
+// its model, its sounds and the WeaponBehavior settings that differ from a
+// new component's defaults, under the component's own field names.
+//
+//   {"weapons": [
+//     {"name": "m4", "model": "AssaultRifle",
+//      "sounds": {"fireSnd": "gunshot_rifle", "reloadSnd": "reload_clicks"},
+//      "fireRate": 0.085, "bulletsPerClip": 30, "fireModeSelectable": true}
+//   ]}
+//
+// A weapon with an unknown field, a value of the wrong kind, an unknown
+// model or sound, or a fire rate, magazine or pellet count of zero or less
+// is refused with an error naming the weapon and the field; the others
+// load. A file that cannot be read or parsed gives one error and no weapons.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "content/art/props.h"
+#include "engine/audio/audio_clip.h"
+
+class WeaponBehavior;
+
+namespace content::weapons {
+
+using Value = std::variant<bool, int, float, std::vector<float>>;
+
+struct Setting {
+  std::string field;  // a WeaponBehavior field name
+  Value value;
+};
+
+struct SoundSetting {
+  std::string field;  // fireSnd, reloadSnd, ...
+  std::string sound;  // a sound name (weapon_sound())
+};
+
+struct WeaponRecord {
+  std::string name;
+  art::WeaponModel model = art::WeaponModel::AssaultRifle;
+  std::vector<Setting> settings;
+  std::vector<SoundSetting> sounds;
+
+  // Writes the settings and sounds into a weapon (weaponName too).
+  void apply(WeaponBehavior& weapon) const;
+  // The setting's value, when the record sets it.
+  const Value* find(std::string_view field) const;
+};
+
+struct LoadResult {
+  std::vector<WeaponRecord> weapons;  // in file order, refused ones left out
+  std::vector<std::string> errors;
+  bool ok() const { return errors.empty(); }
+  const WeaponRecord* find(std::string_view name) const;
+};
+
+LoadResult load(const std::filesystem::path& file);
+// The same from a file's text; `source` names it in errors.
+LoadResult parse(std::string_view text, std::string_view source = "weapons.json");
+
+// Where the shipped weapons are: $LONGSHOT_DATA_DIR/weapons/weapons.json,
+// then <executable dir>/../share/longshot/weapons/weapons.json, then the
+// source tree; the first that exists.
+std::filesystem::path default_weapons_file();
+
+// The fields a weapon file may set, in WeaponBehavior's order.
+std::vector<std::string_view> field_names();
+
+// A sound by the name the files use: any of content::audio::all_sounds()
+// and the weapon sounds made here ("weapon_ready", "shell_insert",
+// "pump_action", "grenade_pin", "bow_release_thump"); null when unknown.
+std::shared_ptr<const eng::AudioClip> weapon_sound(std::string_view name);
+
+}  // namespace content::weapons

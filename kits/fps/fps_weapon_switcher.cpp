@@ -1,0 +1,184 @@
+#include "kits/fps/fps_weapon_switcher.h"
+
+#include <cmath>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/ui/slider.h"
+#include "kits/fps/fps_input.h"
+#include "kits/fps/fps_movement.h"
+#include "kits/fps/fps_weapon.h"
+#include "kits/player/first_person_player.h"
+
+namespace kit {
+
+FpsWeaponSwitcher::FpsWeaponSwitcher(const FpsWeaponSwitcher& o)
+    : Component(o),
+      firstWeapon(o.firstWeapon),
+      switchTime(o.switchTime),
+      ammoGuiObjInstance(o.ammoGuiObjInstance),
+      waterMuzzleFlashColor(o.waterMuzzleFlashColor),
+      shadeColor(o.shadeColor),
+      sunLightObj(o.sunLightObj),
+      Crosshair(o.Crosshair),
+      mainSlider(o.mainSlider),
+      switchSound(o.switchSound),
+      grenadeWeapon(o.grenadeWeapon) {}
+
+std::vector<eng::GameObject*> FpsWeaponSwitcher::weapons() const {
+  std::vector<eng::GameObject*> out;
+  for (eng::GameObject* c : game_object().children())
+    if (!c->destroyed() && c->get_component<FpsWeapon>()) out.push_back(c);
+  return out;
+}
+
+// Read several times a frame by the rig and the weapon: no list is built.
+eng::GameObject* FpsWeaponSwitcher::weapon_object(int slot) const {
+  if (slot < 0) return nullptr;
+  for (eng::GameObject* c : game_object().children())
+    if (!c->destroyed() && c->get_component<FpsWeapon>() && slot-- == 0) return c;
+  return nullptr;
+}
+
+FpsWeapon* FpsWeaponSwitcher::weapon(int slot) const {
+  eng::GameObject* o = weapon_object(slot);
+  return o ? o->get_component<FpsWeapon>() : nullptr;
+}
+
+eng::GameObject* FpsWeaponSwitcher::CurrentWeaponObject() const {
+  return weapon_object(currentWeapon);
+}
+
+void FpsWeaponSwitcher::start() {
+  if (!player_) {
+    for (eng::GameObject* o = game_object().parent(); o && !player_; o = o->parent())
+      player_ = o->get_component_in_children<FirstPersonPlayer>(true);
+    if (!player_) player_ = engine().find_object_of_type<FirstPersonPlayer>(true);
+  }
+  if (mainSlider) mainSlider->on_value_changed.add(this, &FpsWeaponSwitcher::SliderValueChanged);
+  auto all = weapons();
+  for (eng::GameObject* w : all) w->set_active(false);
+  int slot = firstWeapon;
+  FpsWeapon* first = weapon(slot);
+  if (!first || !first->haveWeapon) {
+    slot = -1;
+    for (int i = 0; i < static_cast<int>(all.size()); ++i)
+      if (weapon(i)->haveWeapon) {
+        slot = i;
+        break;
+      }
+  }
+  if (slot >= 0) draw(slot);
+}
+
+void FpsWeaponSwitcher::draw(int slot) {
+  auto all = weapons();
+  if (slot < 0 || slot >= static_cast<int>(all.size())) return;
+  for (int i = 0; i < static_cast<int>(all.size()); ++i)
+    if (i != slot) all[i]->set_active(false);
+  all[slot]->set_active(true);
+  currentWeapon = slot;
+  if (player_ && player_->movement) player_->movement->hideWeapon = false;
+  if (FpsWeapon* w = weapon(slot)) w->InitializeWeapon();
+}
+
+int FpsWeaponSwitcher::next_slot() const {
+  auto all = weapons();
+  int n = static_cast<int>(all.size());
+  for (int step = 1; step < n; ++step) {
+    int i = ((currentWeapon < 0 ? -1 : currentWeapon) + step) % n;
+    if (i < 0) i += n;
+    FpsWeapon* w = weapon(i);
+    if (w && w->haveWeapon && w->cycleSelect && i != currentWeapon) return i;
+  }
+  return -1;
+}
+
+void FpsWeaponSwitcher::NextWeapon() {
+  HideScope();
+  ResetScope();
+  int slot = next_slot();
+  if (slot >= 0) SelectWeapon(slot);
+}
+
+bool FpsWeaponSwitcher::SelectWeapon(int slot) {
+  if (switching || slot == currentWeapon) return false;
+  FpsWeapon* w = weapon(slot);
+  if (!w || !w->haveWeapon) return false;
+  if (player_ && player_->dead) return false;
+  if (CurrentWeaponObject()) {
+    // The scope belongs to the weapon being put away.
+    HideScope();
+    ResetScope();
+  }
+  start_routine(SwitchRoutine(slot));
+  return true;
+}
+
+eng::Routine FpsWeaponSwitcher::SwitchRoutine(int slot) {
+  switching = true;
+  if (switchSound)
+    if (auto* source = game_object().get_component<eng::AudioSource>())
+      source->play_one_shot(switchSound, 0.7f);
+  float half = std::isfinite(switchTime) && switchTime > 0.0f ? switchTime * 0.5f : 0.0f;
+  // The current weapon goes down (the sights lower the holder while switching)...
+  if (CurrentWeaponObject() && half > 0.0f) co_await eng::wait_seconds(half);
+  // ...and the new one comes up; it is drawn (InitializeWeapon) while
+  // `switching` is still set, so it plays its draw.
+  draw(slot);
+  if (half > 0.0f) co_await eng::wait_seconds(half);
+  switching = false;
+}
+
+void FpsWeaponSwitcher::ScopeButton() {
+  FpsWeapon* w = CurrentWeapon();
+  if (!w || !w->isSniper) return;
+  if (scopeToggle_) {
+    if (Crosshair) Crosshair->set_active(true);
+    if (mainSlider) mainSlider->game_object().set_active(true);
+  } else {
+    HideScope();
+    ResetScope();
+  }
+  scopeToggle_ = !scopeToggle_;
+}
+
+void FpsWeaponSwitcher::SliderValueChanged(float value) {
+  if (!std::isfinite(value)) return;
+  if (FpsWeapon* w = CurrentWeapon()) w->ZooMvalue(static_cast<int>(std::trunc(value)));
+}
+
+void FpsWeaponSwitcher::ResetScope() {
+  if (FpsWeapon* w = CurrentWeapon()) w->ZooMvalue(0);
+  if (mainSlider) mainSlider->set_value_without_notify(0.0f);
+}
+
+void FpsWeaponSwitcher::HideScope() {
+  if (Crosshair) Crosshair->set_active(false);
+  if (mainSlider) mainSlider->game_object().set_active(false);
+}
+
+void FpsWeaponSwitcher::update() {
+  if (!player_ || !player_->input || player_->dead) return;
+  FpsInput& in = *player_->input;
+  in.refresh();
+  if (in.scopePress) ScopeButton();
+  if (switching) return;
+  // Empty-handed with a weapon owned (one given after start): draw it.
+  if (!CurrentWeapon())
+    for (int i = 0; i < static_cast<int>(weapons().size()); ++i)
+      if (FpsWeapon* w = weapon(i); w && w->haveWeapon) {
+        currentWeapon = -1;
+        SelectWeapon(i);
+        return;
+      }
+  if (in.selectWeaponPress >= 0 && in.selectWeaponPress != currentWeapon) {
+    HideScope();
+    ResetScope();
+    SelectWeapon(in.selectWeaponPress);
+  } else if (in.nextWeaponPress) {
+    NextWeapon();
+  }
+}
+
+}  // namespace kit

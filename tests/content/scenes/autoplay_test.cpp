@@ -1,0 +1,98 @@
+// The scripted hunter plays the first levels to the end in the game itself
+// (headless, a fresh data directory): it walks up to the targets and shoots
+// them with the weapon in its hands; the level ends "complete" only if the
+// shots really brought every target down.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct GameRun {
+  int status = -1;
+  std::string out;
+};
+
+// The game with `args`, its standard output, at most `seconds` long.
+GameRun run_game(std::vector<std::string> args, int seconds) {
+  GameRun r;
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return r;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  std::string program = LONGSHOT_APP;
+  args.insert(args.begin(), program);
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  char buf[4096];
+  while (pid > 0) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(pid, SIGKILL);
+      r.out += "\n[killed: too slow]\n";
+      break;
+    }
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    if (!p.revents) continue;
+    ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.out.append(buf, static_cast<size_t>(n));
+  }
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, &r.status, 0);
+  return r;
+}
+
+int count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class ScriptedHunt : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScriptedHunt, CompletesTheLevelByShooting) {
+  const int level = GetParam();
+  const fs::path data =
+      fs::temp_directory_path() /
+      ("longshot-autoplay-" + std::to_string(getpid()) + "-" + std::to_string(level));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  GameRun r = run_game(
+      {"--headless", "--level", std::to_string(level), "--autoplay", "--data-dir", data.string()},
+      240);
+  fs::remove_all(data);
+  ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+  EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+  EXPECT_NE(r.out.find("LevelEnd: complete"), std::string::npos) << r.out;
+  // Each kill came from the hunter's own shots.
+  EXPECT_GE(count(r.out, " down ("), 1) << r.out;
+  EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ScriptedHunt, ::testing::Values(1, 2, 3));
+
+}  // namespace

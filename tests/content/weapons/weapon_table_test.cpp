@@ -1,0 +1,184 @@
+// Reading weapons.json: the shipped set loads whole and each weapon is what
+// its players expect of it; a broken weapon is refused with a message naming
+// it and its field while the others load; a file that cannot be read or
+// parsed gives one error and no weapons.
+#include "content/weapons/weapon_table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "game/weapons/WeaponBehavior.h"
+
+namespace {
+
+namespace wp = content::weapons;
+using nlohmann::json;
+
+std::filesystem::path shipped_file() {
+  return std::filesystem::path(__FILE__).parent_path() / "../../../content/weapons/weapons.json";
+}
+
+// A weapon loaded into a fresh component.
+WeaponBehavior loaded(const wp::LoadResult& r, std::string_view name) {
+  WeaponBehavior w;
+  const wp::WeaponRecord* rec = r.find(name);
+  EXPECT_NE(rec, nullptr) << name;
+  if (rec) rec->apply(w);
+  return w;
+}
+
+TEST(WeaponTable, ShippedSetLoadsWholeAndIsTunedAsPlayersExpect) {
+  wp::LoadResult r = wp::load(shipped_file());
+  for (const auto& e : r.errors) ADD_FAILURE() << e;
+  const char* const names[] = {"knife", "pistol", "shotgun", "mp5",    "m19",    "ak47",
+                               "m4",    "sniper", "bow",     "katana", "grenade"};
+  ASSERT_EQ(r.weapons.size(), std::size(names));
+  for (size_t i = 0; i < std::size(names); ++i) {
+    SCOPED_TRACE(names[i]);
+    WeaponBehavior w = loaded(r, names[i]);
+    EXPECT_EQ(w.weaponName, names[i]);
+    EXPECT_EQ(w.weaponNumber, static_cast<int>(i)) << "slots follow the file's order";
+    EXPECT_TRUE(w.fireSnd) << "every weapon makes a sound";
+    EXPECT_GT(w.fireRate, 0.0f);
+  }
+
+  WeaponBehavior sniper = loaded(r, "sniper");
+  EXPECT_TRUE(sniper.isSniper);
+  EXPECT_TRUE(sniper.semiAuto);
+  EXPECT_GE(sniper.ZoomFOVLists.size(), 3u) << "several zoom levels";
+  EXPECT_TRUE(sniper.magazineWeapon());
+  EXPECT_GE(sniper.damage, 100);
+
+  WeaponBehavior shotgun = loaded(r, "shotgun");
+  EXPECT_GT(shotgun.projectileCount, 1);
+  EXPECT_FALSE(shotgun.magazineWeapon()) << "shell by shell";
+  EXPECT_TRUE(shotgun.reloadLastSnd);
+
+  for (const char* gun : {"mp5", "m19", "ak47", "m4"}) {
+    SCOPED_TRACE(gun);
+    WeaponBehavior w = loaded(r, gun);
+    EXPECT_FALSE(w.semiAuto) << "automatic out of the box";
+    EXPECT_TRUE(w.fireModeSelectable);
+    EXPECT_TRUE(w.magazineWeapon());
+    EXPECT_LT(w.fireRate, 0.12f);
+  }
+  EXPECT_TRUE(loaded(r, "m4").burstAndAuto);
+  EXPECT_TRUE(loaded(r, "mp5").burstAndAuto);
+  EXPECT_TRUE(loaded(r, "pistol").PistolSprintAnim);
+
+  WeaponBehavior bow = loaded(r, "bow");
+  EXPECT_TRUE(bow.fireOnRelease);
+  EXPECT_TRUE(bow.pullProjectileForce) << "the draw sets the strength";
+  EXPECT_FALSE(bow.doReload);
+  for (const char* blade : {"knife", "katana"}) {
+    WeaponBehavior w = loaded(r, blade);
+    EXPECT_TRUE(w.meleeWeapon()) << blade;
+    EXPECT_TRUE(w.nonReloadWeapon) << blade;
+  }
+  WeaponBehavior grenade = loaded(r, "grenade");
+  EXPECT_TRUE(grenade.fireOnRelease);
+  EXPECT_GT(grenade.fuseTime, 0.0f);
+}
+
+TEST(WeaponTable, FieldsTheFileLeavesOutKeepTheComponentDefaults) {
+  wp::LoadResult r = wp::parse(R"({"weapons": [{"name": "plain", "fireRate": 0.2}]})");
+  ASSERT_TRUE(r.ok());
+  WeaponBehavior w;
+  r.weapons[0].apply(w);
+  EXPECT_FLOAT_EQ(w.fireRate, 0.2f);
+  EXPECT_EQ(w.bulletsPerClip, 30);
+  EXPECT_EQ(w.projectileCount, 1);
+  EXPECT_FLOAT_EQ(w.kickUp, 7.0f);
+}
+
+// One broken weapon beside a good one: the broken one is refused with a
+// message naming it and the field, the good one loads.
+struct Refusal {
+  const char* name;
+  const char* fields;   // JSON members of the broken weapon
+  const char* message;  // part of the expected error
+};
+
+class WeaponTableRefuses : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(WeaponTableRefuses, TheBrokenWeaponNamingItsField) {
+  const Refusal& c = GetParam();
+  const std::string text = std::string(R"({"weapons": [{"name": "broken", )") + c.fields +
+                           R"(}, {"name": "good", "fireRate": 0.1}]})";
+  wp::LoadResult r = wp::parse(text);
+  ASSERT_FALSE(r.errors.empty());
+  bool named = false;
+  for (const auto& e : r.errors)
+    named = named || (e.find("weapon 'broken'") != std::string::npos &&
+                      e.find(c.message) != std::string::npos);
+  EXPECT_TRUE(named) << r.errors[0];
+  EXPECT_EQ(r.find("broken"), nullptr);
+  EXPECT_NE(r.find("good"), nullptr) << "the others still load";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WeaponTableRefuses,
+    ::testing::Values(
+        Refusal{"ZeroFireRate", R"("fireRate": 0)", "fireRate must be above 0"},
+        Refusal{"NegativeFireRate", R"("fireRate": -0.1)", "fireRate must be above 0"},
+        Refusal{"ZeroMagazine", R"("bulletsPerClip": 0)", "bulletsPerClip must be above 0"},
+        Refusal{"NegativeMagazine", R"("bulletsPerClip": -5)", "bulletsPerClip must be above 0"},
+        Refusal{"ZeroPellets", R"("projectileCount": 0)", "projectileCount must be above 0"},
+        Refusal{"NegativePellets", R"("projectileCount": -3)", "projectileCount must be above 0"},
+        Refusal{"BatchBeyondMagazine", R"("bulletsPerClip": 6, "bulletsToReload": 8)",
+                "bulletsToReload must not exceed bulletsPerClip"},
+        Refusal{"UnknownField", R"("fireRat": 0.1)", "fireRat is not a weapon field"},
+        Refusal{"WorkingStateIsNotTuning", R"("nextFireTime": 3)",
+                "nextFireTime is not a weapon field"},
+        Refusal{"WrongKind", R"("semiAuto": 1)", "semiAuto must be true or false"},
+        Refusal{"FractionalCount", R"("bulletsPerClip": 7.5)",
+                "bulletsPerClip must be a whole number"},
+        Refusal{"TextForNumber", R"("damage": "lots")", "damage must be a number"},
+        Refusal{"BadZoomList", R"("ZoomFOVLists": [60, 0])", "ZoomFOVLists entries"},
+        Refusal{"UnknownModel", R"("model": "Railgun")", "model must be one of"},
+        Refusal{"UnknownSound", R"("sounds": {"fireSnd": "kaboom"})", "names no sound ('kaboom')"},
+        Refusal{"UnknownSoundField", R"("sounds": {"bangSnd": "dry_click"})",
+                "sounds.bangSnd is not a sound field"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WeaponTable, ANameTwiceKeepsTheFirst) {
+  wp::LoadResult r =
+      wp::parse(R"({"weapons": [{"name": "m4", "damage": 18}, {"name": "m4", "damage": 99}]})");
+  ASSERT_EQ(r.weapons.size(), 1u);
+  EXPECT_EQ(std::get<int>(*r.weapons[0].find("damage")), 18);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_NE(r.errors[0].find("weapon 'm4': name is listed twice"), std::string::npos);
+}
+
+TEST(WeaponTable, UnreadableOrMalformedFilesGiveOneErrorAndNoWeapons) {
+  for (const char* text : {"", "{", "[]", R"({"weapons": 3})", R"({"guns": []})"}) {
+    SCOPED_TRACE(text);
+    wp::LoadResult r = wp::parse(text);
+    EXPECT_EQ(r.errors.size(), 1u);
+    EXPECT_TRUE(r.weapons.empty());
+  }
+  wp::LoadResult nameless = wp::parse(R"({"weapons": [{"fireRate": 0.1}]})");
+  ASSERT_EQ(nameless.errors.size(), 1u);
+  EXPECT_NE(nameless.errors[0].find("weapons[0] needs a \"name\""), std::string::npos);
+
+  wp::LoadResult missing = wp::load("/nonexistent/weapons.json");
+  ASSERT_EQ(missing.errors.size(), 1u);
+  EXPECT_NE(missing.errors[0].find("cannot be read"), std::string::npos);
+}
+
+TEST(WeaponTable, SoundsResolveByTheirFileNames) {
+  for (const char* name :
+       {"gunshot_sniper", "dry_click", "reload_clicks", "bow_pull", "weapon_ready", "shell_insert",
+        "pump_action", "grenade_pin", "blade_block"}) {
+    auto clip = wp::weapon_sound(name);
+    ASSERT_TRUE(clip) << name;
+    EXPECT_GT(clip->length(), 0.01) << name;
+  }
+  EXPECT_FALSE(wp::weapon_sound("no_such_sound"));
+  EXPECT_EQ(wp::weapon_sound("pump_action"), wp::weapon_sound("pump_action")) << "shared";
+}
+
+}  // namespace
