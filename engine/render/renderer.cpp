@@ -98,6 +98,7 @@ enum SurfaceFeature : uint32_t {
       1u << 11,          // none of texture, glow, alpha test, highlight, lamps: shaded per vertex
   kShadows = 1u << 12,   // in the sun's shadow map's reach: looked up per pixel
   kAdditive = 1u << 13,  // fog takes it away instead of tinting it
+  kSoftShadows = 1u << 14,  // with kShadows: four lookups instead of one
 };
 
 struct SurfaceProgram {
@@ -106,7 +107,7 @@ struct SurfaceProgram {
   GLint view_proj, time, wind, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
       cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count,
       light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin, shadow_vp,
-      shadow, shadow_map, shadow_texel, shadow_soft;
+      shadow, shadow_map, shadow_texel;
   GLint layers[4];
 };
 
@@ -297,7 +298,6 @@ struct FrameUniforms {
   glm::mat4 shadow_vp{1.0f};
   glm::vec4 shadow{0.0f};  // strength, normal offset, fade start and end
   float shadow_texel = 0.0f;
-  int shadow_soft = 0;
 };
 
 std::string with_defines(const char* source, const std::string& defines) {
@@ -405,6 +405,7 @@ struct Renderer::Impl {
     if (key & kVertexShaded) defines += "#define VERTEX_SHADED 1\n";
     if (key & kShadows) defines += "#define SHADOWS 1\n";
     if (key & kAdditive) defines += "#define ADDITIVE 1\n";
+    if (key & kSoftShadows) defines += "#define SOFT_SHADOWS 1\n";
     s.id = link(with_defines(shaders::kSurfaceVertex, defines).c_str(),
                 with_defines(shaders::kSurfaceFragment, defines).c_str());
     GLuint p = s.id;
@@ -422,7 +423,7 @@ struct Renderer::Impl {
     s.fog_color = u("u_fog_color");
     s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
     s.shadow_vp = u("u_shadow_vp"), s.shadow = u("u_shadow"), s.shadow_map = u("u_shadow_map");
-    s.shadow_texel = u("u_shadow_texel"), s.shadow_soft = u("u_shadow_soft");
+    s.shadow_texel = u("u_shadow_texel");
     for (int i = 0; i < 4; ++i)
       s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
     glUseProgram(p);
@@ -460,7 +461,6 @@ struct Renderer::Impl {
         glUniformMatrix4fv(s.shadow_vp, 1, GL_FALSE, glm::value_ptr(f.shadow_vp));
         glUniform4fv(s.shadow, 1, glm::value_ptr(f.shadow));
         glUniform1f(s.shadow_texel, f.shadow_texel);
-        glUniform1i(s.shadow_soft, f.shadow_soft);
       }
       s.frame = f.serial;
     }
@@ -890,6 +890,16 @@ struct Renderer::Impl {
                                      -light->transform().forward(), settings);
     if (!(fit.radius > 0.0f)) return;
     const Frustum box(fit.view_proj);
+    // A caster draws the coarsest level whose cells stay within two texels
+    // of the map: its outline is all the map keeps, and the receivers' normal
+    // offset (1.5 texels) covers how far the coarser surface may stand out.
+    auto lod_for = [&](const Mesh& mesh, const glm::mat4& m) {
+      if (!mesh.levels_of_detail) return 0;
+      const float scale = max_scale(m);
+      for (int level = Mesh::kLodLevels - 1; level > 0; --level)
+        if (mesh.lod_cell(level) * scale <= 2.0f * fit.texel) return level;
+      return 0;
+    };
 
     // Everything that may throw a shadow into the map, whatever layer it is
     // on; things too far to be drawn cast nothing either.
@@ -901,7 +911,7 @@ struct Renderer::Impl {
       if (!box.sees(glm::vec3(m * glm::vec4(r->mesh->bounds_center(), 1.0f)),
                     r->mesh->bounds_radius() * max_scale(m)))
         continue;
-      casters.push_back({r->mesh.get(), &r->shared_materials(), m});
+      casters.push_back({r->mesh.get(), &r->shared_materials(), m, lod_for(*r->mesh, m)});
     }
     for (MeshInstances* set : instance_sets) {
       if (!set->is_active_and_enabled() || !set->mesh || !set->cast_shadows) continue;
@@ -913,7 +923,7 @@ struct Renderer::Impl {
         if ((set->cull_distance > 0.0f && glm::length(c - eye) > set->cull_distance) ||
             !box.sees(c, set->mesh->bounds_radius() * max_scale(m)))
           continue;
-        casters.push_back({set->mesh.get(), &set->materials, m});
+        casters.push_back({set->mesh.get(), &set->materials, m, lod_for(*set->mesh, m)});
       }
     }
     for (Terrain* t : terrains) {
@@ -926,8 +936,9 @@ struct Renderer::Impl {
           glm::vec3 dv = c - eye;
           if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
           bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+          const Mesh* mesh = far ? s.far_mesh.get() : s.mesh.get();
           casters.push_back(
-              {far ? s.far_mesh.get() : s.mesh.get(), &s.materials, s.instances[i].model});
+              {mesh, &s.materials, s.instances[i].model, lod_for(*mesh, s.instances[i].model)});
         }
       }
     }
@@ -1206,6 +1217,7 @@ void Renderer::render_camera(Camera& camera) {
   // Only what the shadows may reach pays for looking them up.
   const bool shadowing = sun && im.shadow_strength > 0.0f;
   const float shadow_far = std::max(shadows.distance, 0.1f);
+  const uint32_t shadows_key = shadows.soft ? kShadows | kSoftShadows : kShadows;
   auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats,
                  const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale, bool receive) {
     float dist = glm::length(center - eye);
@@ -1342,7 +1354,6 @@ void Renderer::render_camera(Camera& camera) {
   fu.shadow_vp = im.shadow_view.view_proj;
   fu.shadow = {im.shadow_strength, im.shadow_view.texel * 1.5f, shadow_far * 0.8f, shadow_far};
   fu.shadow_texel = 1.0f / static_cast<float>(std::max(im.shadow_pass->resolution(), 1));
-  fu.shadow_soft = shadows.soft ? 1 : 0;
   // Bound whatever the programs cached: the map's unit is nobody else's, but
   // the shadow pass leaves it empty while it draws.
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
@@ -1452,7 +1463,7 @@ void Renderer::render_camera(Camera& camera) {
                             im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
         ++stats_.draw_calls;
       };
-      draw_patches(0, near, key | kShadows);
+      draw_patches(0, near, key | shadows_key);
       draw_patches(near, order.size(), key);
     }
     glDepthFunc(GL_LEQUAL);
@@ -1582,7 +1593,7 @@ void Renderer::render_camera(Camera& camera) {
       key |= kVertexShaded;
     // A vertex-shaded receiver keeps its light per vertex and looks up the
     // sun's share per pixel.
-    if (a.receive && !unlit) key |= kShadows;
+    if (a.receive && !unlit) key |= shadows_key;
     if (mat.shading == Shading::Additive) key |= kAdditive;
     const SurfaceProgram& sp = im.use_surface(key);
     if (&mat != last_material || mat.version() != last_material_version ||

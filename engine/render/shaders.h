@@ -129,19 +129,21 @@ uniform vec4 u_layer_st[4];  // 1/tile xy, offset zw
 uniform vec3 u_terrain_origin;
 uniform sampler2DShadow u_shadow_map;
 uniform float u_shadow_texel;  // one texel of the map, 0..1
-uniform int u_shadow_soft;
 
 // How much of the sun gets here. One filtered tap blends 2x2 texels; soft
 // shadows take four, a 3x3-texel edge, for a third more of the frame.
+// Without a branch (each would run for every pixel anyway): outside the map
+// its border reads as open sky, and past its far end the fade has ended.
 float sunlight() {
-  if (v_shadow.w <= 0.0) return 1.0;
-  vec3 p = v_shadow.xyz;
-  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-  if (u_shadow_soft == 0) return 1.0 - v_shadow.w * (1.0 - texture(u_shadow_map, p));
+  vec3 p = vec3(v_shadow.xy, min(v_shadow.z, 1.0));
+#ifdef SOFT_SHADOWS
   float t = u_shadow_texel * 0.5;
   float lit = texture(u_shadow_map, vec3(p.x - t, p.y - t, p.z)) + texture(u_shadow_map, vec3(p.x + t, p.y - t, p.z)) +
               texture(u_shadow_map, vec3(p.x - t, p.y + t, p.z)) + texture(u_shadow_map, vec3(p.x + t, p.y + t, p.z));
   return 1.0 - v_shadow.w * (1.0 - lit * 0.25);
+#else
+  return 1.0 - v_shadow.w * (1.0 - texture(u_shadow_map, p));
+#endif
 }
 
 // Compiled in variants (see SurfaceKey in renderer.cpp): the software
@@ -152,7 +154,7 @@ float sunlight() {
 void main() {
 #ifdef VERTEX_SHADED
 #ifdef SHADOWS
-  vec3 rgb = v_color.rgb + (v_sun.r + v_sun.g + v_sun.b > 0.0 ? v_sun * sunlight() : vec3(0.0));
+  vec3 rgb = v_color.rgb + v_sun * sunlight();
   o_color = vec4(mix(u_fog_color, rgb, v_fog), v_color.a);
 #else
   o_color = v_color;
@@ -189,7 +191,7 @@ void main() {
 #else
   {
 #ifdef SHADOWS
-    float sun = v_sun.r + v_sun.g + v_sun.b > 0.0 ? sunlight() : 1.0;
+    float sun = sunlight();
     vec3 light = v_light + v_sun * sun;
 #else
     const float sun = 1.0;

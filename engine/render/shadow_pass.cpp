@@ -103,8 +103,11 @@ void ShadowPass::make_map(int resolution) {
   // Linear filtering of a compared texture gives four-texel PCF for free.
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  // Beyond its edges nothing is in the way.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+  const float open[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, open);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
@@ -123,11 +126,12 @@ ShadowPassStats ShadowPass::draw(const ShadowView& view, int resolution,
   resolution = std::clamp(resolution, 1, 4096);
   if (resolution != resolution_) make_map(resolution);
 
-  // One instanced draw per mesh.
+  // One instanced draw per mesh and level.
   std::erase_if(casters,
                 [](const ShadowCaster& c) { return !c.mesh || c.mesh->data().indices.empty(); });
-  std::sort(casters.begin(), casters.end(),
-            [](const ShadowCaster& a, const ShadowCaster& b) { return a.mesh < b.mesh; });
+  std::sort(casters.begin(), casters.end(), [](const ShadowCaster& a, const ShadowCaster& b) {
+    return a.mesh != b.mesh ? a.mesh < b.mesh : a.lod < b.lod;
+  });
   stats.casters = static_cast<int>(casters.size());
   stream_.resize(casters.size());
   for (size_t i = 0; i < casters.size(); ++i) stream_[i] = casters[i].model;
@@ -158,7 +162,9 @@ ShadowPassStats ShadowPass::draw(const ShadowView& view, int resolution,
 
   for (size_t i = 0; i < casters.size();) {
     size_t j = i + 1;
-    while (j < casters.size() && casters[j].mesh == casters[i].mesh) ++j;
+    while (j < casters.size() && casters[j].mesh == casters[i].mesh &&
+           casters[j].lod == casters[i].lod)
+      ++j;
     const Mesh& mesh = *casters[i].mesh;
     upload(mesh);
     glBindVertexArray(mesh.vao.get());
@@ -172,11 +178,25 @@ ShadowPassStats ShadowPass::draw(const ShadowView& view, int resolution,
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base));
     // The first caster's materials decide the sway (a forest shares them).
     glUniform1f(wind_, wind_of(casters[i]));
-    const auto count = static_cast<GLsizei>(mesh.data().indices.size());
-    glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(j - i));
-    ++stats.draw_calls;
-    stats.triangles += static_cast<long long>(count / 3) * static_cast<long long>(j - i);
+    if (casters[i].lod <= 0) {
+      const auto count = static_cast<GLsizei>(mesh.data().indices.size());
+      glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(j - i));
+      ++stats.draw_calls;
+      stats.triangles += static_cast<long long>(count / 3) * static_cast<long long>(j - i);
+    } else {
+      for (int s = 0; s < mesh.submesh_count(); ++s) {
+        SubMesh sub = mesh.lod_submesh(casters[i].lod, s);
+        if (sub.index_count == 0) continue;
+        glDrawElementsInstanced(
+            GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
+            static_cast<GLsizei>(j - i));
+        ++stats.draw_calls;
+        stats.triangles +=
+            static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
+      }
+    }
     i = j;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -20,6 +20,7 @@ struct ShadowCaster {
   const Mesh* mesh = nullptr;
   const std::vector<std::shared_ptr<Material>>* materials = nullptr;  // for the wind
   glm::mat4 model{1.0f};
+  int lod = 0;  // the level of detail drawn (see Mesh::lod_submesh)
 };
 
 struct ShadowPassStats {

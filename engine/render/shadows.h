@@ -19,7 +19,10 @@ namespace eng {
 
 struct ShadowSettings {
   bool enabled = true;     // off: no shadow pass at all, whatever the lights say
-  int resolution = 1024;   // texels along a side of the map (256..4096)
+  // Texels along a side of the map (256..4096). 512 puts a texel on every
+  // 16 cm of the 40 m reach, what a trunk or a leg needs, and with the
+  // casters drawn at their coarser levels it is far cheaper to fill than 1024.
+  int resolution = 512;
   float distance = 40.0f;  // metres from the camera that shadows reach
   // How far beyond the shadowed region, toward the sun, a caster may stand
   // and still throw its shadow into it (a tall tree behind the camera).
