@@ -697,6 +697,7 @@ SavannaEnvironment add_savanna_environment(eng::Scene& scene) {
   auto& sun = sun_object.add_component<eng::Light>(eng::LightType::Directional);
   sun.color = Color::from_rgba8(255, 236, 206);
   sun.intensity = 1.1f;
+  sun.shadows = true;
   return {&env, &sun};
 }
 

@@ -210,6 +210,7 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   auto& sun = sun_object.add_component<eng::Light>(eng::LightType::Directional);
   sun.color = Color::from_rgba8(255, 240, 214);
   sun.intensity = 1.05f;
+  sun.shadows = true;
 
   // Ground: hills around a wide valley running along z.
   auto& ground = scene.create("Terrain");

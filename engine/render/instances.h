@@ -21,6 +21,7 @@ class MeshInstances : public Component {
   std::vector<std::shared_ptr<Material>> materials;
   float cull_distance = 0.0f;  // 0: as far as the camera sees
   bool cast_shadows = true;
+  bool receive_shadows = true;
 
   const std::vector<glm::mat4>& poses() const { return poses_; }
   void set_poses(std::vector<glm::mat4> poses) { poses_ = std::move(poses), ++version_; }

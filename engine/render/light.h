@@ -20,7 +20,10 @@ class Light : public Component {
   float intensity = 1.0f;
   float range = 10.0f;
   float spot_angle = 30.0f;
+  // A directional light casts shadows (see shadows.h); how much of its
+  // light they take away, 0..1.
   bool shadows = false;
+  float shadow_strength = 1.0f;
 };
 
 }  // namespace eng

@@ -26,7 +26,11 @@ class MeshRenderer : public Component {
   MeshRenderer(const MeshRenderer& other);
 
   std::shared_ptr<Mesh> mesh;
+  // Whether it casts into the sun's shadow map (ShadowsOnly: casts without
+  // being drawn, like a body seen only by its shadow), and whether the
+  // shadows of others darken it.
   ShadowMode shadows = ShadowMode::On;
+  bool receive_shadows = true;
 
   const std::vector<std::shared_ptr<Material>>& shared_materials() const { return materials_; }
   void set_shared_materials(std::vector<std::shared_ptr<Material>> list);

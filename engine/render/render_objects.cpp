@@ -299,7 +299,11 @@ MeshRenderer::MeshRenderer(std::shared_ptr<Mesh> m, std::shared_ptr<Material> ma
 }
 
 MeshRenderer::MeshRenderer(const MeshRenderer& other)
-    : Component(other), mesh(other.mesh), shadows(other.shadows), materials_(other.materials_) {}
+    : Component(other),
+      mesh(other.mesh),
+      shadows(other.shadows),
+      receive_shadows(other.receive_shadows),
+      materials_(other.materials_) {}
 
 void MeshRenderer::set_shared_materials(std::vector<std::shared_ptr<Material>> list) {
   materials_ = std::move(list);

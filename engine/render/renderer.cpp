@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <unordered_map>
@@ -22,6 +23,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
+#include "engine/render/shadow_pass.h"
 #include "engine/render/terrain.h"
 #include "engine/render/terrain_lod.h"
 #include "engine/ui/draw_list.h"
@@ -31,7 +33,8 @@ namespace eng {
 
 glm::u8vec4 Image::at(int x, int y) const {
   if (x < 0 || y < 0 || x >= width || y >= height) return glm::u8vec4(0);
-  const uint8_t* p = &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+  const uint8_t* p =
+      &rgba[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
   return {p[0], p[1], p[2], p[3]};
 }
 
@@ -46,7 +49,8 @@ Image read_png(const std::filesystem::path& file) {
   int n = 0;
   stbi_uc* data = stbi_load(file.string().c_str(), &img.width, &img.height, &n, 4);
   if (!data) return Image{};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+  img.rgba.assign(data,
+                  data + static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
   stbi_image_free(data);
   return img;
 }
@@ -55,6 +59,7 @@ namespace {
 
 uint32_t g_context_counter = 0;
 constexpr GLenum kUploadUnit = 7;
+constexpr GLenum kShadowUnit = 6;
 // Levels of detail: how many pixels a coarser level's cell may span, and
 // the fewest triangles (as indices) worth a coarser copy.
 constexpr float kLodPixels = 1.5f;
@@ -70,8 +75,9 @@ struct DrawItem {
   const Mesh* mesh;
   Material* material;
   int submesh;
-  int lod;   // level of detail (see Mesh::lod_submesh)
-  int pass;  // 0 opaque, 1 transparent, 2 additive
+  int lod;       // level of detail (see Mesh::lod_submesh)
+  int pass;      // 0 opaque, 1 transparent, 2 additive
+  bool receive;  // the sun's shadows darken it
   float distance;
   InstanceData data;
 };
@@ -89,7 +95,10 @@ enum SurfaceFeature : uint32_t {
   kWind = 1u << 7,
   kLayerShift = 8,  // terrain layer count (1..4) in bits 8..10
   kVertexShaded =
-      1u << 11,  // none of texture, glow, alpha test, highlight, lamps: shaded per vertex
+      1u << 11,          // none of texture, glow, alpha test, highlight, lamps: shaded per vertex
+  kShadows = 1u << 12,   // in the sun's shadow map's reach: looked up per pixel
+  kAdditive = 1u << 13,  // fog takes it away instead of tinting it
+  kSoftShadows = 1u << 14,  // with kShadows: four lookups instead of one
 };
 
 struct SurfaceProgram {
@@ -97,7 +106,8 @@ struct SurfaceProgram {
   uint64_t frame = 0;  // the frame-wide uniforms it holds (see FrameUniforms)
   GLint view_proj, time, wind, color, tint, main_tex, main_st, emission_tex, emission_st, emission,
       cutoff, gloss, camera_pos, sun_dir, sun_color, ambient_sky, ambient_ground, light_count,
-      light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin;
+      light_pos, light_color, light_dir, fog, fog_color, layer_st, terrain_origin, shadow_vp,
+      shadow, shadow_map, shadow_texel;
   GLint layers[4];
 };
 
@@ -188,18 +198,60 @@ struct Frustum {
 };
 
 float max_scale(const glm::mat4& m) {
-  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+  return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                             glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                              glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
-glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+glm::vec3 rgb(Color c) {
+  return {c.r, c.g, c.b};
+}
+
+// The camera a camera canvas is drawn through; null when it has none that
+// draws, and then it is an overlay (as touches take it too).
+Camera* canvas_camera(const ui::CanvasDraw& d) {
+  if (d.mode != ui::RenderMode::Camera || !d.canvas) return nullptr;
+  GameObject* o = d.canvas->camera.get();
+  if (!o || !o->alive() || !o->active_in_hierarchy()) return nullptr;
+  Camera* c = o->get_component<Camera>();
+  return c && c->is_active_and_enabled() ? c : nullptr;
+}
+
+// Canvas pixels (frame pixels, from the bottom-left) to a camera's view
+// space, on the plane `distance` ahead: each pixel lands where the camera's
+// ray through it meets the plane, so the canvas covers the camera's view as
+// an overlay would, and touches meet what is drawn.
+glm::mat4 camera_canvas_plane(const Camera& camera, const glm::mat4& projection, glm::vec2 screen,
+                              float distance) {
+  const glm::vec4 v = camera.viewport;
+  const glm::vec2 lo(v.x * screen.x, v.y * screen.y), size(v.z * screen.x, v.w * screen.y);
+  const glm::vec4 ahead = projection * glm::vec4(0.0f, 0.0f, -distance, 1.0f);
+  const float depth = std::abs(ahead.w) > 1e-12f ? ahead.z / ahead.w : 0.0f;
+  const glm::mat4 unproject = glm::inverse(projection);
+  auto at = [&](float x, float y) {
+    glm::vec4 p = unproject * glm::vec4(x, y, depth, 1.0f);
+    return glm::vec3(p) / p.w;
+  };
+  const glm::vec3 origin = at(-1.0f, -1.0f);
+  const glm::vec3 ex = (at(1.0f, -1.0f) - origin) / std::max(size.x, 1e-6f);
+  const glm::vec3 ey = (at(-1.0f, 1.0f) - origin) / std::max(size.y, 1e-6f);
+  glm::mat4 m(1.0f);
+  m[0] = glm::vec4(ex, 0.0f);
+  m[1] = glm::vec4(ey, 0.0f);
+  m[2] = glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
+  m[3] = glm::vec4(origin - ex * lo.x - ey * lo.y, 1.0f);
+  return m;
+}
 
 int pass_of(const Material* m) {
   if (!m) return 0;
   switch (m->shading) {
-    case Shading::Transparent: return 1;
-    case Shading::Additive: return 2;
-    default: return 0;
+    case Shading::Transparent:
+      return 1;
+    case Shading::Additive:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -243,6 +295,9 @@ struct FrameUniforms {
   glm::vec4 fog{0.0f};
   int light_count = 0;
   std::array<glm::vec4, 8> light_pos{}, light_color{}, light_dir{};
+  glm::mat4 shadow_vp{1.0f};
+  glm::vec4 shadow{0.0f};  // strength, normal offset, fade start and end
+  float shadow_texel = 0.0f;
 };
 
 std::string with_defines(const char* source, const std::string& defines) {
@@ -279,6 +334,9 @@ struct Renderer::Impl {
   std::vector<MeshInstances*> instance_sets;
   std::vector<Terrain*> terrains;
   std::vector<Light*> lights;
+  std::unique_ptr<detail::ShadowPass> shadow_pass;
+  ShadowView shadow_view;
+  float shadow_strength = 0.0f;  // of this frame's map; 0: no map
   Environment default_env_values;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   double time = 0.0;
@@ -292,6 +350,16 @@ struct Renderer::Impl {
     std::erase_if(terrain_caches, [&](const TerrainCache& c) {
       return std::find(terrains.begin(), terrains.end(), c.terrain) == terrains.end();
     });
+  }
+
+  // The brightest directional light.
+  Light* sun() const {
+    Light* best = nullptr;
+    for (Light* l : lights)
+      if (l->is_active_and_enabled() && l->type == LightType::Directional &&
+          (!best || l->intensity > best->intensity))
+        best = l;
+    return best;
   }
 
   // Terrain trees and grass as instances, rebuilt when they change.
@@ -308,7 +376,7 @@ struct Renderer::Impl {
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
-      bool grass = false;  // thins out and fades toward `distance`
+      bool grass = false;  // thins out and fades toward `distance`; casts no shadow
     };
     std::vector<Set> sets;
   };
@@ -335,6 +403,9 @@ struct Renderer::Impl {
     if (key & kPointLights) defines += "#define LIGHTS 1\n";
     if (key & kWind) defines += "#define WIND 1\n";
     if (key & kVertexShaded) defines += "#define VERTEX_SHADED 1\n";
+    if (key & kShadows) defines += "#define SHADOWS 1\n";
+    if (key & kAdditive) defines += "#define ADDITIVE 1\n";
+    if (key & kSoftShadows) defines += "#define SOFT_SHADOWS 1\n";
     s.id = link(with_defines(shaders::kSurfaceVertex, defines).c_str(),
                 with_defines(shaders::kSurfaceFragment, defines).c_str());
     GLuint p = s.id;
@@ -351,6 +422,8 @@ struct Renderer::Impl {
     s.light_color = u("u_light_color"), s.light_dir = u("u_light_dir"), s.fog = u("u_fog"),
     s.fog_color = u("u_fog_color");
     s.layer_st = u("u_layer_st"), s.terrain_origin = u("u_terrain_origin");
+    s.shadow_vp = u("u_shadow_vp"), s.shadow = u("u_shadow"), s.shadow_map = u("u_shadow_map");
+    s.shadow_texel = u("u_shadow_texel");
     for (int i = 0; i < 4; ++i)
       s.layers[i] = glGetUniformLocation(p, fmt::format("u_layer{}", i).c_str());
     glUseProgram(p);
@@ -358,6 +431,7 @@ struct Renderer::Impl {
     glUniform1i(s.main_tex, 0);
     glUniform1i(s.emission_tex, 1);
     for (int i = 0; i < 4; ++i) glUniform1i(s.layers[i], 2 + i);
+    glUniform1i(s.shadow_map, static_cast<GLint>(kShadowUnit));
     return s;
   }
 
@@ -383,6 +457,11 @@ struct Renderer::Impl {
       glUniform4fv(s.light_pos, 8, glm::value_ptr(f.light_pos[0]));
       glUniform4fv(s.light_color, 8, glm::value_ptr(f.light_color[0]));
       glUniform4fv(s.light_dir, 8, glm::value_ptr(f.light_dir[0]));
+      if (key & kShadows) {
+        glUniformMatrix4fv(s.shadow_vp, 1, GL_FALSE, glm::value_ptr(f.shadow_vp));
+        glUniform4fv(s.shadow, 1, glm::value_ptr(f.shadow));
+        glUniform1f(s.shadow_texel, f.shadow_texel);
+      }
       s.frame = f.serial;
     }
     return s;
@@ -432,7 +511,8 @@ struct Renderer::Impl {
     glBindTexture(GL_TEXTURE_2D, id);
     if (t.is_render_texture()) {
       if (t.uploaded_version == 0)
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, nullptr);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     } else {
       // Our pixels run top row first; GL's first row is v = 0 (the bottom).
@@ -442,9 +522,11 @@ struct Renderer::Impl {
         std::memcpy(&flipped[static_cast<size_t>(t.height() - 1 - y) * row],
                     &t.pixels()[static_cast<size_t>(y) * row], row);
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   flipped.data());
       if (t.smooth) glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      t.smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.smooth ? GL_LINEAR : GL_NEAREST);
     GLint wrap = t.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -475,13 +557,17 @@ struct Renderer::Impl {
       glBindBuffer(GL_ARRAY_BUFFER, vbo);
       const GLsizei stride = sizeof(MeshVertex);
       glEnableVertexAttribArray(0);
-      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, position)));
       glEnableVertexAttribArray(1);
-      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+      glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
       glEnableVertexAttribArray(2);
-      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+      glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
       glEnableVertexAttribArray(3);
-      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(offsetof(MeshVertex, color)));
       for (GLuint i = 4; i <= 8; ++i) {
         glEnableVertexAttribArray(i);
         glVertexAttribDivisor(i, 1);
@@ -493,7 +579,8 @@ struct Renderer::Impl {
       glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
     }
     const MeshData& d = m.data();
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)), d.vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.vertices.size() * sizeof(MeshVertex)),
+                 d.vertices.data(), GL_STATIC_DRAW);
     // A posed mesh moves its vertices only: its triangles stay uploaded.
     if (m.uploaded_topology != m.topology_version()) {
       const auto& lods = m.lod_indices();
@@ -516,8 +603,10 @@ struct Renderer::Impl {
     const GLsizei stride = sizeof(InstanceData);
     size_t base = first * sizeof(InstanceData);
     for (GLuint i = 0; i < 4; ++i)
-      glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
+      glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void*>(base + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(InstanceData, tint)));
   }
 
   void free_garbage() {
@@ -526,11 +615,21 @@ struct Renderer::Impl {
       if (item.context != detail::g_gpu_context) continue;
       GLuint n = item.name;
       switch (item.kind) {
-        case GpuKind::Buffer: glDeleteBuffers(1, &n); break;
-        case GpuKind::Texture: glDeleteTextures(1, &n); break;
-        case GpuKind::Framebuffer: glDeleteFramebuffers(1, &n); break;
-        case GpuKind::Renderbuffer: glDeleteRenderbuffers(1, &n); break;
-        case GpuKind::VertexArray: glDeleteVertexArrays(1, &n); break;
+        case GpuKind::Buffer:
+          glDeleteBuffers(1, &n);
+          break;
+        case GpuKind::Texture:
+          glDeleteTextures(1, &n);
+          break;
+        case GpuKind::Framebuffer:
+          glDeleteFramebuffers(1, &n);
+          break;
+        case GpuKind::Renderbuffer:
+          glDeleteRenderbuffers(1, &n);
+          break;
+        case GpuKind::VertexArray:
+          glDeleteVertexArrays(1, &n);
+          break;
       }
     }
     g.clear();
@@ -585,13 +684,14 @@ struct Renderer::Impl {
       c->id = t.instance_id();
     }
     glm::mat4 origin = glm::translate(glm::mat4(1.0f), t.transform().position());
-    if (c->trees == t.trees_version() && c->details == t.details_version() && c->ground == t.ground_version() &&
-        c->origin == origin)
+    if (c->trees == t.trees_version() && c->details == t.details_version() &&
+        c->ground == t.ground_version() && c->origin == origin)
       return *c;
     c->trees = t.trees_version(), c->details = t.details_version(), c->ground = t.ground_version();
     c->origin = origin;
     c->sets.clear();
-    auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, float distance) {
+    auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats,
+                       float distance) {
       c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance, nullptr, 0.0f});
       return c->sets.size() - 1;
     };
@@ -640,10 +740,229 @@ struct Renderer::Impl {
     }
     return *c;
   }
+
+  // This frame's canvases, drawn by the cameras (camera and world canvases)
+  // and over them (overlays).
+  std::vector<ui::CanvasDraw> canvases;
+
+  void build_canvases(Engine& engine, glm::ivec2 frame) {
+    const glm::vec2 screen(frame);
+    for (ui::EventSystem* es : engine.find_objects_of_type<ui::EventSystem>())
+      es->screen_size = screen;
+    canvases = ui::build_draw_lists(engine, screen);
+  }
+
+  GLuint font_texture(const std::shared_ptr<const ui::FontAtlas>& font) {
+    auto& f = font_textures[font->id()];
+    if (f.name) return f.name;
+    f.atlas = font;
+    glGenTextures(1, &f.name);
+    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
+    glBindTexture(GL_TEXTURE_2D, f.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Row 0 (the top) goes in first, so texture v = 0 is the top as the
+    // draw list has it.
+    const auto& a = font->alpha();
+    bool whole =
+        font->width() > 0 && font->height() > 0 &&
+        a.size() >= static_cast<size_t>(font->width()) * static_cast<size_t>(font->height());
+    const uint8_t none = 0;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, whole ? font->width() : 1, whole ? font->height() : 1, 0,
+                 GL_RED, GL_UNSIGNED_BYTE, whole ? a.data() : &none);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return f.name;
+  }
+
+  // Font atlases whose last holder is gone give their texture back.
+  void forget_old_fonts() {
+    for (auto it = font_textures.begin(); it != font_textures.end();) {
+      if (it->second.atlas.expired()) {
+        glDeleteTextures(1, &it->second.name);
+        it = font_textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  // One canvas's triangles through `proj`, blended, without writing depth
+  // (the caller decides the depth test). `scissor` turns a command's clip
+  // into pixels of the target; without it the scissor is left as it is.
+  void draw_canvas(const ui::CanvasDraw& d, const glm::mat4& proj,
+                   const std::function<ui::Rect(const ui::Rect&)>& scissor, FrameStats& stats) {
+    const ui::DrawList& list = d.list;
+    if (list.vertices.empty() || list.indices.empty() || list.commands.empty()) return;
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glUseProgram(ui.id);
+    glBindVertexArray(ui_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo);
+    glUniformMatrix4fv(ui.proj, 1, GL_FALSE, glm::value_ptr(proj));
+
+    size_t vbytes = list.vertices.size() * sizeof(ui::Vertex),
+           ibytes = list.indices.size() * sizeof(uint32_t);
+    if (vbytes > ui_vbo_capacity) ui_vbo_capacity = std::max(vbytes, ui_vbo_capacity * 2);
+    if (ibytes > ui_ibo_capacity) ui_ibo_capacity = std::max(ibytes, ui_ibo_capacity * 2);
+    // Orphan the old storage so the GPU may still read last canvas's.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_vbo_capacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(ui_ibo_capacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes),
+                    list.indices.data());
+
+    // Indices out of range are left out rather than read past.
+    const uint32_t vcount = static_cast<uint32_t>(list.vertices.size());
+    const uint32_t icount = static_cast<uint32_t>(list.indices.size());
+    for (const ui::DrawCommand& c : list.commands) {
+      if (c.first_index >= icount || c.index_count == 0) continue;
+      uint32_t n = std::min(c.index_count, icount - c.first_index);
+      if (std::any_of(list.indices.begin() + c.first_index,
+                      list.indices.begin() + c.first_index + n,
+                      [&](uint32_t i) { return i >= vcount; }))
+        continue;
+      if (scissor) {
+        // The clip in whole pixels.
+        ui::Rect r = scissor(c.clip);
+        auto px = [](float v) {
+          return std::isfinite(v) ? static_cast<int>(std::lround(std::clamp(v, -1e6f, 1e6f))) : 0;
+        };
+        int x0 = px(r.min.x), y0 = px(r.min.y), x1 = px(r.max.x), y1 = px(r.max.y);
+        if (x1 <= x0 || y1 <= y0) continue;
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+      }
+      bool coverage = false, flip = true;
+      switch (c.texture.kind) {
+        case ui::TextureKind::Font:
+          if (c.texture.font) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, font_texture(c.texture.font));
+            coverage = true, flip = false;
+          } else {
+            bind_texture(0, nullptr, *white);
+          }
+          break;
+        case ui::TextureKind::Sprite: {
+          auto it = sprites.find(c.texture.sprite);
+          bind_texture(0, it != sprites.end() ? it->second.get() : nullptr, *white);
+          break;
+        }
+        case ui::TextureKind::White:
+          bind_texture(0, nullptr, *white);
+          break;
+      }
+      glUniform1i(ui.coverage, coverage ? 1 : 0);
+      glUniform1i(ui.flip_v, flip ? 1 : 0);
+      glDrawElements(
+          GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
+          reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
+      ++stats.draw_calls;
+      ++stats.ui_draw_calls;
+      stats.triangles += n / 3;
+    }
+  }
+
+  // The sun's shadow map for this frame, fitted to the main camera's view;
+  // shadow_strength stays 0 when there is none.
+  std::vector<detail::ShadowCaster> shadow_casters;
+  void draw_shadows(const Engine& engine, const ShadowSettings& settings, glm::ivec2 frame,
+                    FrameStats& stats) {
+    shadow_strength = 0.0f;
+    Light* light = sun();
+    if (!settings.enabled || !light || !light->shadows || !(light->shadow_strength > 0.0f)) return;
+    Camera* cam = Camera::main(engine);
+    if (!cam) return;
+    glm::vec2 target =
+        cam->target ? glm::vec2(cam->target->width(), cam->target->height()) : glm::vec2(frame);
+    glm::vec4 vp = glm::clamp(cam->viewport, glm::vec4(0.0f), glm::vec4(1.0f));
+    float aspect = vp.w > 0.0f && vp.z > 0.0f ? (vp.z * target.x) / (vp.w * target.y) : 1.0f;
+    const glm::mat4 view = cam->view_matrix();
+    const glm::vec3 eye(glm::inverse(view)[3]);
+    ShadowView fit = fit_shadow_view(view, cam->projection_matrix(aspect),
+                                     -light->transform().forward(), settings);
+    if (!(fit.radius > 0.0f)) return;
+    const Frustum box(fit.view_proj);
+    // A caster draws the coarsest level whose cells stay within two texels
+    // of the map: its outline is all the map keeps, and the receivers' normal
+    // offset (1.5 texels) covers how far the coarser surface may stand out.
+    auto lod_for = [&](const Mesh& mesh, const glm::mat4& m) {
+      if (!mesh.levels_of_detail) return 0;
+      const float scale = max_scale(m);
+      for (int level = Mesh::kLodLevels - 1; level > 0; --level)
+        if (mesh.lod_cell(level) * scale <= 2.0f * fit.texel) return level;
+      return 0;
+    };
+
+    // Everything that may throw a shadow into the map, whatever layer it is
+    // on; things too far to be drawn cast nothing either.
+    auto& casters = shadow_casters;
+    casters.clear();
+    for (MeshRenderer* r : renderers) {
+      if (!r->is_active_and_enabled() || !r->mesh || r->shadows == ShadowMode::Off) continue;
+      const glm::mat4& m = r->transform().local_to_world();
+      if (!box.sees(glm::vec3(m * glm::vec4(r->mesh->bounds_center(), 1.0f)),
+                    r->mesh->bounds_radius() * max_scale(m)))
+        continue;
+      casters.push_back({r->mesh.get(), &r->shared_materials(), m, lod_for(*r->mesh, m)});
+    }
+    for (MeshInstances* set : instance_sets) {
+      if (!set->is_active_and_enabled() || !set->mesh || !set->cast_shadows) continue;
+      const glm::mat4& base = set->transform().local_to_world();
+      const glm::vec4 c0(set->mesh->bounds_center(), 1.0f);
+      for (const glm::mat4& pose : set->poses()) {
+        glm::mat4 m = base * pose;
+        glm::vec3 c(m * c0);
+        if ((set->cull_distance > 0.0f && glm::length(c - eye) > set->cull_distance) ||
+            !box.sees(c, set->mesh->bounds_radius() * max_scale(m)))
+          continue;
+        casters.push_back({set->mesh.get(), &set->materials, m, lod_for(*set->mesh, m)});
+      }
+    }
+    for (Terrain* t : terrains) {
+      if (!t->is_active_and_enabled()) continue;
+      for (const auto& s : cache_for(*t).sets) {
+        if (s.grass) continue;
+        float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
+        for (size_t i = 0; i < s.instances.size(); ++i) {
+          glm::vec3 c(s.spheres[i]);
+          glm::vec3 dv = c - eye;
+          if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
+          bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+          const Mesh* mesh = far ? s.far_mesh.get() : s.mesh.get();
+          casters.push_back(
+              {mesh, &s.materials, s.instances[i].model, lod_for(*mesh, s.instances[i].model)});
+        }
+      }
+    }
+    // Not bound for sampling while it is drawn into: the software
+    // rasterizer would then flush after every draw of the pass.
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    detail::ShadowPassStats drawn =
+        shadow_pass->draw(fit, settings.resolution, casters, static_cast<float>(time),
+                          [this](const Mesh& m) { upload(m); });
+    stats.shadow_casters = drawn.casters;
+    stats.shadow_draw_calls = drawn.draw_calls;
+    stats.draw_calls += drawn.draw_calls;
+    stats.triangles += drawn.triangles;
+    shadow_view = fit;
+    shadow_strength = std::min(light->shadow_strength, 1.0f);
+  }
 };
 
 Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
-    : engine_(engine), window_(window), size_(window ? window->size() : size), impl_(std::make_unique<Impl>()) {
+    : engine_(engine),
+      window_(window),
+      size_(window ? window->size() : size),
+      impl_(std::make_unique<Impl>()) {
   size_ = glm::max(size_, glm::ivec2(1));
   detail::g_gpu_context = ++g_context_counter;
   Impl& im = *impl_;
@@ -655,8 +974,10 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   auto u = [&](const char* n) { return glGetUniformLocation(p, n); };
   SkyProgram& k = im.sky;
   k.inverse_view_proj = u("u_inverse_view_proj"), k.top = u("u_top"), k.horizon = u("u_horizon");
-  k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"), k.sun_color = u("u_sun_color");
-  k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"), k.fog_color = u("u_fog_color");
+  k.ground = u("u_ground"), k.exponent = u("u_exponent"), k.sun_dir = u("u_sun_dir"),
+  k.sun_color = u("u_sun_color");
+  k.sun_size = u("u_sun_size"), k.sun_glow = u("u_sun_glow"), k.fog = u("u_fog"),
+  k.fog_color = u("u_fog_color");
   k.corners = u("u_corners");
   glGenVertexArrays(1, &im.sky_vao);
   // Ground layers blend from the nearer mip level instead of two: half the
@@ -670,7 +991,8 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
 
   im.ui.id = link(shaders::kUiVertex, shaders::kUiFragment);
   p = im.ui.id;
-  im.ui.proj = u("u_proj"), im.ui.flip_v = u("u_flip_v"), im.ui.tex = u("u_tex"), im.ui.coverage = u("u_coverage");
+  im.ui.proj = u("u_proj"), im.ui.flip_v = u("u_flip_v"), im.ui.tex = u("u_tex"),
+  im.ui.coverage = u("u_coverage");
   glUseProgram(p);
   glUniform1i(im.ui.tex, 0);
   glGenVertexArrays(1, &im.ui_vao);
@@ -682,11 +1004,14 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   {
     const GLsizei stride = sizeof(ui::Vertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, pos)));
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::Vertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::Vertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ui::Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(ui::Vertex, color)));
   }
   glBindVertexArray(0);
   im.white = Texture::solid({1, 1, 1, 1}, "White");
@@ -696,6 +1021,7 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   im.grass_material->double_sided = true;
   im.grass_material->set_float("_Wind", 1.0f);
   im.make_frame(size_);
+  im.shadow_pass = std::make_unique<detail::ShadowPass>();
 
   std::weak_ptr<bool> alive = im.alive;
   engine_.add_frame_hook([this, alive] {
@@ -712,6 +1038,7 @@ Renderer::~Renderer() {
   im.black.reset();
   im.sprites.clear();
   im.free_garbage();
+  im.shadow_pass.reset();
   for (auto& [key, program] : im.surfaces) glDeleteProgram(program.id);
   glDeleteProgram(im.sky.id);
   glDeleteVertexArrays(1, &im.sky_vao);
@@ -747,10 +1074,14 @@ void Renderer::render() {
   // Gather once per frame.
   im.gather(engine_);
   im.in_frame = true;
+  im.draw_shadows(engine_, shadows, size_, stats_);
+  im.forget_old_fonts();
+  im.build_canvases(engine_, size_);
 
   std::vector<Camera*> cameras = engine_.find_objects_of_type<Camera>();
   std::erase_if(cameras, [](Camera* c) { return !c->is_active_and_enabled(); });
-  std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
 
   glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
   if (cameras.empty()) {
@@ -774,7 +1105,10 @@ void Renderer::render() {
 void Renderer::render_camera(Camera& camera) {
   Impl& im = *impl_;
   // On demand, outside render(): what is in the scene now.
-  if (!im.in_frame) im.gather(engine_);
+  if (!im.in_frame) {
+    im.gather(engine_);
+    im.build_canvases(engine_, size_);
+  }
   ++stats_.cameras;
 
   // Target and viewport.
@@ -812,22 +1146,22 @@ void Renderer::render_camera(Camera& camera) {
       break;
     }
   const Environment& look = env ? *env : im.default_env_values;
-  Light* sun = nullptr;
-  for (Light* l : im.lights)
-    if (l->is_active_and_enabled() && l->type == LightType::Directional &&
-        (!sun || l->intensity > sun->intensity))
-      sun = l;
-  glm::vec3 sun_dir = sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.3f, 0.8f, -0.4f));
+  Light* sun = im.sun();
+  glm::vec3 sun_dir =
+      sun ? -sun->transform().forward() : glm::normalize(glm::vec3(0.3f, 0.8f, -0.4f));
   glm::vec3 sun_color = sun ? rgb(sun->color) * sun->intensity : glm::vec3(0.0f);
   glm::vec4 fog(0.0f);
   if (look.fog.enabled)
-    fog = {look.fog.mode == FogMode::Linear ? 1.0f : look.fog.mode == FogMode::Exponential ? 2.0f : 3.0f,
+    fog = {look.fog.mode == FogMode::Linear        ? 1.0f
+           : look.fog.mode == FogMode::Exponential ? 2.0f
+                                                   : 3.0f,
            look.fog.density, look.fog.start, look.fog.end};
 
   // Clear.
   GLbitfield clear_bits = 0;
   if (camera.clear == ClearMode::Color) {
-    glClearColor(camera.background.r, camera.background.g, camera.background.b, camera.background.a);
+    glClearColor(camera.background.r, camera.background.g, camera.background.b,
+                 camera.background.a);
     clear_bits = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT;
   } else if (camera.clear == ClearMode::Sky) {
     // The sky's ground colour, which it keeps below the haze (see sky_polygon).
@@ -880,14 +1214,26 @@ void Renderer::render_camera(Camera& camera) {
       if (mesh.lod_cell(level) * scale < kLodPixels * pixel) return level;
     return 0;
   };
+  // Only what the shadows may reach pays for looking them up.
+  const bool shadowing = sun && im.shadow_strength > 0.0f;
+  const float shadow_far = std::max(shadows.distance, 0.1f);
+  const uint32_t shadows_key = shadows.soft ? kShadows | kSoftShadows : kShadows;
   auto add = [&](const Mesh& mesh, const std::vector<std::shared_ptr<Material>>& mats,
-                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale) {
+                 const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale, bool receive) {
     float dist = glm::length(center - eye);
+    receive = receive && shadowing && dist - mesh.bounds_radius() * scale < shadow_far;
     for (int s = 0; s < mesh.submesh_count(); ++s) {
-      Material* mat = mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
+      Material* mat =
+          mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
       int pass = pass_of(mat);
-      items.push_back(
-          {&mesh, mat, s, pass == 0 ? lod_for(mesh, s, scale, dist) : 0, pass, dist, {m, tint}});
+      items.push_back({&mesh,
+                       mat,
+                       s,
+                       pass == 0 ? lod_for(mesh, s, scale, dist) : 0,
+                       pass,
+                       receive,
+                       dist,
+                       {m, tint}});
     }
   };
   for (MeshRenderer* r : im.renderers) {
@@ -901,11 +1247,13 @@ void Renderer::render_camera(Camera& camera) {
     }
     if (camera.before_draw) camera.before_draw(camera, *r);
     if (!r->is_active_and_enabled() || !r->mesh) continue;
-    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, max_scale(m));
+    add(*r->mesh, r->shared_materials(), m, glm::vec4(1.0f), c, max_scale(m), r->receive_shadows);
     ++stats_.instances;
   }
   for (MeshInstances* set : im.instance_sets) {
-    if (!set->is_active_and_enabled() || !set->mesh || !camera.sees_layer(set->game_object().layer())) continue;
+    if (!set->is_active_and_enabled() || !set->mesh ||
+        !camera.sees_layer(set->game_object().layer()))
+      continue;
     const glm::mat4& base = set->transform().local_to_world();
     float r0 = set->mesh->bounds_radius();
     glm::vec4 c0(set->mesh->bounds_center(), 1.0f);
@@ -917,7 +1265,7 @@ void Renderer::render_camera(Camera& camera) {
         ++stats_.culled;
         continue;
       }
-      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, max_scale(m));
+      add(*set->mesh, set->materials, m, glm::vec4(1.0f), c, max_scale(m), set->receive_shadows);
       ++stats_.instances;
     }
   }
@@ -945,13 +1293,13 @@ void Renderer::render_camera(Camera& camera) {
           }
           glm::mat4 m = s.instances[i].model;
           m[1] *= h;
-          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale);
+          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale, true);
           ++stats_.instances;
           continue;
         }
         bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
         add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
-            scale);
+            scale, true);
         ++stats_.instances;
       }
     }
@@ -961,12 +1309,14 @@ void Renderer::render_camera(Camera& camera) {
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
     if (a.pass == 0) {
-      int qa = a.material ? a.material->render_queue : 0, qb = b.material ? b.material->render_queue : 0;
+      int qa = a.material ? a.material->render_queue : 0,
+          qb = b.material ? b.material->render_queue : 0;
       if (qa != qb) return qa < qb;
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
       if (a.lod != b.lod) return a.lod < b.lod;
+      if (a.receive != b.receive) return a.receive;
       return a.distance < b.distance;
     }
     return a.distance > b.distance;
@@ -975,12 +1325,17 @@ void Renderer::render_camera(Camera& camera) {
   for (size_t i = 0; i < items.size(); ++i) im.stream[i] = items[i].data;
   glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
   size_t bytes = std::max<size_t>(im.stream.size() + 1, 1) * sizeof(InstanceData);
-  if (bytes > im.instance_capacity) im.instance_capacity = std::max(bytes, im.instance_capacity * 2);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instance_capacity), nullptr, GL_STREAM_DRAW);
+  if (bytes > im.instance_capacity)
+    im.instance_capacity = std::max(bytes, im.instance_capacity * 2);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.instance_capacity), nullptr,
+               GL_STREAM_DRAW);
   // The last slot is an identity pose for the terrain.
   InstanceData identity{glm::mat4(1.0f), glm::vec4(1.0f)};
-  glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(im.stream.size() * sizeof(InstanceData)), im.stream.data());
-  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)), sizeof identity, &identity);
+  glBufferSubData(GL_ARRAY_BUFFER, 0,
+                  static_cast<GLsizeiptr>(im.stream.size() * sizeof(InstanceData)),
+                  im.stream.data());
+  glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(im.stream.size() * sizeof(InstanceData)),
+                  sizeof identity, &identity);
 
   // Frame-wide uniforms, taken by each surface program on its first draw.
   FrameUniforms& fu = im.frame;
@@ -994,6 +1349,15 @@ void Renderer::render_camera(Camera& camera) {
   fu.ambient_ground = rgb(look.ambient_ground);
   fu.fog = fog;
   fu.fog_color = rgb(look.fog.color);
+  // The sun's shadows, for the variants that receive them; they fade out
+  // over the last fifth of their distance.
+  fu.shadow_vp = im.shadow_view.view_proj;
+  fu.shadow = {im.shadow_strength, im.shadow_view.texel * 1.5f, shadow_far * 0.8f, shadow_far};
+  fu.shadow_texel = 1.0f / static_cast<float>(std::max(im.shadow_pass->resolution(), 1));
+  // Bound whatever the programs cached: the map's unit is nobody else's, but
+  // the shadow pass leaves it empty while it draws.
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowing ? im.shadow_pass->texture() : 0);
   {
     std::vector<std::pair<float, Light*>> near;
     for (Light* l : im.lights)
@@ -1035,11 +1399,7 @@ void Renderer::render_camera(Camera& camera) {
       im.upload(mesh);
       im.set_state(0, true, true);
       uint32_t layers = static_cast<uint32_t>(std::clamp<size_t>(t->layers().size(), 1, 4));
-      const SurfaceProgram& sp =
-          im.use_surface(kTerrainSurface | (layers << kLayerShift) | lights_key);
-      glUniform4f(sp.color, 1, 1, 1, 1);
-      glUniform1f(sp.gloss, 0.0f);
-      glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
+      const uint32_t key = kTerrainSurface | (layers << kLayerShift) | lights_key;
       std::array<glm::vec4, 4> st{};
       for (uint32_t i = 0; i < layers; ++i) {
         const TerrainLayer* layer = i < t->layers().size() ? &t->layers()[i] : nullptr;
@@ -1053,7 +1413,6 @@ void Renderer::render_camera(Camera& camera) {
         glm::vec2 off = layer ? layer->tile_offset : glm::vec2(0.0f);
         st[i] = {1.0f / tile.x, 1.0f / tile.y, off.x / tile.x, off.y / tile.y};
       }
-      glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
       glm::mat4 origin = glm::translate(glm::mat4(1.0f), t->transform().position());
       InstanceData at{origin, glm::vec4(1.0f)};
       glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
@@ -1076,34 +1435,117 @@ void Renderer::render_camera(Camera& camera) {
       }
       if (order.empty()) continue;
       std::sort(order.begin(), order.end());
-      im.patch_counts.clear();
-      im.patch_offsets.clear();
-      for (const auto& [distance, p] : order) {
-        im.patch_ranges.clear();
-        patch_ranges(*t, p, im.patch_levels, im.patch_ranges);
-        for (SubMesh sub : im.patch_ranges) {
-          im.patch_counts.push_back(static_cast<GLsizei>(sub.index_count));
-          im.patch_offsets.push_back(reinterpret_cast<const void*>(
-              static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)));
-          stats_.triangles += static_cast<long long>(sub.index_count / 3);
+      // The patches within the shadows' reach in one call that looks them
+      // up, the rest in one that does not.
+      size_t near = 0;
+      if (shadowing)
+        while (near < order.size() && order[near].first < shadow_far) ++near;
+      auto draw_patches = [&](size_t from, size_t to, uint32_t variant) {
+        im.patch_counts.clear();
+        im.patch_offsets.clear();
+        for (size_t k = from; k < to; ++k) {
+          im.patch_ranges.clear();
+          patch_ranges(*t, order[k].second, im.patch_levels, im.patch_ranges);
+          for (SubMesh sub : im.patch_ranges) {
+            im.patch_counts.push_back(static_cast<GLsizei>(sub.index_count));
+            im.patch_offsets.push_back(reinterpret_cast<const void*>(
+                static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)));
+            stats_.triangles += static_cast<long long>(sub.index_count / 3);
+          }
         }
-      }
-      if (im.patch_counts.empty()) continue;
-      glMultiDrawElements(GL_TRIANGLES, im.patch_counts.data(), GL_UNSIGNED_INT,
-                          im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
-      ++stats_.draw_calls;
+        if (im.patch_counts.empty()) return;
+        const SurfaceProgram& sp = im.use_surface(variant);
+        glUniform4f(sp.color, 1, 1, 1, 1);
+        glUniform1f(sp.gloss, 0.0f);
+        glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
+        glUniform4fv(sp.layer_st, 4, glm::value_ptr(st[0]));
+        glMultiDrawElements(GL_TRIANGLES, im.patch_counts.data(), GL_UNSIGNED_INT,
+                            im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
+        ++stats_.draw_calls;
+      };
+      draw_patches(0, near, key | shadows_key);
+      draw_patches(near, order.size(), key);
     }
     glDepthFunc(GL_LEQUAL);
   };
 
-  // Batches: the opaque ones, the ground, the sky where nothing was drawn
-  // (it sits on the far plane), then the blended ones.
-  static Material fallback("Default");
-  bool ground_pending = true;
-  bool sky_pending = camera.clear == ClearMode::Sky;
+  // Canvases this camera shows in the scene: its own camera canvases, on
+  // their plane, and the world canvases on a layer it sees. They go in
+  // among the blended batches by distance, the farthest first.
+  struct SceneCanvas {
+    const ui::CanvasDraw* draw;
+    float distance;
+    glm::mat4 proj;
+  };
+  std::vector<SceneCanvas> scene_canvases;
+  const glm::vec2 screen(size_);
+  for (const ui::CanvasDraw& d : im.canvases) {
+    if (!d.canvas) continue;
+    if (d.mode == ui::RenderMode::Camera) {
+      if (canvas_camera(d) != &camera) continue;
+      // Kept inside the clip range, so the interface never vanishes.
+      float plane =
+          std::isfinite(d.canvas->plane_distance) ? std::abs(d.canvas->plane_distance) : 0.0f;
+      float n = std::max(camera.near_clip, 1e-4f), f = std::max(camera.far_clip, n * 1.0001f);
+      plane = std::clamp(plane, n + (f - n) * 1e-4f, f - (f - n) * 1e-4f);
+      scene_canvases.push_back(
+          {&d, plane, proj * camera_canvas_plane(camera, proj, screen, plane)});
+    } else if (d.mode == ui::RenderMode::World &&
+               camera.sees_layer(d.canvas->game_object().layer())) {
+      scene_canvases.push_back({&d, glm::length(glm::vec3(d.world[3]) - eye), view_proj * d.world});
+    }
+  }
+  std::stable_sort(
+      scene_canvases.begin(), scene_canvases.end(),
+      [](const SceneCanvas& a, const SceneCanvas& b) { return a.distance > b.distance; });
+  size_t next_canvas = 0;
+  // Camera canvases are laid out in frame pixels: their clips map into
+  // this camera's viewport as their triangles do.
+  const glm::vec2 canvas_lo(camera.viewport.x * screen.x, camera.viewport.y * screen.y);
+  const glm::vec2 canvas_size(std::max(camera.viewport.z * screen.x, 1e-6f),
+                              std::max(camera.viewport.w * screen.y, 1e-6f));
+  const ui::Rect view_box{{static_cast<float>(vx), static_cast<float>(vy)},
+                          {static_cast<float>(vx + vw), static_cast<float>(vy + vh)}};
+  auto to_viewport = [&](const ui::Rect& clip) {
+    auto map = [&](glm::vec2 p) {
+      return view_box.min + (p - canvas_lo) / canvas_size *
+                                glm::vec2(static_cast<float>(vw), static_cast<float>(vh));
+    };
+    return ui::Rect{map(clip.min), map(clip.max)}.intersect(view_box);
+  };
+  // Batches of one material (a forest's near and far trees) set it once.
   const Material* last_material = nullptr;
   uint64_t last_material_version = 0;
   GLuint last_material_program = 0;
+  auto draw_canvases_beyond = [&](float distance) {
+    if (next_canvas >= scene_canvases.size() || scene_canvases[next_canvas].distance < distance)
+      return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    for (; next_canvas < scene_canvases.size() && scene_canvases[next_canvas].distance >= distance;
+         ++next_canvas) {
+      const SceneCanvas& c = scene_canvases[next_canvas];
+      if (c.draw->mode == ui::RenderMode::Camera) {
+        im.draw_canvas(*c.draw, c.proj, to_viewport, stats_);
+      } else {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(vx, vy, vw, vh);
+        im.draw_canvas(*c.draw, c.proj, nullptr, stats_);
+      }
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(vx, vy, vw, vh);
+    // The interface set its own program, state and texture on unit 0.
+    im.current_program = 0;
+    im.state = {};
+    last_material = nullptr;
+  };
+
+  // Batches: the opaque ones, the ground, the sky where nothing was drawn
+  // (it sits on the far plane), the canvases and blended ones by distance.
+  static Material fallback("Default");
+  bool ground_pending = true;
+  bool sky_pending = camera.clear == ClearMode::Sky;
   for (size_t i = 0; i <= items.size();) {
     if (ground_pending && (i == items.size() || items[i].pass != 0)) {
       draw_grounds();
@@ -1114,11 +1556,14 @@ void Renderer::render_camera(Camera& camera) {
       im.current_program = im.sky.id;
       sky_pending = false;
     }
+    if (i == items.size() || items[i].pass != 0)
+      draw_canvases_beyond(i == items.size() ? -INFINITY : items[i].distance);
     if (i == items.size()) break;
     size_t j = i + 1;
     const DrawItem& a = items[i];
     while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass)
+           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass &&
+           items[j].receive == a.receive)
       ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
@@ -1146,8 +1591,11 @@ void Renderer::render_camera(Camera& camera) {
                    (mat.has_property("_Cutoff") ? kAlphaTest : 0u) | (wind > 0.0f ? kWind : 0u);
     if (!(key & (kMainTexture | kEmission | kAlphaTest | kGloss | kPointLights)))
       key |= kVertexShaded;
+    // A vertex-shaded receiver keeps its light per vertex and looks up the
+    // sun's share per pixel.
+    if (a.receive && !unlit) key |= shadows_key;
+    if (mat.shading == Shading::Additive) key |= kAdditive;
     const SurfaceProgram& sp = im.use_surface(key);
-    // Batches of one material (a forest's near and far trees) set it once.
     if (&mat != last_material || mat.version() != last_material_version ||
         sp.id != last_material_program) {
       last_material = &mat, last_material_version = mat.version(), last_material_program = sp.id;
@@ -1173,9 +1621,10 @@ void Renderer::render_camera(Camera& camera) {
     }
     glBindVertexArray(mesh.vao.get());
     im.point_instances(i);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
-                            static_cast<GLsizei>(j - i));
+    glDrawElementsInstanced(
+        GL_TRIANGLES, static_cast<GLsizei>(sub.index_count), GL_UNSIGNED_INT,
+        reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
+        static_cast<GLsizei>(j - i));
     ++stats_.draw_calls;
     stats_.triangles += static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
     i = j;
@@ -1203,129 +1652,19 @@ void Renderer::set_sprite_texture(const std::string& name, std::shared_ptr<Textu
 
 void Renderer::render_ui() {
   Impl& im = *impl_;
-  const glm::vec2 screen(size_);
-  for (ui::EventSystem* es : engine_.find_objects_of_type<ui::EventSystem>()) es->screen_size = screen;
-  std::vector<ui::CanvasDraw> draws = ui::build_draw_lists(engine_, screen);
-  if (draws.empty()) return;
-
-  // Font atlases whose last holder is gone give their texture back.
-  for (auto it = im.font_textures.begin(); it != im.font_textures.end();) {
-    if (it->second.atlas.expired()) {
-      glDeleteTextures(1, &it->second.name);
-      it = im.font_textures.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  auto font_texture = [&](const std::shared_ptr<const ui::FontAtlas>& font) -> GLuint {
-    auto& f = im.font_textures[font->id()];
-    if (f.name) return f.name;
-    f.atlas = font;
-    glGenTextures(1, &f.name);
-    glActiveTexture(GL_TEXTURE0 + kUploadUnit);
-    glBindTexture(GL_TEXTURE_2D, f.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Row 0 (the top) goes in first, so texture v = 0 is the top as the
-    // draw list has it.
-    const auto& a = font->alpha();
-    bool whole = font->width() > 0 && font->height() > 0 &&
-                 a.size() >= static_cast<size_t>(font->width()) * static_cast<size_t>(font->height());
-    const uint8_t none = 0;
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, whole ? font->width() : 1, whole ? font->height() : 1, 0, GL_RED,
-                 GL_UNSIGNED_BYTE, whole ? a.data() : &none);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return f.name;
-  };
-
+  if (im.canvases.empty()) return;
   glBindFramebuffer(GL_FRAMEBUFFER, im.frame_fbo);
   glViewport(0, 0, size_.x, size_.y);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glDepthMask(GL_FALSE);
-  glUseProgram(im.ui.id);
-  glBindVertexArray(im.ui_vao);
-  glBindBuffer(GL_ARRAY_BUFFER, im.ui_vbo);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, im.ui_ibo);
-
+  glDisable(GL_DEPTH_TEST);
+  const glm::vec2 screen(size_);
   const glm::mat4 ortho = glm::ortho(0.0f, screen.x, 0.0f, screen.y, -1.0f, 1.0f);
-  Camera* main = Camera::main(engine_);
-  for (const ui::CanvasDraw& d : draws) {
-    const ui::DrawList& list = d.list;
-    if (list.vertices.empty() || list.indices.empty() || list.commands.empty()) continue;
-    // Camera canvases are drawn in screen pixels like overlays for now.
-    bool world = d.mode == ui::RenderMode::World;
-    glm::mat4 proj = ortho;
-    if (world) {
-      if (!main) continue;  // nothing to see it through
-      proj = main->projection_matrix(screen.x / screen.y) * main->view_matrix() * d.world;
-      glEnable(GL_DEPTH_TEST);
-      glDepthFunc(GL_LEQUAL);
-      glDisable(GL_SCISSOR_TEST);
-    } else {
-      glDisable(GL_DEPTH_TEST);
-      glEnable(GL_SCISSOR_TEST);
-    }
-    glUniformMatrix4fv(im.ui.proj, 1, GL_FALSE, glm::value_ptr(proj));
-
-    size_t vbytes = list.vertices.size() * sizeof(ui::Vertex), ibytes = list.indices.size() * sizeof(uint32_t);
-    if (vbytes > im.ui_vbo_capacity) im.ui_vbo_capacity = std::max(vbytes, im.ui_vbo_capacity * 2);
-    if (ibytes > im.ui_ibo_capacity) im.ui_ibo_capacity = std::max(ibytes, im.ui_ibo_capacity * 2);
-    // Orphan the old storage so the GPU may still read last canvas's.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.ui_vbo_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(im.ui_ibo_capacity), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
-
-    // Indices out of range are left out rather than read past.
-    const uint32_t vcount = static_cast<uint32_t>(list.vertices.size());
-    const uint32_t icount = static_cast<uint32_t>(list.indices.size());
-    for (const ui::DrawCommand& c : list.commands) {
-      if (c.first_index >= icount || c.index_count == 0) continue;
-      uint32_t n = std::min(c.index_count, icount - c.first_index);
-      if (std::any_of(list.indices.begin() + c.first_index, list.indices.begin() + c.first_index + n,
-                      [&](uint32_t i) { return i >= vcount; }))
-        continue;
-      if (!world) {
-        // The clip in whole pixels, inside the frame.
-        auto px = [](float v, int hi) {
-          if (!(v > 0.0f)) return 0;  // also NaN
-          return v >= static_cast<float>(hi) ? hi : static_cast<int>(std::lround(v));
-        };
-        int x0 = px(c.clip.min.x, size_.x), y0 = px(c.clip.min.y, size_.y);
-        int x1 = px(c.clip.max.x, size_.x), y1 = px(c.clip.max.y, size_.y);
-        if (x1 <= x0 || y1 <= y0) continue;
-        glScissor(x0, y0, x1 - x0, y1 - y0);
-      }
-      bool coverage = false, flip = true;
-      switch (c.texture.kind) {
-        case ui::TextureKind::Font:
-          if (c.texture.font) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, font_texture(c.texture.font));
-            coverage = true, flip = false;
-          } else {
-            im.bind_texture(0, nullptr, *im.white);
-          }
-          break;
-        case ui::TextureKind::Sprite: {
-          auto it = im.sprites.find(c.texture.sprite);
-          im.bind_texture(0, it != im.sprites.end() ? it->second.get() : nullptr, *im.white);
-          break;
-        }
-        case ui::TextureKind::White: im.bind_texture(0, nullptr, *im.white); break;
-      }
-      glUniform1i(im.ui.coverage, coverage ? 1 : 0);
-      glUniform1i(im.ui.flip_v, flip ? 1 : 0);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(static_cast<uintptr_t>(c.first_index) * sizeof(uint32_t)));
-      ++stats_.draw_calls;
-      ++stats_.ui_draw_calls;
-      stats_.triangles += n / 3;
-    }
+  const ui::Rect frame{{0.0f, 0.0f}, screen};
+  for (const ui::CanvasDraw& d : im.canvases) {
+    if (d.mode == ui::RenderMode::World || (d.mode == ui::RenderMode::Camera && canvas_camera(d)))
+      continue;
+    // Clips are in frame pixels already.
+    im.draw_canvas(
+        d, ortho, [&](const ui::Rect& clip) { return clip.intersect(frame); }, stats_);
   }
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
@@ -1333,7 +1672,9 @@ void Renderer::render_ui() {
   glBindVertexArray(0);
 }
 
-void Renderer::wait() { glFinish(); }
+void Renderer::wait() {
+  glFinish();
+}
 
 Image Renderer::read_frame() {
   Image img;
@@ -1346,7 +1687,8 @@ Image Renderer::read_frame() {
   glReadPixels(0, 0, size_.x, size_.y, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
   size_t row = static_cast<size_t>(size_.x) * 4;
   for (int y = 0; y < size_.y; ++y)
-    std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &raw[static_cast<size_t>(size_.y - 1 - y) * row], row);
+    std::memcpy(&img.rgba[static_cast<size_t>(y) * row],
+                &raw[static_cast<size_t>(size_.y - 1 - y) * row], row);
   for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
   return img;
 }

@@ -16,22 +16,27 @@
 // the window (when there is a desktop) and can be read back or written as
 // PNG.
 //
-// After the cameras the interface goes on top: every canvas's draw list
-// (see engine/ui/draw_list.h) in order, screen canvases in frame pixels with
-// the origin at the bottom-left, world canvases through the main camera.
-// Camera canvases are drawn like overlays. Each frame every EventSystem's
-// screen_size is set to the frame size so touches meet what is drawn.
+// Canvases (see engine/ui/draw_list.h): a camera canvas is drawn by its
+// camera on the plane plane_distance ahead (covering its view as an overlay
+// would), a world canvas by every camera that sees its layer; both among
+// the blended objects, the farthest first, hidden by what stands before
+// them. After the cameras the overlays go on top in order, in frame pixels
+// with the origin at the bottom-left (so do camera canvases whose camera
+// does not draw). Each frame every EventSystem's screen_size is set to the
+// frame size so touches meet what is drawn.
+//
+// Before the cameras, the sun's shadow map is drawn (see shadows.h).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <glm/glm.hpp>
-
 #include "engine/core/engine.h"
+#include "engine/render/shadows.h"
 
 namespace eng {
 
@@ -53,6 +58,8 @@ struct FrameStats {
   int culled = 0;     // objects left out by the view test
   long long triangles = 0;
   int ui_draw_calls = 0;  // of draw_calls, those for the interface
+  int shadow_casters = 0;     // objects drawn into the shadow map
+  int shadow_draw_calls = 0;  // of draw_calls, those for the shadow map
 };
 
 class Renderer : public Service {
@@ -66,6 +73,8 @@ class Renderer : public Service {
 
   // When false the frame hook does nothing (draw with render()).
   bool auto_render = true;
+  // The sun's shadow map (see shadows.h).
+  ShadowSettings shadows;
 
   // Draws every camera into the frame and shows it on the window.
   void render();

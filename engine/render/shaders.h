@@ -22,11 +22,17 @@ uniform vec4 u_fog;
 uniform vec4 u_color;
 uniform vec4 u_tint;
 uniform vec3 u_fog_color;
+uniform mat4 u_shadow_vp;
+// Strength, normal offset in metres, and the distances from the camera
+// over which shadows fade out.
+uniform vec4 u_shadow;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
-out vec3 v_light;  // sun and sky, per vertex: the software rasterizer pays per pixel
+out vec3 v_light;  // sky, per vertex: the software rasterizer pays per pixel
+out vec3 v_sun;    // the sun's part, which shadows take away
+out vec4 v_shadow;  // where in the shadow map (0..1), and how much shadow shows
 out float v_fog;
 float fog_factor(float d) {
   if (u_fog.x < 0.5) return 1.0;
@@ -49,18 +55,37 @@ void main() {
   vec3 n = normalize(v_normal);
   // Two-sided surfaces are lit on the side that faces the sun.
   float nl = dot(n, u_sun_dir);
-  v_light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5) + u_sun_color * max(nl, 0.0);
-  v_fog = fog_factor(length(u_camera_pos - w.xyz));
+  v_light = mix(u_ambient_ground, u_ambient_sky, n.y * 0.5 + 0.5);
+  v_sun = u_sun_color * max(nl, 0.0);
+  float d = length(u_camera_pos - w.xyz);
+  v_fog = fog_factor(d);
+#ifdef SHADOWS
+  // Looked up a little off the surface, so that it does not shadow itself.
+  vec4 s = u_shadow_vp * vec4(w.xyz + n * u_shadow.y, 1.0);
+  v_shadow = vec4(s.xyz * 0.5 + 0.5, u_shadow.x * (1.0 - smoothstep(u_shadow.z, u_shadow.w, d)));
+#else
+  v_shadow = vec4(0.0);
+  v_light += v_sun;
+#endif
 #ifdef VERTEX_SHADED
   // Nothing in the surface asks for more than its corners' colours: shaded
-  // here, each pixel only blends them.
+  // here, each pixel only blends them (and, under shadows, looks up how
+  // much of the sun's part reaches it).
   vec4 albedo = u_color * u_tint * v_color;
 #ifdef UNLIT
   vec3 rgb = albedo.rgb;
 #else
   vec3 rgb = albedo.rgb * v_light;
 #endif
+#ifdef SHADOWS
+  v_sun *= albedo.rgb;
+  v_color = vec4(rgb, albedo.a);
+#elif defined(ADDITIVE)
+  // Fog hides what is added on top by taking it away, not by tinting it.
+  v_color = vec4(rgb * v_fog, albedo.a);
+#else
   v_color = vec4(mix(u_fog_color, rgb, v_fog), albedo.a);
+#endif
 #endif
   gl_Position = u_view_proj * w;
 }
@@ -72,6 +97,8 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in vec3 v_light;
+in vec3 v_sun;
+in vec4 v_shadow;
 in float v_fog;
 out vec4 o_color;
 uniform vec4 u_color;
@@ -100,7 +127,24 @@ uniform sampler2D u_layer2;
 uniform sampler2D u_layer3;
 uniform vec4 u_layer_st[4];  // 1/tile xy, offset zw
 uniform vec3 u_terrain_origin;
+uniform sampler2DShadow u_shadow_map;
+uniform float u_shadow_texel;  // one texel of the map, 0..1
 
+// How much of the sun gets here. One filtered tap blends 2x2 texels; soft
+// shadows take four, a 3x3-texel edge, for a third more of the frame.
+// Without a branch (each would run for every pixel anyway): outside the map
+// its border reads as open sky, and past its far end the fade has ended.
+float sunlight() {
+  vec3 p = vec3(v_shadow.xy, min(v_shadow.z, 1.0));
+#ifdef SOFT_SHADOWS
+  float t = u_shadow_texel * 0.5;
+  float lit = texture(u_shadow_map, vec3(p.x - t, p.y - t, p.z)) + texture(u_shadow_map, vec3(p.x + t, p.y - t, p.z)) +
+              texture(u_shadow_map, vec3(p.x - t, p.y + t, p.z)) + texture(u_shadow_map, vec3(p.x + t, p.y + t, p.z));
+  return 1.0 - v_shadow.w * (1.0 - lit * 0.25);
+#else
+  return 1.0 - v_shadow.w * (1.0 - texture(u_shadow_map, p));
+#endif
+}
 
 // Compiled in variants (see SurfaceKey in renderer.cpp): the software
 // rasterizer runs every branch of a shader for every pixel, so what a draw
@@ -109,7 +153,12 @@ uniform vec3 u_terrain_origin;
 // shading.
 void main() {
 #ifdef VERTEX_SHADED
+#ifdef SHADOWS
+  vec3 rgb = v_color.rgb + v_sun * sunlight();
+  o_color = vec4(mix(u_fog_color, rgb, v_fog), v_color.a);
+#else
   o_color = v_color;
+#endif
 #else
   vec4 albedo;
 #ifdef TERRAIN
@@ -141,7 +190,13 @@ void main() {
   rgb = albedo.rgb;
 #else
   {
+#ifdef SHADOWS
+    float sun = sunlight();
+    vec3 light = v_light + v_sun * sun;
+#else
+    const float sun = 1.0;
     vec3 light = v_light;
+#endif
     vec3 spec = vec3(0.0);
 #if defined(GLOSS) || defined(LIGHTS)
     {
@@ -153,7 +208,7 @@ void main() {
       {
         vec3 view = normalize(u_camera_pos - v_world);
         vec3 h = normalize(u_sun_dir + view);
-        spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir));
+        spec += u_sun_color * pow(max(dot(n, h), 0.0), 8.0 + 120.0 * u_gloss) * u_gloss * step(0.0, dot(n, u_sun_dir)) * sun;
       }
 #endif
 #ifdef LIGHTS
@@ -179,7 +234,12 @@ void main() {
 #ifdef EMISSION
   rgb += u_emission * texture(u_emission_tex, v_uv * u_emission_st.xy + u_emission_st.zw).rgb;
 #endif
+#ifdef ADDITIVE
+  // Fog hides what is added on top by taking it away, not by tinting it.
+  rgb *= v_fog;
+#else
   rgb = mix(u_fog_color, rgb, v_fog);
+#endif
   o_color = vec4(rgb, albedo.a);
 #endif
 }
