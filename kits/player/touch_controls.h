@@ -23,11 +23,8 @@
 #include "engine/core/object.h"
 #include "engine/ui/color.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
-
-namespace eng::ui {
-class Image;
-}
 
 namespace kit {
 

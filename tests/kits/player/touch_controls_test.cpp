@@ -261,8 +261,11 @@ TEST_F(TouchControlsTest, EveryButtonIsHitAtItsCentreAndNothingOverlaps) {
       input().touch_down(finger, r.center());
       frames(1);
       EXPECT_TRUE(button.held());
-      for (const Named& other : buttons)
-        if (other.button != b.button) EXPECT_FALSE((controls.*other.button)->held()) << other.name;
+      for (const Named& other : buttons) {
+        if (other.button != b.button) {
+          EXPECT_FALSE((controls.*other.button)->held()) << other.name;
+        }
+      }
       input().touch_up(finger++);
       frames(1);
       EXPECT_FALSE(button.held());
