@@ -25,6 +25,7 @@
 #include "engine/prefs/prefs_store.h"
 #include "engine/render/renderer.h"
 #include "game/flow/PrefsKeys.h"
+#include "kits/player/touch_controls.h"
 
 namespace {
 
@@ -168,6 +169,10 @@ int main(int argc, char** argv) {
     if (autoplay)
       fmt::print("unlocking_no_pref: {}\n", engine.prefs().get_int(PrefsKeys::unlocking_no_pref));
     std::fflush(stdout);
+    // The mouse is a finger: the phone controls stay up.
+    if (mouse_as_touch)
+      for (kit::TouchControls* c : engine.find_objects_of_type<kit::TouchControls>(true))
+        c->keep_shown = true;
     if (!autoplay) return;
     if (walk) {
       if (!walker) {

@@ -21,7 +21,9 @@
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "engine/ui/color.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/sprite.h"
 
 namespace kit {
@@ -128,10 +130,19 @@ class TouchLookPad : public eng::Component, public eng::ui::PointerHandler {
 class TouchButton : public eng::Component, public eng::ui::PointerHandler {
  public:
   TouchButton() = default;
-  TouchButton(const TouchButton& other) : Component(other), PointerHandler(other) {}
+  TouchButton(const TouchButton& other)
+      : Component(other),
+        PointerHandler(other),
+        face(other.face),
+        idle_color(other.idle_color),
+        pressed_color(other.pressed_color) {}
 
   // Raised when the first finger goes down on it.
   eng::Event<> pressed;
+  // Tinted pressed_color while held, idle_color otherwise (none: no change).
+  eng::Ref<eng::ui::Image> face;
+  eng::Color idle_color = eng::Color::white;
+  eng::Color pressed_color = eng::Color::white;
 
   bool held() const { return !fingers_.empty(); }
   // A finger went down on it in this frame's pointer pass.
@@ -146,12 +157,19 @@ class TouchButton : public eng::Component, public eng::ui::PointerHandler {
   void on_disable() override;
 
  private:
+  void show_state();
+
   std::vector<int> fingers_;
   uint64_t down_frame_ = UINT64_MAX;
   bool unread_press_ = false;
 };
 
 // The set of on-screen player controls, found by PlayerInput.
+//
+// They are shown while the player plays by touch and hidden once they play
+// with the keyboard, the mouse or a pad: a key press, looking with the mouse
+// or a pad button hides them, the next finger on the screen shows them
+// again. They start shown. The look pad, which draws nothing, stays.
 class TouchControls : public eng::Component {
  public:
   eng::Ref<TouchJoystick> joystick;
@@ -170,23 +188,44 @@ class TouchControls : public eng::Component {
   eng::Ref<TouchButton> flashlight;
   eng::Ref<TouchButton> fire_mode;
   eng::Ref<TouchButton> scope;
+  // Holds everything drawn (the stick and every button), shown and hidden
+  // as a whole.
+  eng::Ref<eng::GameObject> buttons;
+  // The mouse stands in for a finger (trying the phone controls on a
+  // desktop): shown whatever the keyboard and mouse do.
+  bool keep_shown = false;
+
+  bool shown() const;
+  void set_shown(bool shown);
 
   // Builds the default layout under `canvas` (an object with a Canvas):
-  // the stick at the bottom left, the look pad over the right half, jump and
-  // sprint buttons at the bottom right. Sizes are in canvas units.
-  static TouchControls& create(eng::GameObject& canvas, float stick_size = 220.0f,
-                               float button_size = 110.0f);
+  // a round stick at the bottom left, the look pad over the right half,
+  // jump and sprint at the bottom right, left of where the fire button
+  // goes. Sizes are in canvas units; every place scales with them.
+  static TouchControls& create(eng::GameObject& canvas, float stick_size = 200.0f,
+                               float button_size = 76.0f);
   // Adds the hunter's buttons in a group object of their own ("Weapon
   // Buttons", returned) so the game can show them only in first person: a
-  // big fire button at the right with aim and the scope beside it, reload
-  // and next weapon above them, crouch by jump and sprint, and camera,
-  // melee, grenade, flashlight and fire mode smaller along the top, each
-  // labelled.
-  eng::GameObject& add_weapon_buttons(float button_size = 110.0f);
+  // big fire button in the bottom right corner, aim, scope, reload and next
+  // weapon in an arc round it, crouch between jump and sprint, and the view,
+  // melee, grenade, flashlight and fire mode smaller in a row along the top
+  // edge, left of the corner where the pause button sits. The right thumb's
+  // buttons stay below 300 units up, where the hunt's ammo counter starts.
+  eng::GameObject& add_weapon_buttons(float button_size = 76.0f);
+
+  // Textures of the round buttons, for the renderer.
+  static constexpr const char* kDiscSprite = "touch_disc";
+  static constexpr const char* kRingSprite = "touch_ring";
 
  protected:
   // Offers itself to the scene's PlayerInputs that have no controls yet.
   void on_enable() override;
+  void start() override;
+  void update() override;
+
+ private:
+  void register_textures();
+  bool textures_registered_ = false;
 };
 
 }  // namespace kit
