@@ -86,7 +86,7 @@ TEST_F(GamePlayLanguage, ChangingTheLanguageRelabelsTheDialogsAndTheTextsOfPlay)
       {"RhinoQuest", "Name", "Rhino", "Nashorn"},
       {"SwitchControl", "Text", "Switch", "Wechseln"},
       {"Weapon Buttons", "Reload/Label", "RELOAD", "LADEN"},
-      {"Touch Controls", "Jump/Label", "JUMP", "SPRINGEN"},
+      {"Touch Controls", "Buttons/Jump/Label", "JUMP", "SPRINGEN"},
       {"Loading", "Text", "Loading...", "Wird geladen..."},
       {"FailDialogue", "EndingText", "Time's Up", "Die Zeit ist um"},
   };
