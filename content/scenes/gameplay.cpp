@@ -270,7 +270,8 @@ eng::Animation& BuildPainFlash(GameObject& dialogs, kit::FirstPersonPlayer& fps)
   flash.raycast_target = false;
   fps.painFlash = &flash;
   auto clip = std::make_shared<eng::AnimationClip>("PainFlash");
-  clip->add_field_curve("", "Image", "color.a", eng::AnimationCurve::linear(0.0f, 0.6f, 0.5f, 0.0f));
+  clip->add_field_curve("", "Image", "color.a",
+                        eng::AnimationCurve::linear(0.0f, 0.6f, 0.5f, 0.0f));
   clip->wrap_mode = eng::WrapMode::Once;
   auto& anim = pain.add_component<eng::Animation>();
   anim.clip = clip;
