@@ -23,7 +23,8 @@ class Cage_Player_Health : public eng::Component {
   // Its own audio source when not set.
   eng::Ref<eng::AudioSource> _audio;
 
+  void on_trigger_enter(eng::Collider& other) override;
+
  protected:
   void start() override;
-  void on_trigger_enter(eng::Collider& other) override;
 };
