@@ -112,6 +112,7 @@ struct Hunt {
 class PlayerHealthTest : public test::AnimalTest {
  protected:
   PlayerHealthTest() {
+    GameController::Level_End = false;  // a static: an earlier test may have ended a level
     engine.register_scene("GamePlay", [this](eng::Scene& s) { hunt = std::make_unique<Hunt>(s); });
     engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
     engine.load_scene_now("GamePlay");
@@ -284,6 +285,7 @@ TEST_F(PlayerHealthTest, TheCageHurtsTheFirstPersonPlayerOnlyForFlesh) {
 class OlderHealthBar : public test::EngineTest {
  protected:
   OlderHealthBar() {
+    GameController::Level_End = false;
     engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
     manager = &make("LevelManager");
     game = &manager->add_component<GameController>();
