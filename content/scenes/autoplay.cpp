@@ -85,9 +85,10 @@ void AutoHunter::update() {
       next_step_ = 1e300;
       break;
     case AutoplayEnding::Death:
+      // Nothing is faked: it stands where the level put it and lets the
+      // animals come for it.
       if (now < next_step_) return;
-      eng::log::info("autoplay: the character dies");
-      game->Character_Death();
+      eng::log::info("autoplay: standing still for the animals");
       next_step_ = 1e300;
       break;
   }

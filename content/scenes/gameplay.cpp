@@ -21,6 +21,8 @@
 #include "content/scenes/screen_ui.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
+#include "engine/anim/animation.h"
+#include "engine/anim/animation_clip.h"
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
@@ -50,6 +52,8 @@
 #include "game/animals/AnimalHealthBar.h"
 #include "game/animals/AnimalSoundManager.h"
 #include "game/animals/AnimalSpawnTransformPoint.h"
+#include "game/animals/Damageable.h"
+#include "game/animals/FPS_Player_Health.h"
 #include "game/animals/NavMeshTargetPointHandler.h"
 #include "game/animals/PlayerHealthManager.h"
 #include "game/common/AnimalKinds.h"
@@ -255,21 +259,34 @@ struct Players {
   GameObject* fpsCamera = nullptr;
   GameObject* character = nullptr;
   GameObject* characterCamera = nullptr;
-  GameObject* fpsHud = nullptr;         // crosshair, scope, pain flash
+  GameObject* fpsHud = nullptr;         // crosshair, scope
+  eng::Animation* painFlash = nullptr;  // the red flash of a blow, both bodies
   GameObject* weaponButtons = nullptr;  // the hunter's on-screen buttons
 };
 
-// The hunter's HUD under the controls canvas: the aiming crosshair (found by
-// the level controller by its name), the sniper scope's overlay and zoom
-// slider, the pain flash; the death fade goes on the dialog canvas, over
-// everything.
-GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
-  auto& hud = Fill(canvas, "FpsHud");
-  auto& pain = Fill(hud, "PainFlash");
+// The red flash of a blow, over everything but the dialogs: the
+// first-person player fades it himself, the character's blows play its clip.
+eng::Animation& BuildPainFlash(GameObject& dialogs, kit::FirstPersonPlayer& fps) {
+  auto& pain = Fill(dialogs, "PainFlash");
   auto& flash = pain.add_component<ui::Image>();
   flash.color = Color{0.75f, 0.05f, 0.02f, 0.0f};
   flash.raycast_target = false;
   fps.painFlash = &flash;
+  auto clip = std::make_shared<eng::AnimationClip>("PainFlash");
+  clip->add_field_curve("", "Image", "color.a",
+                        eng::AnimationCurve::linear(0.0f, 0.6f, 0.5f, 0.0f));
+  clip->wrap_mode = eng::WrapMode::Once;
+  auto& anim = pain.add_component<eng::Animation>();
+  anim.clip = clip;
+  anim.play_automatically = false;
+  return anim;
+}
+
+// The hunter's HUD under the controls canvas: the aiming crosshair (found by
+// the level controller by its name), the sniper scope's overlay and zoom
+// slider; the death fade goes on the dialog canvas, over everything.
+GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
+  auto& hud = Fill(canvas, "FpsHud");
 
   kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
 
@@ -357,7 +374,9 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
       eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
   body.tpWeaponModel = &tpRifle;
   body.show_first_person();
+  p.painFlash = &BuildPainFlash(dialogs, *rig.fps);
   p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
+  rig.player->add_component<Damageable>();  // where the animals' strikes land
   for (const auto& o : s.objects())  // the weapons' shading looks for the sun
     if (o->name() == "Sun") rig.weapons->get_component<kit::FpsWeaponSwitcher>()->sunLightObj = o.get();
   p.fpsMain->set_active(false);  // a hunt opens on the character
@@ -373,6 +392,7 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   animator.add_parameter("Grounded", eng::ParamType::Bool);
   animator.add_parameter("die", eng::ParamType::Trigger);
   p.character->add_component<art::HumanPuppet>(5);
+  p.character->add_component<Damageable>();
   auto& walker = p.character->add_component<kit::ThirdPersonCharacter>();
   walker.input = &input;
   p.characterCamera = &s.create("Character Camera");
@@ -485,6 +505,25 @@ GameObject& BuildPause(GameObject& canvas) {
   return pause;
 }
 
+// The player's health under the clock: a red cross and a bar in the game's
+// slider style, without a handle. A cover keeps fingers off it: a press
+// there lands on the HUD, never on the slider.
+ui::Slider& BuildHealthBar(GameObject& canvas) {
+  auto& group = Box(canvas, "PlayerHealth", {0.5f, 1.0f}, {0, -92}, {200, 28});
+  const Color red{0.85f, 0.12f, 0.1f, 1.0f};
+  auto& cross = Box(group, "Cross", {0.0f, 0.5f}, {0, 0}, {22, 22});
+  Panel(Box(cross, "Across", {0.5f, 0.5f}, {0, 0}, {22, 8}), red).raycast_target = false;
+  Panel(Box(cross, "Down", {0.5f, 0.5f}, {0, 0}, {8, 22}), red).raycast_target = false;
+  auto& bar = Box(group, "Bar", {1.0f, 0.5f}, {0, 0}, {170, 28});
+  auto& slider = bar.add_component<ui::Slider>();
+  slider.show_handle = false;
+  slider.set_max_value(100.0f);
+  slider.set_value(100.0f);
+  auto& cover = Fill(group, "TouchGuard").add_component<ui::Image>();
+  cover.color = Color{0.0f, 0.0f, 0.0f, 0.0f};
+  return slider;
+}
+
 QuestManager& BuildQuestPanel(GameObject& canvas) {
   auto& panel = Box(canvas, "QuestPanel", {0.0f, 1.0f}, {20, -20}, {240, 80});
   Panel(panel);
@@ -563,6 +602,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   Panel(clock);
   Label(clock, "", 40);
   auto& timer = clock.add_component<Timer>();
+  ui::Slider& healthBar = BuildHealthBar(generalCanvas);
   auto& caption = Box(generalCanvas, "Caption", {0.5f, 0.0f}, {0, 160}, {900, 60});
   Label(caption, "", 32, ui::TextAnchor::MiddleCenter, Color{1.0f, 0.95f, 0.8f, 1.0f});
   caption.add_component<FadeAnimScript>().text = caption.get_component<ui::Text>();
@@ -581,7 +621,10 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   switcher.thirdPerson = p.character;
   switcher.firstPersonCamera = p.fpsCamera->get_component<eng::Camera>();
   switcher.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
-  flow.add_component<PlayerHealthManager>().Fps_Player = p.fpsPlayer;
+  auto& health = flow.add_component<PlayerHealthManager>();
+  health.Player_Health_Dec_Val = 10.0f;  // ten blows kill him, on foot as in the character
+  health.Fps_Player = p.fpsPlayer;
+  health.Character_Player = p.character;
   flow.add_component<eng::AudioSource>();  // the death sound's voice
 
   auto& game = flow.add_component<GameController>();
@@ -607,6 +650,12 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   game.cameraAfterObjective = {p.fpsCamera->get_component<eng::Camera>(),
                                p.characterCamera->get_component<eng::Camera>()};
   timer.game_contr = &game;
+  auto& bar = flow.add_component<FPS_Player_Health>();
+  bar.Hslider = &healthBar;
+  bar.fps_ = p.fpsPlayer->get_component<kit::FirstPersonPlayer>();
+  bar.Red_bg = p.painFlash;
+  bar.game_controler = &game;
+  health.fps_health_for_Simple_Chrt = &bar;
 
   auto& typer = objective.child(3)->add_component<Typer>();
   typer.UIText = objective.child(3)->get_component<ui::Text>();

@@ -142,14 +142,9 @@ void Rendom_NevMesh::Attack() {
 eng::Routine Rendom_NevMesh::Blow() {
   Bool_For_Courotine = false;
   co_await eng::wait_seconds(1.0);
-  // The form the player is in when the blow lands takes it; his health
-  // components pick the amount (the first-person one takes this blow's
-  // value, the character a fixed step).
-  if (PlayerHealthManager::Instance) {
-    glm::vec3 dir(0.0f);
-    if (player_)
-      dir = eng::safe_normalize(player_->transform().position() - transform().position());
-    PlayerHealthManager::Instance->getDamaged({dir, Player_Health_Dec_Val});
-  }
+  // The form the player is in when the blow lands takes it: on foot this
+  // blow's value, as the character a fixed step.
+  if (PlayerHealthManager::Instance)
+    PlayerHealthManager::Instance->Land_Blow(Player_Health_Dec_Val, &transform());
   Bool_For_Courotine = true;
 }

@@ -1,7 +1,8 @@
 // The scripted hunter plays the first levels to the end in the game itself
 // (headless, a fresh data directory): it walks up to the targets and shoots
 // them with the weapon in its hands; the level ends "complete" only if the
-// shots really brought every target down.
+// shots really brought every target down. Standing still where a buffalo
+// grazes, it is killed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -94,5 +95,24 @@ TEST_P(ScriptedHunt, CompletesTheLevelByShooting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ScriptedHunt, ::testing::Values(1, 2, 3));
+
+// Level 6 puts a buffalo 22 m from the start: a hunter who stands still is
+// struck once a second until he dies, and the level fails.
+TEST(ScriptedDeath, AHunterWhoStandsStillIsKilledByTheAnimals) {
+  const fs::path data =
+      fs::temp_directory_path() / ("longshot-autoplay-death-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data);
+  GameRun r = run_game(
+      {"--headless", "--level", "6", "--autoplay", "death", "--data-dir", data.string()}, 240);
+  fs::remove_all(data);
+  ASSERT_TRUE(WIFEXITED(r.status)) << r.out;
+  EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.out;
+  EXPECT_NE(r.out.find("comes for 'FPS Player'"), std::string::npos) << r.out;
+  EXPECT_EQ(count(r.out, "player struck by an animal"), 10) << r.out;
+  EXPECT_EQ(count(r.out, "die-----"), 1) << r.out;
+  EXPECT_NE(r.out.find("LevelEnd: GameOver"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
+}
 
 }  // namespace

@@ -58,16 +58,19 @@ TEST_F(GamePlayScene, EveryOtherEndingReachesTheResultsAsGameOver) {
   struct Case {
     const char* name;
     content::AutoplayEnding ending;
+    int level;
     int time_up;
   } cases[] = {
-      {"failed", content::AutoplayEnding::Fail, 0},
-      {"death", content::AutoplayEnding::Death, 0},
-      {"timed out", content::AutoplayEnding::TimeOut, 1},
+      {"failed", content::AutoplayEnding::Fail, 1, 0},
+      // A buffalo grazes 22 m from the start of level 6: standing still, he
+      // is killed long before the clock runs out.
+      {"death", content::AutoplayEnding::Death, 6, 0},
+      {"timed out", content::AutoplayEnding::TimeOut, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine.prefs().set_int(PrefsKeys::timeUp, 0);
-    Start(1, c.ending);
+    Start(c.level, c.ending);
     PlayToResults(60.0 * 20);
     EXPECT_EQ(engine.active_scene().name(), "LevelComplet");
     EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "GameOver");

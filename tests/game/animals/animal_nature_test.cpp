@@ -150,11 +150,12 @@ TEST_F(AnimalNatureTest, AStrikeOnABodyWithoutItsOwnReceiverReachesThePlayersHea
   manager.onPlayerHit.subscribe([&](float amount) { blows.push_back(amount); });
   engine.destroy(*body);
   body = nullptr;
+  manager.Player_Health_Dec_Val = 15.0f;
   auto buffalo = beast(AnimalNature::Harmful, {0, 0, 0});
-  buffalo.animal.set_attack_damage(15.0f);
   place_player({6, 0, 0});
   ASSERT_TRUE(run_until([&] { return buffalo.animal.attack(); }, 5));
-  frames(int(2.2 * 60));
+  // The first strike comes half a second into the attack and lands a second later.
+  frames(int(2.7 * 60));
   EXPECT_EQ(manager.blowsTaken, 2);
   EXPECT_EQ(blows, (std::vector<float>{15.0f, 15.0f}));
 }
