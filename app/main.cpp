@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   std::optional<int> level;
   bool verbose = false;
   std::string screenshot;
+  std::string shadows_mode = "auto";
   int width = 1280, height = 720;
   bool mouse_as_touch = false;
   std::string autoplay_mode;
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
   cli.add_option("--height", height, "Window or screenshot height")->check(CLI::Range(16, 8192));
   cli.add_flag("--mouse-touch", mouse_as_touch,
                "The mouse also acts as a finger (try the phone controls)");
+  cli.add_option("--shadows", shadows_mode,
+                 "Sun shadows: auto (on with a graphics card, off on a software rasterizer, "
+                 "where they cost a third of the frame), on or off")
+      ->check(CLI::IsMember({"auto", "on", "off"}))
+      ->capture_default_str();
   cli.add_flag("-v,--verbose", verbose, "Print the engine's info lines too");
   auto* autoplay_option =
       cli.add_option(
@@ -147,7 +153,14 @@ int main(int argc, char** argv) {
 
   eng::SdlInput* sdl_input = nullptr;
   if (window) {
-    engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(width, height));
+    auto& renderer = engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(width, height));
+    const std::string gl = window->gl_description();
+    const bool software = gl.find("llvmpipe") != std::string::npos ||
+                          gl.find("softpipe") != std::string::npos ||
+                          gl.find("swrast") != std::string::npos;
+    renderer.shadows.enabled = shadows_mode == "on" || (shadows_mode == "auto" && !software);
+    if (software && shadows_mode == "auto")
+      eng::log::info("software rasterizer ({}): sun shadows off (--shadows on to see them)", gl);
     if (window->mode() == eng::DisplayMode::Desktop) {
       auto source = std::make_unique<eng::SdlInput>(window.get());
       source->mouse_as_touch = mouse_as_touch;
