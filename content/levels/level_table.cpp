@@ -11,6 +11,7 @@
 
 #include "content/art/animals.h"
 #include "content/maps/savanna.h"
+#include "engine/core/data_files.h"
 
 namespace content::levels {
 
@@ -282,28 +283,8 @@ LoadResult load(const std::filesystem::path& file) {
 }
 
 std::filesystem::path default_levels_file() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("LONGSHOT_DATA_DIR"); dir && *dir)
-    candidates.push_back(fs::path(dir) / "levels" / "levels.json");
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty())
-    candidates.push_back(exe.parent_path() / ".." / "share" / "longshot" / "levels" / "levels.json");
-#ifdef LONGSHOT_SOURCE_DIR
-  const fs::path source = fs::path(LONGSHOT_SOURCE_DIR) / "content" / "levels" / "levels.json";
-#else
-  // The tree this file was compiled from, then the working directory.
-  const fs::path source = fs::path(__FILE__).parent_path() / "levels.json";
-  candidates.push_back(source);
-  candidates.push_back(fs::path("content") / "levels" / "levels.json");
-#endif
-#ifdef LONGSHOT_SOURCE_DIR
-  candidates.push_back(source);
-#endif
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.lexically_normal();
-  return source.lexically_normal();
+  return eng::find_data_file("levels", "levels.json",
+                             std::filesystem::path(LONGSHOT_SOURCE_DIR) / "content" / "levels");
 }
 
 }  // namespace content::levels

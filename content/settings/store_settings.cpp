@@ -6,30 +6,15 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/core/data_files.h"
 #include "engine/core/log.h"
 #include "engine/platform/open_url.h"
 
 namespace content::settings {
 
 std::filesystem::path store_settings_file() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("LONGSHOT_DATA_DIR"); dir && *dir)
-    candidates.push_back(fs::path(dir) / "settings" / "store.json");
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty())
-    candidates.push_back(exe.parent_path() / ".." / "share" / "longshot" / "settings" /
-                         "store.json");
-#ifdef LONGSHOT_SOURCE_DIR
-  const fs::path source = fs::path(LONGSHOT_SOURCE_DIR) / "content" / "settings" / "store.json";
-#else
-  const fs::path source = fs::path(__FILE__).parent_path() / "store.json";
-#endif
-  candidates.push_back(source);
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.lexically_normal();
-  return source.lexically_normal();
+  return eng::find_data_file("settings", "store.json",
+                             std::filesystem::path(LONGSHOT_SOURCE_DIR) / "content" / "settings");
 }
 
 StoreAddresses read_store_settings(const std::filesystem::path& file) {

@@ -10,6 +10,7 @@
 
 #include "content/audio/sounds.h"
 #include "content/weapons/weapon_sounds.h"
+#include "engine/core/data_files.h"
 #include "game/weapons/WeaponBehavior.h"
 
 namespace content::weapons {
@@ -450,24 +451,8 @@ LoadResult load(const std::filesystem::path& file) {
 }
 
 std::filesystem::path default_weapons_file() {
-  namespace fs = std::filesystem;
-  std::vector<fs::path> candidates;
-  if (const char* dir = std::getenv("LONGSHOT_DATA_DIR"); dir && *dir)
-    candidates.push_back(fs::path(dir) / "weapons" / "weapons.json");
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty())
-    candidates.push_back(exe.parent_path() / ".." / "share" / "longshot" / "weapons" /
-                         "weapons.json");
-#ifdef LONGSHOT_SOURCE_DIR
-  const fs::path source = fs::path(LONGSHOT_SOURCE_DIR) / "content" / "weapons" / "weapons.json";
-#else
-  const fs::path source = fs::path(__FILE__).parent_path() / "weapons.json";
-#endif
-  candidates.push_back(source);
-  for (const auto& c : candidates)
-    if (fs::is_regular_file(c, ec)) return c.lexically_normal();
-  return source.lexically_normal();
+  return eng::find_data_file("weapons", "weapons.json",
+                             std::filesystem::path(LONGSHOT_SOURCE_DIR) / "content" / "weapons");
 }
 
 std::shared_ptr<const eng::AudioClip> weapon_sound(std::string_view name) {

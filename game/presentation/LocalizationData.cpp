@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/data_files.h"
+
 namespace fs = std::filesystem;
 
 std::optional<LocalizationData> LocalizationData::FromJson(std::string_view text,
@@ -51,17 +53,7 @@ static std::vector<fs::path>& FolderOverride() {
 
 std::vector<fs::path> LanguageFileFolders() {
   if (!FolderOverride().empty()) return FolderOverride();
-  std::vector<fs::path> folders;
-  if (const char* dir = std::getenv("LONGSHOT_DATA_DIR"); dir && *dir)
-    folders.push_back(fs::path(dir) / "lang");
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec && !exe.empty())
-    folders.push_back(exe.parent_path() / ".." / "share" / "longshot" / "lang");
-#ifdef LONGSHOT_SOURCE_DIR
-  folders.push_back(fs::path(LONGSHOT_SOURCE_DIR) / "content" / "lang");
-#endif
-  return folders;
+  return eng::data_folders("lang", fs::path(LONGSHOT_SOURCE_DIR) / "content" / "lang");
 }
 
 void SetLanguageFileFolders(std::vector<fs::path> folders) {
