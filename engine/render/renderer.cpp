@@ -18,6 +18,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
+#include "engine/render/gl_program.h"
 #include "engine/render/gpu_garbage.h"
 #include "engine/render/instances.h"
 #include "engine/render/light.h"
@@ -150,37 +151,7 @@ int sky_polygon(const glm::mat4& inverse_view_proj, std::array<glm::vec2, 8>& ou
   return n >= 3 ? n : 0;
 }
 
-GLuint compile(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log::error("Renderer: shader does not compile: {}", buf);
-  }
-  return s;
-}
-
-GLuint link(const char* vs, const char* fs) {
-  GLuint p = glCreateProgram();
-  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-  glAttachShader(p, v);
-  glAttachShader(p, f);
-  glLinkProgram(p);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-    log::error("Renderer: shader does not link: {}", buf);
-  }
-  glDeleteShader(v);
-  glDeleteShader(f);
-  return p;
-}
+GLuint link(const char* vs, const char* fs) { return gl::link_program(vs, fs, "Renderer"); }
 
 // The planes of a view (normals inward) and a sphere test against them.
 struct Frustum {

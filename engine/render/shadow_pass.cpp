@@ -6,6 +6,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
+#include "engine/render/gl_program.h"
 
 namespace eng::detail {
 
@@ -34,20 +35,6 @@ constexpr const char* kDepthFragment = R"(#version 330 core
 void main() {}
 )";
 
-GLuint compile(GLenum kind, const char* src) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &src, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char buf[2048];
-    glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-    log::error("Shadows: shader does not compile: {}", buf);
-  }
-  return s;
-}
-
 float wind_of(const ShadowCaster& c) {
   if (!c.materials || c.materials->empty() || !c.materials->front()) return 0.0f;
   float wind = 0.0f;
@@ -59,17 +46,7 @@ float wind_of(const ShadowCaster& c) {
 }  // namespace
 
 ShadowPass::ShadowPass() {
-  program_ = glCreateProgram();
-  GLuint v = compile(GL_VERTEX_SHADER, kDepthVertex),
-         f = compile(GL_FRAGMENT_SHADER, kDepthFragment);
-  glAttachShader(program_, v);
-  glAttachShader(program_, f);
-  glLinkProgram(program_);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) log::error("Shadows: the depth shader does not link");
-  glDeleteShader(v);
-  glDeleteShader(f);
+  program_ = gl::link_program(kDepthVertex, kDepthFragment, "Shadows");
   view_proj_ = glGetUniformLocation(program_, "u_view_proj");
   time_ = glGetUniformLocation(program_, "u_time");
   wind_ = glGetUniformLocation(program_, "u_wind");
