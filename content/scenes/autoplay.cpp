@@ -8,11 +8,13 @@
 #include "engine/core/log.h"
 #include "engine/input/scripted_input.h"
 #include "engine/math/math.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/toggle.h"
 #include "game/animals/Animal.h"
+#include "game/animals/AnimalNavigator.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
@@ -149,6 +151,96 @@ void AutoHunter::Trigger(bool on) {
   in->set_pad_axis(eng::PadAxis::RightTrigger, on ? 1.0f : 0.0f);
 }
 
+Animal* AutoHunter::NearestAttacker(const glm::vec3& from) const {
+  Animal* best = nullptr;
+  float best_d = eng::kInfinity;
+  for (kit::Animal* live : kit::Animal::live()) {
+    auto* animal = dynamic_cast<Animal*>(live);
+    if (!animal || animal->death() || animal->animalNature != AnimalNature::Harmful ||
+        !animal->game_object().active_in_hierarchy())
+      continue;
+    const float d = glm::distance(from, animal->centre());
+    auto* legs = animal->game_object().get_component<AnimalNavigator>();
+    const bool charging = legs && legs->chasing() && d < alert_range;
+    if (!charging && !animal->attack()) continue;
+    if (d < best_d) best_d = d, best = animal;
+  }
+  return best;
+}
+
+int AutoHunter::SlotOf(const kit::FirstPersonPlayer& player,
+                       const std::vector<std::string>& names) const {
+  if (!player.weapons) return -1;
+  const auto all = player.weapons->weapons();
+  for (const std::string& name : names)
+    for (int i = 0; i < static_cast<int>(all.size()); ++i)
+      if (auto* w = all[i]->get_component<WeaponBehavior>();
+          w && w->haveWeapon && w->weaponName == name)
+        return i;
+  return -1;
+}
+
+bool AutoHunter::Draw(kit::FirstPersonPlayer& player, int slot) {
+  kit::FpsWeaponSwitcher* switcher = player.weapons.get();
+  if (!switcher || slot < 0) return true;  // nothing to change to: what is in hand
+  if (switcher->switching) return false;
+  if (switcher->currentWeapon == slot) return true;
+  auto* in = script(engine());
+  const double now = engine().time().time();
+  // One request at a time: the switch starts on the frame that sees it.
+  if (!in || (asked_at_ >= 0.0 && now - asked_at_ < 0.25)) return false;
+  asked_at_ = now;
+  if (slot < 9)
+    in->tap(static_cast<eng::Key>(static_cast<int>(eng::Key::Digit1) + slot));
+  else
+    in->tap(eng::Key::Tab);
+  return false;
+}
+
+float AutoHunter::LookAt(kit::FirstPersonPlayer& player, const glm::vec3& eye,
+                         const glm::vec3& at) {
+  const glm::vec3 to = at - eye;
+  const float flat = glm::length(glm::vec2(to.x, to.z));
+  const float yaw = std::atan2(to.x, to.z) * eng::kRad2Deg;
+  const float pitch = std::atan2(to.y, flat) * eng::kRad2Deg;
+  player.look->set_angles(yaw, pitch);
+  return glm::length(to);
+}
+
+void AutoHunter::ReportDown(const kit::FirstPersonPlayer& player, const std::string& name) {
+  const WeaponBehavior* gun = CurrentWeapon(player);
+  eng::log::info("autoplay: {} down ({} shots of the {} so far)", name, gun ? gun->shotsFired() : 0,
+                 gun ? gun->weaponName : "weapon");
+}
+
+void AutoHunter::Defend(kit::FirstPersonPlayer& player, const glm::vec3& eye, Animal& attacker) {
+  if (&attacker.game_object() != attacker_.get()) {
+    attacker_ = &attacker.game_object();
+    attacker_name_ = attacker.game_object().name();
+    eng::log::info("autoplay: the {} comes at the hunter ({:.0f} m): dealing with it first",
+                   attacker_name_, glm::distance(eye, attacker.centre()));
+  }
+  Walk(false);
+  const glm::vec3 aim = attacker.centre();
+  const float distance = LookAt(player, eye, aim);
+  // The shotgun up close, the rifle further out; in between, what is in hand.
+  const int rifle = SlotOf(player, rifles);
+  const int close = SlotOf(player, {shotgun});
+  const int current = player.weapons ? player.weapons->currentWeapon : -1;
+  int want = rifle >= 0 ? rifle : close;
+  if (close >= 0 && distance < close_range) want = close;
+  if (distance < close_range + 4.0f && (current == rifle || current == close) && current >= 0)
+    want = current;
+  if (!Draw(player, want >= 0 ? want : hunting_slot_)) {
+    Trigger(false);
+    return;
+  }
+  // A hit makes the animal reel for a moment, and shots in that moment do
+  // nothing: it fires again once the animal has taken the blow.
+  const bool clear = ClearLine(eye, attacker.game_object(), aim);
+  Trigger(clear && !attacker.taking_damage() && !trigger_);
+}
+
 void AutoHunter::Hunt() {
   auto* player = engine().find_object_of_type<kit::FirstPersonPlayer>();
   if (!player || !player->is_active_and_enabled() || !player->look || !player->mainCamera) {
@@ -156,16 +248,25 @@ void AutoHunter::Hunt() {
     Trigger(false);
     return;
   }
+  if (hunting_slot_ < 0 && player->weapons && !player->weapons->switching)
+    hunting_slot_ = player->weapons->currentWeapon;
   const glm::vec3 eye = player->mainCamera->transform().position();
+  // The animal that came for it last frame: did it fall?
+  if (attacker_ && attacker_->get_component<Animal>()->death()) {
+    ReportDown(*player, attacker_name_);
+    if (attacker_.get() == target_.get()) target_ = nullptr, was_hunting_ = false;
+    attacker_ = nullptr;
+  }
+  if (Animal* attacker = NearestAttacker(eye)) {
+    Defend(*player, eye, *attacker);
+    return;
+  }
+  attacker_ = nullptr;
   // The animal hunted last frame: did it fall?
   if (target_) down_ = target_->get_component<Animal>()->death();
   eng::GameObject* target = NearestTarget(eye);
   if (target != target_.get()) {
-    if (was_hunting_ && down_) {
-      const WeaponBehavior* gun = CurrentWeapon(*player);
-      eng::log::info("autoplay: {} down ({} shots of the {} so far)", hunted_,
-                     gun ? gun->shotsFired() : 0, gun ? gun->weaponName : "weapon");
-    }
+    if (was_hunting_ && down_) ReportDown(*player, hunted_);
     was_hunting_ = target != nullptr;
     target_ = target;
     if (target) hunted_ = target->name();
@@ -176,17 +277,20 @@ void AutoHunter::Hunt() {
     Trigger(false);
     return;
   }
+  // Back to the hunting weapon before anything else.
+  if (!Draw(*player, hunting_slot_)) {
+    Walk(false);
+    Trigger(false);
+    return;
+  }
   Animal* animal = target->get_component<Animal>();
   down_ = false;
   const glm::vec3 aim = animal->centre();
-  const glm::vec3 to = aim - eye;
-  const float flat = glm::length(glm::vec2(to.x, to.z));
-  const float yaw = std::atan2(to.x, to.z) * eng::kRad2Deg;
-  const float pitch = std::atan2(to.y, flat) * eng::kRad2Deg;
-  player->look->set_angles(yaw, pitch);
-  const float distance = glm::length(to);
+  const float distance = LookAt(*player, eye, aim);
   const bool clear = distance < engage_range && ClearLine(eye, *target, aim);
-  Walk(!clear || distance > close_enough);
+  // A dangerous animal is shot from where it is first in reach, not walked up to.
+  const bool keep_off = animal->animalNature == AnimalNature::Harmful;
+  Walk(!clear || (!keep_off && distance > close_enough));
   // A pull every other frame: a semi-automatic weapon needs the trigger let
   // go between shots, an automatic one keeps to its rate regardless.
   Trigger(clear && !trigger_);

@@ -6,16 +6,25 @@
 // line, then aims at the middle of its body and pulls the trigger (the
 // pad's right trigger) with whatever weapon the level put in its hands,
 // until every target is down. Nothing is killed any other way.
+//
+// It defends itself like a sensible player: when a harmful animal comes for
+// it (chasing it within `alert_range`, or striking it), it stops, turns to
+// the nearest such attacker and draws a fast weapon through the number keys
+// (an automatic rifle, the shotgun once the animal is within `close_range`),
+// fires whenever the animal is not reeling from the last hit, and once no
+// attacker is left draws the hunting weapon again for its targets.
 #pragma once
 
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
+class Animal;
 namespace kit {
 class FirstPersonPlayer;
 }
@@ -36,6 +45,11 @@ class AutoHunter : public eng::Component {
   float give_up_after = 3.0f;  // before a failure or a death
   float engage_range = 45.0f;  // metres: closer than this, with a clear line, it shoots
   float close_enough = 12.0f;  // metres: it stops walking
+  float alert_range = 35.0f;   // metres: a charging animal closer than this is dealt with
+  float close_range = 8.0f;    // metres: the shotgun's (the rifle again beyond 12)
+  // Weapons for an attacker, by name, the first one owned taken.
+  std::vector<std::string> rifles{"m4", "ak47", "m19", "mp5"};
+  std::string shotgun = "shotgun";
 
   // Shots the hunter has pulled the trigger for (for the log and tests).
   int trigger_pulls() const { return pulls_; }
@@ -46,6 +60,15 @@ class AutoHunter : public eng::Component {
  private:
   void Hunt();
   eng::GameObject* NearestTarget(const glm::vec3& from) const;
+  Animal* NearestAttacker(const glm::vec3& from) const;
+  void Defend(kit::FirstPersonPlayer& player, const glm::vec3& eye, Animal& attacker);
+  // Turns the view to `at`; the distance to it.
+  float LookAt(kit::FirstPersonPlayer& player, const glm::vec3& eye, const glm::vec3& at);
+  // Asks for the weapon in `slot` as a player does (its number key, the
+  // next-weapon key beyond 9); true once it is drawn and ready.
+  bool Draw(kit::FirstPersonPlayer& player, int slot);
+  int SlotOf(const kit::FirstPersonPlayer& player, const std::vector<std::string>& names) const;
+  void ReportDown(const kit::FirstPersonPlayer& player, const std::string& name);
   bool ClearLine(const glm::vec3& from, eng::GameObject& target, const glm::vec3& at) const;
   void Walk(bool on);
   void Trigger(bool on);
@@ -57,6 +80,10 @@ class AutoHunter : public eng::Component {
   std::string hunted_;
   int pulls_ = 0;
   eng::Ref<eng::GameObject> target_;
+  eng::Ref<eng::GameObject> attacker_;
+  std::string attacker_name_;
+  int hunting_slot_ = -1;  // the weapon the level put in its hands
+  double asked_at_ = -1.0;
 };
 
 // A scripted player for the whole game, from the start-up screen on: it

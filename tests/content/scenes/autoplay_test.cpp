@@ -1,8 +1,8 @@
 // The scripted hunter plays the first levels to the end in the game itself
 // (headless, a fresh data directory): it walks up to the targets and shoots
-// them with the weapon in its hands; the level ends "complete" only if the
-// shots really brought every target down. Standing still where a buffalo
-// grazes, it is killed.
+// them with the weapon in its hands, turning first on any animal that comes
+// for it; the level ends "complete" only if the shots really brought every
+// target down. Standing still where a buffalo grazes, it is killed.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -94,7 +94,9 @@ TEST_P(ScriptedHunt, CompletesTheLevelByShooting) {
   EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ScriptedHunt, ::testing::Values(1, 2, 3));
+// Level 6 sends buffalo and a rhino at the hunter: it wins only by turning
+// on them with a fast weapon before they strike it down.
+INSTANTIATE_TEST_SUITE_P(Levels, ScriptedHunt, ::testing::Values(1, 2, 3, 6));
 
 // Level 6 puts a buffalo 22 m from the start: a hunter who stands still is
 // struck once a second until he dies, and the level fails.
