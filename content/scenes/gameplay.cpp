@@ -97,24 +97,13 @@ GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
   return o;
 }
 
-// A box anchored (and pivoted) at `anchor` of its parent.
+// The screens' shared builders, under the names this file uses.
 GameObject& Box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
-  auto& o = parent.scene().create(name, &parent);
-  auto& rt = o.add_component<ui::RectTransform>();
-  rt.anchor_min = rt.anchor_max = rt.pivot = anchor;
-  rt.anchored_position = pos;
-  rt.size_delta = size;
-  return o;
+  return screens::box(parent, name, anchor, pos, size);
 }
 
-// A box filling its parent, `inset` in from every side.
 GameObject& Fill(GameObject& parent, const std::string& name, float inset = 0.0f) {
-  auto& o = parent.scene().create(name, &parent);
-  auto& rt = o.add_component<ui::RectTransform>();
-  rt.anchor_min = {0, 0};
-  rt.anchor_max = {1, 1};
-  rt.size_delta = {-2.0f * inset, -2.0f * inset};
-  return o;
+  return screens::fill(parent, name, inset);
 }
 
 ui::Image& Panel(GameObject& o, Color color = ui::style::kPanel) {
@@ -126,13 +115,7 @@ ui::Image& Panel(GameObject& o, Color color = ui::style::kPanel) {
 
 ui::Text& Label(GameObject& o, std::string text, int size = ui::style::kBodyTextSize,
                 ui::TextAnchor align = ui::TextAnchor::MiddleCenter, Color color = Color::white) {
-  auto& t = o.add_component<ui::Text>();
-  t.set_text(std::move(text));
-  t.font_size = size;
-  t.alignment = align;
-  t.color = color;
-  t.raycast_target = false;
-  return t;
+  return screens::label(o, std::move(text), size, align, color);
 }
 
 // The label shows the text of `key` (from its first frame on, and again

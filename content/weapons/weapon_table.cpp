@@ -288,21 +288,10 @@ class WeaponReader {
             return Value(static_cast<int>(*d));
           } else if constexpr (std::is_same_v<M, float W::*> || std::is_same_v<M, double W::*>) {
             if (auto d = number(key, v)) return Value(*d);
-          } else if constexpr (std::is_same_v<M, std::vector<float> W::*>) {
-            if (!v.is_array()) {
-              fail(key, "must be a list of numbers");
-              return std::nullopt;
-            }
-            std::vector<float> out;
-            for (const auto& e : v) {
-              auto d = number(key, e);
-              if (!d) return std::nullopt;
-              out.push_back(*d);
-            }
-            return Value(std::move(out));
-          } else {  // glm::vec3
-            if (!v.is_array() || v.size() != 3) {
-              fail(key, "must be a list of three numbers");
+          } else {  // a list of numbers, or a glm::vec3 (exactly three of them)
+            constexpr bool vec3 = !std::is_same_v<M, std::vector<float> W::*>;
+            if (!v.is_array() || (vec3 && v.size() != 3)) {
+              fail(key, vec3 ? "must be a list of three numbers" : "must be a list of numbers");
               return std::nullopt;
             }
             std::vector<float> out;
