@@ -63,7 +63,9 @@ constexpr GLenum kUploadUnit = 7;
 constexpr GLenum kShadowUnit = 6;
 // Levels of detail: how many pixels a coarser level's cell may span, and
 // the fewest triangles (as indices) worth a coarser copy.
-constexpr float kLodPixels = 1.5f;
+constexpr float kLodPixels = 2.0f;
+// How many triangles a software rasterizer is given between flushes.
+constexpr long long kFlushTriangles = 20000;
 constexpr uint32_t kLodMinIndices = 3 * 32;
 
 // One instance in the stream: model matrix and tint.
@@ -312,6 +314,9 @@ struct Renderer::Impl {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   double time = 0.0;
   bool in_frame = false;  // the lists above are this frame's
+  // A rasterizer on the CPU (llvmpipe and kin): it bins what it is given on
+  // the calling thread and shades it on its workers only once flushed.
+  bool software = false;
 
   void gather(Engine& engine) {
     renderers = engine.find_objects_of_type<MeshRenderer>();
@@ -937,6 +942,10 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   size_ = glm::max(size_, glm::ivec2(1));
   detail::g_gpu_context = ++g_context_counter;
   Impl& im = *impl_;
+  im.software = is_software_rasterizer([] {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
+  }());
   // The plain lit surface now; other variants as draws first need them.
   im.surface(0);
 
@@ -1046,6 +1055,8 @@ void Renderer::render() {
   im.gather(engine_);
   im.in_frame = true;
   im.draw_shadows(engine_, shadows, size_, stats_);
+  // The map's own pass is shaded while the cameras' batches are binned.
+  if (im.software && stats_.shadow_draw_calls > 0) glFlush();
   im.forget_old_fonts();
   im.build_canvases(engine_, size_);
 
@@ -1359,11 +1370,13 @@ void Renderer::render_camera(Camera& camera) {
   glFrontFace(camera.invert_culling ? GL_CW : GL_CCW);
   glCullFace(GL_BACK);
 
-  // The ground, drawn after the opaque objects standing on it so that the
-  // depth test spares its (dearest) pixels wherever they cover it.
+  // The ground, drawn before the opaque objects standing on it: its pixels
+  // are the frame's dearest but its triangles few, so a software rasterizer
+  // shades it on its workers while the objects' many triangles are binned
+  // (which costs the ground the few pixels the objects then cover).
   auto draw_grounds = [&] {
-    // Where the ground and something on it meet at the same depth (a road
-    // laid on it), what was drawn first stays.
+    // Where the ground and something laid on it meet at the same depth (a
+    // road), the thing drawn after it at GL_LEQUAL shows.
     glDepthFunc(GL_LESS);
     for (const Terrain* t : grounds) {
       const Mesh& mesh = *t->mesh();
@@ -1512,21 +1525,20 @@ void Renderer::render_camera(Camera& camera) {
     last_material = nullptr;
   };
 
-  // Batches: the opaque ones, the ground, the sky where nothing was drawn
-  // (it sits on the far plane), the canvases and blended ones by distance.
+  // The ground, the sky where it is not (it sits on the far plane), then the
+  // opaque batches, the canvases and blended ones by distance. A software
+  // rasterizer is flushed after the ground and sky and then every
+  // kFlushTriangles triangles, so that its workers shade one part while
+  // the next is binned instead of all of it at the end.
   static Material fallback("Default");
-  bool ground_pending = true;
-  bool sky_pending = camera.clear == ClearMode::Sky;
+  draw_grounds();
+  if (camera.clear == ClearMode::Sky) {
+    draw_sky();
+    im.current_program = im.sky.id;
+  }
+  if (im.software) glFlush();
+  long long unflushed = 0;
   for (size_t i = 0; i <= items.size();) {
-    if (ground_pending && (i == items.size() || items[i].pass != 0)) {
-      draw_grounds();
-      ground_pending = false;
-    }
-    if (sky_pending && (i == items.size() || items[i].pass != 0)) {
-      draw_sky();
-      im.current_program = im.sky.id;
-      sky_pending = false;
-    }
     if (i == items.size() || items[i].pass != 0)
       draw_canvases_beyond(i == items.size() ? -INFINITY : items[i].distance);
     if (i == items.size()) break;
@@ -1597,7 +1609,14 @@ void Renderer::render_camera(Camera& camera) {
         reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
         static_cast<GLsizei>(j - i));
     ++stats_.draw_calls;
-    stats_.triangles += static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
+    const long long triangles =
+        static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
+    stats_.triangles += triangles;
+    unflushed += triangles;
+    if (im.software && unflushed >= kFlushTriangles) {
+      glFlush();
+      unflushed = 0;
+    }
     i = j;
   }
   im.current_program = 0;
@@ -1642,6 +1661,14 @@ void Renderer::render_ui() {
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 }
+
+bool is_software_rasterizer(std::string_view gl_renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast"})
+    if (gl_renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
+bool Renderer::software_rasterizer() const { return impl_->software; }
 
 void Renderer::wait() {
   glFinish();
