@@ -64,6 +64,9 @@ constexpr GLenum kShadowUnit = 6;
 // Levels of detail: how many pixels a coarser level's cell may span, and
 // the fewest triangles (as indices) worth a coarser copy.
 constexpr float kLodPixels = 2.0f;
+// The squares terrain grass and trees are sorted into, in metres.
+constexpr float kGrassCell = 16.0f;
+constexpr float kTreeCell = 48.0f;
 // How many triangles a software rasterizer is given between flushes.
 constexpr long long kFlushTriangles = 20000;
 constexpr uint32_t kLodMinIndices = 3 * 32;
@@ -349,10 +352,19 @@ struct Renderer::Impl {
       std::vector<std::shared_ptr<Material>> materials;
       std::vector<InstanceData> instances;
       std::vector<glm::vec4> spheres;  // world centre, radius
+      std::vector<float> ranks;        // grass: each tuft's place in the thinning order
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
       bool grass = false;  // thins out and fades toward `distance`; casts no shadow
+      // The instances sorted into squares of the ground, each with a sphere
+      // holding all of theirs: a square out of reach or out of view is
+      // passed over whole.
+      struct Cell {
+        glm::vec4 sphere;
+        uint32_t begin, end;
+      };
+      std::vector<Cell> cells;
     };
     std::vector<Set> sets;
   };
@@ -648,6 +660,53 @@ struct Renderer::Impl {
     return fbo;
   }
 
+  // Sorts a set's instances by the square of side `size` their centre
+  // stands in (keeping each tuft's rank from its place in the terrain's
+  // list) and gives each square its range and bounding sphere.
+  static void sort_into_cells(TerrainCache::Set& s, float size) {
+    const size_t n = s.instances.size();
+    s.cells.clear();
+    s.ranks.clear();
+    if (n == 0) return;
+    auto key = [&](size_t i) {
+      const float x = std::floor(s.spheres[i].x / size), z = std::floor(s.spheres[i].z / size);
+      // Far outside any map only if the numbers are: clamped, still sorted.
+      return std::pair<int, int>(static_cast<int>(std::clamp(z, -1e6f, 1e6f)),
+                                 static_cast<int>(std::clamp(x, -1e6f, 1e6f)));
+    };
+    std::vector<uint32_t> order(n);
+    std::vector<std::pair<int, int>> keys(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i), keys[i] = key(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<InstanceData> instances(n);
+    std::vector<glm::vec4> spheres(n);
+    if (s.grass) s.ranks.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      instances[i] = s.instances[order[i]];
+      spheres[i] = s.spheres[order[i]];
+      if (s.grass) s.ranks[i] = DetailFade::rank(order[i]);
+    }
+    s.instances = std::move(instances);
+    s.spheres = std::move(spheres);
+    for (size_t begin = 0; begin < n;) {
+      size_t end = begin + 1;
+      while (end < n && keys[order[end]] == keys[order[begin]]) ++end;
+      glm::vec3 lo(INFINITY), hi(-INFINITY);
+      for (size_t i = begin; i < end; ++i) {
+        lo = glm::min(lo, glm::vec3(s.spheres[i]) - s.spheres[i].w);
+        hi = glm::max(hi, glm::vec3(s.spheres[i]) + s.spheres[i].w);
+      }
+      const glm::vec3 centre = (lo + hi) * 0.5f;
+      float radius = 0.0f;
+      for (size_t i = begin; i < end; ++i)
+        radius = std::max(radius, glm::length(glm::vec3(s.spheres[i]) - centre) + s.spheres[i].w);
+      s.cells.push_back(
+          {glm::vec4(centre, radius), static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+      begin = end;
+    }
+  }
+
   TerrainCache& cache_for(const Terrain& t) {
     TerrainCache* c = nullptr;
     for (auto& tc : terrain_caches)
@@ -668,7 +727,8 @@ struct Renderer::Impl {
     c->sets.clear();
     auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats,
                        float distance) {
-      c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance, nullptr, 0.0f});
+      TerrainCache::Set& s = c->sets.emplace_back();
+      s.mesh = std::move(mesh), s.materials = std::move(mats), s.distance = distance;
       return c->sets.size() - 1;
     };
     std::vector<size_t> tree_set(t.tree_prototypes().size(), SIZE_MAX);
@@ -713,6 +773,7 @@ struct Renderer::Impl {
       for (auto& inst : s.instances)
         s.spheres.emplace_back(glm::vec3(inst.model * glm::vec4(s.mesh->bounds_center(), 1.0f)),
                                s.mesh->bounds_radius() * max_scale(inst.model));
+      sort_into_cells(s, s.grass ? kGrassCell : kTreeCell);
     }
     return *c;
   }
@@ -907,14 +968,19 @@ struct Renderer::Impl {
       for (const auto& s : cache_for(*t).sets) {
         if (s.grass) continue;
         float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
-        for (size_t i = 0; i < s.instances.size(); ++i) {
-          glm::vec3 c(s.spheres[i]);
-          glm::vec3 dv = c - eye;
-          if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
-          bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-          const Mesh* mesh = far ? s.far_mesh.get() : s.mesh.get();
-          casters.push_back(
-              {mesh, &s.materials, s.instances[i].model, lod_for(*mesh, s.instances[i].model)});
+        for (const auto& cell : s.cells) {
+          glm::vec3 cc(cell.sphere);
+          if (glm::length(cc - eye) - cell.sphere.w > std::sqrt(d2) || !box.sees(cc, cell.sphere.w))
+            continue;
+          for (size_t i = cell.begin; i < cell.end; ++i) {
+            glm::vec3 c(s.spheres[i]);
+            glm::vec3 dv = c - eye;
+            if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
+            bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+            const Mesh* mesh = far ? s.far_mesh.get() : s.mesh.get();
+            casters.push_back(
+                {mesh, &s.materials, s.instances[i].model, lod_for(*mesh, s.instances[i].model)});
+          }
         }
       }
     }
@@ -1257,32 +1323,38 @@ void Renderer::render_camera(Camera& camera) {
     grounds.push_back(t);
     Impl::TerrainCache& tc = im.cache_for(*t);
     for (auto& s : tc.sets) {
-      float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
-      for (size_t i = 0; i < s.instances.size(); ++i) {
-        glm::vec3 c(s.spheres[i]);
-        glm::vec3 dv = c - eye;
-        if (glm::dot(dv, dv) > d2 || !frustum.sees(c, s.spheres[i].w)) {
-          ++stats_.culled;
+      const float reach = s.distance > 0.0f ? s.distance : INFINITY, d2 = reach * reach;
+      for (const auto& cell : s.cells) {
+        glm::vec3 cc(cell.sphere);
+        if (glm::length(cc - eye) - cell.sphere.w > reach || !frustum.sees(cc, cell.sphere.w)) {
+          stats_.culled += static_cast<int>(cell.end - cell.begin);
           continue;
         }
-        float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
-        if (s.grass) {
-          float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
-          if (h <= 0.0f ||
-              !DetailFade::keep(DetailFade::rank(static_cast<uint32_t>(i)), d, s.distance)) {
+        for (size_t i = cell.begin; i < cell.end; ++i) {
+          glm::vec3 c(s.spheres[i]);
+          glm::vec3 dv = c - eye;
+          if (glm::dot(dv, dv) > d2 || !frustum.sees(c, s.spheres[i].w)) {
             ++stats_.culled;
             continue;
           }
-          glm::mat4 m = s.instances[i].model;
-          m[1] *= h;
-          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale, true);
+          float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
+          if (s.grass) {
+            float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
+            if (h <= 0.0f || !DetailFade::keep(s.ranks[i], d, s.distance)) {
+              ++stats_.culled;
+              continue;
+            }
+            glm::mat4 m = s.instances[i].model;
+            m[1] *= h;
+            add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale, true);
+            ++stats_.instances;
+            continue;
+          }
+          bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+          add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model,
+              s.instances[i].tint, c, scale, true);
           ++stats_.instances;
-          continue;
         }
-        bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
-            scale, true);
-        ++stats_.instances;
       }
     }
   }
