@@ -2,12 +2,14 @@
 
 #include "content/audio/sounds.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shapes.h"
+#include "engine/ui/canvas.h"
 #include "game/weapons/Gun.h"
 #include "game/weapons/TimeManager.h"
 #include "game/weapons/WeaponBehavior.h"
@@ -98,8 +100,13 @@ Gun& AddBulletCamera(eng::Scene& s, const BulletCameraSetup& setup) {
   gun.FPS_player = setup.fpsPlayer;
   gun.weaponobject = setup.weapons;
   gun.time = &time;
-  for (GameObject* o : setup.hud)
-    if (o) gun.hudObjects.emplace_back(o);
+  for (GameObject* o : setup.hud) {
+    if (!o) continue;
+    if (auto* canvas = o->get_component<eng::ui::Canvas>())
+      gun.hudCanvases.emplace_back(canvas);
+    else
+      eng::log::warn("bullet camera: '{}' is no canvas; it stays on during the flight", o->name());
+  }
   gun.fire = audio::gunshot(audio::WeaponClass::Sniper);
   gun.hit = audio::sound(audio::Sound::Land);
 

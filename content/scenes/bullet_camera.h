@@ -4,7 +4,7 @@
 // hit receivers on the animal templates, and every sniper of the rig's
 // weapons pointed at the director for its kill shot.
 //
-//   content::AddBulletCamera(scene, {fpsCamera, fpsPlayer, weapons, &templates, {hud}});
+//   content::AddBulletCamera(scene, {fpsCamera, fpsPlayer, weapons, &templates, {&controls}});
 #pragma once
 
 #include <vector>
@@ -21,7 +21,9 @@ struct BulletCameraSetup {
   eng::GameObject* fpsPlayer = nullptr;        // hidden during the flight
   eng::GameObject* weapons = nullptr;          // the weapon holder, hidden too
   eng::GameObject* animalTemplates = nullptr;  // each direct child gets a hit receiver
-  std::vector<eng::GameObject*> hud;           // controls and sights hidden during the flight
+  // Canvases of the level's screens, not drawn during the flight (each
+  // object carries a ui::Canvas; one without is passed over with a warning).
+  std::vector<eng::GameObject*> hud;
 };
 
 Gun& AddBulletCamera(eng::Scene& scene, const BulletCameraSetup& setup);

@@ -659,9 +659,15 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   uint32_t seed = 11;
   for (const Kind& k : kRoster)
     if (GameObject* t = MakeAnimalTemplate(templates, k, seed++)) safari.opponentAnimalsArray.push_back({k.name, t});
-  // The sniper's kill shot, shown from behind the bullet.
-  AddBulletCamera(scene, {p.fpsCamera, p.fpsPlayer, FindWeaponHolder(*p.fpsMain), &templates,
-                          {p.fpsHud, p.weaponButtons}});
+  // The sniper's kill shot, shown from behind the bullet: the controls,
+  // the targets, the clock and the map make way for it while it flies.
+  BulletCameraSetup killShot;
+  killShot.normalCamera = p.fpsCamera;
+  killShot.fpsPlayer = p.fpsPlayer;
+  killShot.weapons = FindWeaponHolder(*p.fpsMain);
+  killShot.animalTemplates = &templates;
+  killShot.hud = {&mainCanvas, &generalCanvas, &mapCanvas};
+  AddBulletCamera(scene, killShot);
 
   // The vehicles, in showroom order: the jeep and the quad bike.
   auto paint = eng::Material::create("Vehicle", Color::white);

@@ -15,6 +15,7 @@
 #include "game/animals/PlayerHealthManager.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
+#include "game/flow/Timer.h"
 #include "game/presentation/LocalizedText.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "kits/minimap/minimap.h"
@@ -305,6 +306,9 @@ eng::Routine GameController::DeathRoutine() {
 
 void GameController::LevelCompleted() {
   Level_End = true;
+  // The clock stops with the win: running out in the seven seconds before
+  // the results, it would turn a won level into a lost one.
+  if (Timer::Instance) Timer::Instance->stopTimer();
   if (SwitchControl_Btn) {
     SwitchControl_Btn->game_object().set_active(false);
     SwitchControl_Btn->set_enabled(false);

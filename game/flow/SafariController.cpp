@@ -160,6 +160,8 @@ void SafariController::animalDied(Animal& diedAnimal) {
 }
 
 void SafariController::GameCompleted() {
+  if (completed_) return;
+  completed_ = true;
   eng::log::info("Game Completed");
   if (GameController::Instance) GameController::Instance->LevelCompleted();
 }

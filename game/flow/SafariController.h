@@ -96,6 +96,9 @@ class SafariController : public eng::Component {
   void SpawnAt(eng::GameObject& point, eng::GameObject* animalTemplate);
 
   std::vector<eng::Ref<eng::GameObject>> spawned;
+  // The level has been completed: a kill beyond its targets (a second kill
+  // shot, a roaming animal of a wanted kind) does not complete it again.
+  bool completed_ = false;
 };
 
 // The opening camera sequence's owner: plays it, or asks for the objective

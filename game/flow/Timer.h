@@ -19,6 +19,9 @@ class Timer : public eng::Component {
   eng::Ref<GameController> game_contr;
 
   void startTimer(float m);
+  // Stops the countdown where it stands (the level is won): it shows what
+  // was left and never times out.
+  void stopTimer() { timeRunning = false; }
 
   bool running() const { return timeRunning; }
   float minutesLeft() const { return minutes; }

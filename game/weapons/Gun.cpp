@@ -8,6 +8,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
+#include "engine/ui/canvas.h"
 #include "game/weapons/TimeManager.h"
 #include "game/weapons/follow.h"
 #include "kits/actioncam/smooth_follow.h"
@@ -94,11 +95,7 @@ void Gun::Shoot(glm::vec3 hitpoint) {
   set_active(FPS_player, false);
   set_active(weaponobject, false);
   for (auto& part : gunHideParts) set_active(part, false);
-  for (auto& o : hudObjects)
-    if (o && o->active_self()) {
-      o->set_active(false);
-      hidden_hud_.push_back(o);
-    }
+  HideHud();
   if (followCam)
     start_routine(
         kit::tween::look_at(&followCam->game_object(), made->transform().position(), 0.0001f));
@@ -149,6 +146,21 @@ void Gun::late_update() {
     enable(gunCam, true);
     enable(followCam, false);
   }
+  ShowHud();
+}
+
+void Gun::HideHud() {
+  for (auto& c : hudCanvases)
+    if (c && c->enabled()) {
+      c->set_enabled(false);
+      hidden_hud_.push_back(c);
+    }
+}
+
+void Gun::ShowHud() {
+  for (auto& c : hidden_hud_)
+    if (c) c->set_enabled(true);
+  hidden_hud_.clear();
 }
 
 void Gun::BulletEnded(bool followed) {
@@ -189,8 +201,6 @@ eng::Routine Gun::PlayerReturn() {
   co_await eng::wait_end_of_frame();
   set_active(FPS_player, true);
   set_active(weaponobject, true);
-  for (auto& o : hidden_hud_) set_active(o, true);
-  hidden_hud_.clear();
   co_await eng::wait_seconds(3.0);
   if (TimeManager* t = time.get()) t->Resettime();
   log_clock("back to normal");

@@ -1,11 +1,12 @@
 // The sniper's bullet camera: the kill shot is shown from behind the
 // bullet. Shoot launches a bullet from the player's camera toward the hit
 // point; when the camera is to follow (follow::followChk), the player's
-// body, weapon and cameras are hidden, time nearly stops, and a routine
+// body, weapon, cameras and screens are hidden, time nearly stops, and a routine
 // sets the bullet flying with the follow camera on it, the world at a
 // hundredth of its speed. When the bullet ends (GunBullet), time snaps back
 // and drops to a tenth, climbing, the follow camera goes back behind the
-// player's camera and, a frame later, the player reappears; 3 s of game
+// player's camera, the player's view and screens return and, a frame
+// later, the player reappears; 3 s of game
 // time after that the clock is whole again.
 //
 // Also runs the forward probes of bulletRayHit from its own object; the
@@ -27,6 +28,9 @@
 namespace eng {
 class AudioSource;
 class Camera;
+namespace ui {
+class Canvas;
+}
 }  // namespace eng
 class TimeManager;
 
@@ -47,9 +51,14 @@ class Gun : public bulletRayHit, public BulletCameraShot {
   eng::Ref<eng::GameObject> FPS_player;
   eng::Ref<eng::GameObject> weaponobject;
   std::vector<eng::Ref<eng::GameObject>> gunHideParts;
-  // The player's on-screen controls and sights: hidden for the whole shown
-  // flight (they would stand over the bullet) and back with the player.
-  std::vector<eng::Ref<eng::GameObject>> hudObjects;
+  // The level's screens (the controls with the sights and the ammo, the
+  // targets, the clock and the health bar, the map): not drawn while a
+  // flight is shown, drawn again the moment the player's view comes back.
+  // Only the canvases are switched off, nothing on them: the clock counts
+  // on, a finger held on a button stays held and a press not yet read
+  // stays unread, and whatever the level shows or hides meanwhile (an
+  // ending) is what comes back.
+  std::vector<eng::Ref<eng::ui::Canvas>> hudCanvases;
   // The shot's smoke and muzzle flash (with its light), still hanging in
   // the slowed air: put out when the view comes back, so that the kill is
   // seen clearly.
@@ -80,9 +89,11 @@ class Gun : public bulletRayHit, public BulletCameraShot {
   eng::Routine CameraRoutine();
   eng::Routine PlayerReturn();
   void log_clock(const char* stage) const;
+  void HideHud();
+  void ShowHud();
 
   eng::Ref<eng::AudioSource> source_;
-  std::vector<eng::Ref<eng::GameObject>> hidden_hud_;  // those it hid, to show again
+  std::vector<eng::Ref<eng::ui::Canvas>> hidden_hud_;  // those it switched off
   eng::RoutineHandle camera_routine_;
 };
 

@@ -1,17 +1,22 @@
 // The real "GamePlay" scene, played headless by the scripted hunter to each
-// of its endings, and the pause menu's ways out.
+// of its endings (with what the screen shows through the sniper's kill
+// shots), and the pause menu's ways out.
+#include "content/scenes/gameplay.h"
+
 #include <gtest/gtest.h>
 
 #include "content/scenes/autoplay.h"
-#include "content/scenes/gameplay.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "game/animals/Animal.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
 #include "game/flow/Timer.h"
+#include "game/weapons/Gun.h"
 
 namespace {
 
@@ -45,14 +50,61 @@ class GamePlayScene : public ::testing::Test {
   eng::Engine engine;
 };
 
-TEST_F(GamePlayScene, TheScriptedHunterCompletesLevelOne) {
+// Frame by frame through a hunt: while a kill shot's flight is on screen
+// none of the level's screens (controls, targets and clock, map) is drawn,
+// the clock counts on under them unless that shot won the level, and they
+// are all back on the first frame of the player's own view.
+struct FlightWatch {
+  int flights = 0;
+  int hidden_faults = 0, clock_faults = 0, return_faults = 0;
+  bool shown = false;
+
+  void Look(eng::Engine& engine) {
+    Gun* gun = Gun::instance;
+    const bool now = gun && gun->NormalCamera && !gun->NormalCamera->enabled();
+    std::vector<eng::ui::Canvas*> screens;
+    for (const char* name : {"MAinCanvas", "GeneralCanvas", "MiniMapCanvas"})
+      if (eng::GameObject* o = engine.find(name))
+        screens.push_back(o->get_component<eng::ui::Canvas>());
+    if (now) {
+      if (!shown) ++flights;
+      for (auto* c : screens) hidden_faults += c->enabled();
+      SafariController* safari = SafariController::Instance;
+      if (safari && !safari->checkForAllTaskCompletion())
+        clock_faults += !(Timer::Instance->running() && Timer::Instance->is_active_and_enabled());
+    } else if (shown) {
+      for (auto* c : screens) return_faults += !c->enabled();
+    }
+    shown = now;
+  }
+};
+
+class ScriptedHunt : public GamePlayScene, public ::testing::WithParamInterface<int> {};
+
+// Level 1 wants one gazelle, level 3 two zebras: a kill shot in the middle
+// of the hunt and one that ends it.
+TEST_P(ScriptedHunt, CompletesTheLevelOnceThroughItsKillShots) {
+  const int level = GetParam();
   eng::LogCapture log(eng::LogLevel::Info);
-  Start(1, content::AutoplayEnding::Complete);
-  PlayToResults(60.0, 1.0 / 30.0);
+  Start(level, content::AutoplayEnding::Complete);
+  FlightWatch watch;
+  const double start = engine.time().time();
+  while (engine.active_scene().name() != "LevelComplet" && engine.time().time() - start < 90.0) {
+    engine.step(1.0 / 30.0);
+    if (engine.active_scene().name() == "GamePlay") watch.Look(engine);
+  }
   EXPECT_EQ(engine.active_scene().name(), "LevelComplet");
-  EXPECT_TRUE(log.contains("Game Completed"));
   EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "complete");
+  int wins = 0;
+  for (const auto& m : log.messages()) wins += m.text == "Game Completed";
+  EXPECT_EQ(wins, 1);
+  EXPECT_GE(watch.flights, level == 1 ? 1 : 2);
+  EXPECT_EQ(watch.hidden_faults, 0) << "screens drawn over the flight";
+  EXPECT_EQ(watch.clock_faults, 0) << "the clock stopped under a flight";
+  EXPECT_EQ(watch.return_faults, 0) << "screens missing once the view came back";
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, ScriptedHunt, ::testing::Values(1, 3));
 
 TEST_F(GamePlayScene, EveryOtherEndingReachesTheResultsAsGameOver) {
   struct Case {

@@ -239,6 +239,27 @@ TEST_F(LevelFlow, AFailureAfterACompletionLoadsFirstAndTheLastWriteWins) {
   EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "GameOver");
 }
 
+// The sniper's kill shot kills at once and its slow flight and return take
+// the seconds after it: the win must hold against the clock, and a second
+// kill of the kind (another kill shot, a roaming gazelle) is no second win.
+TEST_F(LevelFlow, TheLastKillWithSecondsLeftWinsOnceAndStopsTheClock) {
+  eng::LogCapture log(eng::LogLevel::Info);
+  Accept();     // level 1: one gazelle in 2 minutes
+  play(117.0);  // 2 s before the time-out
+  level->safari->spawnedAnimals()[0]->get_component<Animal>()->Die();
+  EXPECT_FALSE(level->timer->running());
+  auto& another = engine.instantiate(*level->gazelleTemplate);
+  another.set_active(true);
+  another.get_component<Animal>()->Die();
+  play(7.2);
+  EXPECT_EQ(scene(), "LevelComplet");
+  EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "complete");
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::timeUp), 0);
+  int wins = 0;
+  for (const auto& m : log.messages()) wins += m.text == "Game Completed";
+  EXPECT_EQ(wins, 1);
+}
+
 TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsAndTimesOutOneSecondEarly) {
   Accept();  // level 1: 2 minutes
   frames(1);

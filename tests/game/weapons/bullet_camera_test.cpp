@@ -1,7 +1,7 @@
 // The sniper's bullet camera: the kill shot's timeline of time scale and
-// physics step from launch to the player's return, the cameras and the
-// player along it, a second kill shot during a flight, a shot without the
-// follow, the slow-motion climb, and the forward probes.
+// physics step from launch to the player's return, the cameras, the player
+// and the level's screens along it, a second kill shot during a flight, a
+// shot without the follow, the slow-motion climb, and the forward probes.
 #include "content/scenes/bullet_camera.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +9,16 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
+#include "game/flow/Timer.h"
 #include "game/weapons/Gun.h"
 #include "game/weapons/TimeManager.h"
 #include "game/weapons/bulletRayHit.h"
 #include "game/weapons/follow.h"
 #include "kits/actioncam/action_camera.h"
 #include "kits/actioncam/hit_receiver.h"
+#include "kits/player/touch_controls.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -35,7 +39,19 @@ class BulletCamera : public test::EngineTest {
     eye = &make("Main Camera");
     eye->transform().set_position({0, 1.6f, 0});
     camera = &eye->add_component<eng::Camera>();
-    hud = &make("Hud");
+    // The level's screens: the controls with a button and the clock, the
+    // targets.
+    hud = &make("Controls");
+    hud->add_component<eng::ui::Canvas>();
+    auto& fire = make("Fire");
+    fire.set_parent(hud);
+    button = &fire.add_component<kit::TouchButton>();
+    auto& clock = make("Clock");
+    clock.set_parent(hud);
+    clock.add_component<eng::ui::Text>();
+    timer = &clock.add_component<Timer>();
+    targets = &make("Targets");
+    targets->add_component<eng::ui::Canvas>();
     auto& templates = make("Templates");
     templates.set_active(false);
     make("Deer").set_parent(&templates);
@@ -43,14 +59,18 @@ class BulletCamera : public test::EngineTest {
     deer->transform().set_position({0, 1.0f, 40});
     deer->add_component<eng::BoxCollider>().set_size({1.2f, 1.2f, 1.2f});
     deer->add_component<kit::BulletHitReceiver>().bleed = false;
-    gun =
-        &content::AddBulletCamera(engine.active_scene(), {eye, player, weapons, &templates, {hud}});
+    gun = &content::AddBulletCamera(engine.active_scene(),
+                                    {eye, player, weapons, &templates, {hud, targets}});
     follow_cam = gun->followCam.get();
     time = gun->time.get();
     frames(2);  // everything awake and started
   }
 
   float scale() const { return engine.time().time_scale(); }
+  // The screen's canvas is drawn (and takes touches).
+  static bool drawn(eng::GameObject* screen) {
+    return screen->get_component<eng::ui::Canvas>()->is_active_and_enabled();
+  }
   float step() const { return engine.time().physics_step(); }
   void kill_shot() {
     gun->SetFollow(true);
@@ -63,7 +83,9 @@ class BulletCamera : public test::EngineTest {
   }
 
   eng::PhysicsWorld& world;
-  eng::GameObject *player, *weapons, *eye, *hud, *deer;
+  eng::GameObject *player, *weapons, *eye, *hud, *targets, *deer;
+  kit::TouchButton* button = nullptr;
+  Timer* timer = nullptr;
   eng::Camera* camera = nullptr;
   eng::Camera* follow_cam = nullptr;
   Gun* gun = nullptr;
@@ -72,7 +94,7 @@ class BulletCamera : public test::EngineTest {
 
 TEST_F(BulletCamera, AKillShotRunsTheWholeTimeline) {
   kill_shot();
-  // Launch: almost stopped, the player and the controls gone, the follow
+  // Launch: almost stopped, the player and the screens gone, the follow
   // camera on.
   EXPECT_FLOAT_EQ(scale(), 0.001f);
   EXPECT_NEAR(step(), 0.00002f, 1e-9f);
@@ -80,7 +102,8 @@ TEST_F(BulletCamera, AKillShotRunsTheWholeTimeline) {
   EXPECT_TRUE(follow_cam->enabled());
   EXPECT_FALSE(player->active_self());
   EXPECT_FALSE(weapons->active_self());
-  EXPECT_FALSE(hud->active_self());
+  EXPECT_FALSE(drawn(hud));
+  EXPECT_FALSE(drawn(targets));
   ASSERT_TRUE(gun->Bullet);
   eng::GameObject* bullet = gun->Bullet.get();
 
@@ -105,7 +128,8 @@ TEST_F(BulletCamera, AKillShotRunsTheWholeTimeline) {
   EXPECT_FALSE(follow_cam->enabled());
   EXPECT_TRUE(player->active_self());
   EXPECT_TRUE(weapons->active_self());
-  EXPECT_TRUE(hud->active_self());
+  EXPECT_TRUE(drawn(hud));
+  EXPECT_TRUE(drawn(targets));
   EXPECT_EQ(deer->get_component<kit::BulletHitReceiver>()->hits(), 1);
   EXPECT_EQ(follow_cam->game_object().parent(), eye) << "the follow camera waits behind the eye";
   EXPECT_FALSE(follow::followChk);
@@ -133,13 +157,48 @@ TEST_F(BulletCamera, ASecondKillShotDuringAFlightChangesNothingAndBothEnd) {
   EXPECT_FALSE(player->active_self());
   EXPECT_FALSE(camera->enabled());
   EXPECT_NE(gun->Bullet.get(), first.get());
-  // The second bullet flies too; once both are gone the player's view is back.
+  // The second bullet flies too: the first one's end leaves the view (and
+  // the screens) to it; once both are gone the player's view is back.
+  for (int i = 0; i < 6000 && first; ++i) frames(1);
+  ASSERT_FALSE(first);
+  ASSERT_TRUE(gun->Bullet) << "the second one still flies";
+  EXPECT_FALSE(camera->enabled());
+  EXPECT_FALSE(drawn(hud));
   ASSERT_TRUE(until_impact());
-  EXPECT_FALSE(first);
   frames(1);
   EXPECT_TRUE(camera->enabled());
   EXPECT_FALSE(follow_cam->enabled());
   EXPECT_TRUE(player->active_self());
+  EXPECT_TRUE(drawn(hud));
+  EXPECT_TRUE(drawn(targets));
+}
+
+TEST_F(BulletCamera, TheScreensComeBackAsTheLevelLeftThemWithTheirTapsAndClock) {
+  timer->startTimer(1.0f);
+  frames(1);
+  // A finger goes down on a button in the frame of the kill shot.
+  eng::ui::PointerEvent press{3, {10, 10}, {0, 0}, {10, 10}, &button->game_object(), nullptr};
+  button->on_pointer_down(press);
+  kill_shot();
+  frames(30);
+  // Only the drawing stops: the clock counts on, the button stays held.
+  EXPECT_FALSE(drawn(hud));
+  EXPECT_TRUE(hud->active_self());
+  EXPECT_TRUE(timer->is_active_and_enabled());
+  EXPECT_TRUE(timer->running());
+  EXPECT_TRUE(button->held());
+  // An ending takes the targets off the screen meanwhile.
+  targets->set_active(false);
+
+  ASSERT_TRUE(until_impact());
+  EXPECT_TRUE(drawn(hud));
+  EXPECT_FALSE(targets->active_self()) << "the level's own hiding stands";
+  EXPECT_TRUE(targets->get_component<eng::ui::Canvas>()->enabled());
+  EXPECT_TRUE(button->held());
+  EXPECT_TRUE(button->take_press()) << "the press made before the flight is still there to read";
+  button->on_pointer_up(press);
+  EXPECT_FALSE(button->held());
+  EXPECT_TRUE(timer->running());
 }
 
 TEST_F(BulletCamera, WithoutTheFollowTheBulletFliesUnshownAtFullSpeed) {
