@@ -5,9 +5,11 @@
 // step stays where the last call put it until Resettime.
 //
 // The climb only carries on a slow motion of its own: once something else
-// sets the clock (the pause), it leaves it alone until the next call. When
-// the scene goes, a slow motion of its own is ended and the physics step
-// put back.
+// sets the clock (the pause), it leaves it alone until the next call. A call
+// made while the level is paused (a kill shot in the very frame of the
+// pause) does not start the world again behind the pause dialog: it waits,
+// and takes the clock once the pause is over. When the scene goes, a slow
+// motion of its own is ended and the physics step put back.
 #pragma once
 
 #include "engine/core/component.h"
@@ -17,6 +19,8 @@ class TimeManager : public eng::Component {
   static TimeManager* timemangaer;  // the scene's; none outside a hunt
 
   static constexpr float kPhysicsStep = 0.02f;
+  // A clock set below this by someone else is the level's pause (0.00001).
+  static constexpr float kPausedTimeScale = 0.0001f;
 
   float slowDownFactor = 1.0f;  // time scale of the last slow-motion call
   float slowDownLength = 1.0f;  // real seconds from 0 back to 1
@@ -30,5 +34,10 @@ class TimeManager : public eng::Component {
   void on_destroy() override;
 
  private:
-  float left_scale_ = -1.0f;  // the scale this left the clock at; -1: none
+  bool Paused() const;
+  // Time scale and physics step, or, while paused, kept for the pause's end.
+  void SetClock(float scale);
+
+  float left_scale_ = -1.0f;     // the scale this left the clock at; -1: none
+  float waiting_scale_ = -1.0f;  // asked for during a pause; -1: none
 };

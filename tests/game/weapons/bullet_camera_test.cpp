@@ -231,12 +231,25 @@ TEST_F(BulletCamera, TheSlowMotionClimbsOnRealTime) {
     EXPECT_NEAR(scale(), c.expected, 1e-4) << c.value << " over " << c.length;
     EXPECT_FLOAT_EQ(step(), c.value * 0.02f) << "the climb leaves the step alone";
   }
-  // The pause takes the clock: the climb leaves it be.
+  // The pause takes the clock: the climb leaves it be, and a slow motion or
+  // a reset asked for meanwhile waits for the pause to end.
   time->DoSlowotion(0.1f, 10.0f);
   engine.time().set_time_scale(0.00001f);
   frames(60);
   EXPECT_FLOAT_EQ(scale(), 0.00001f);
+  time->DoSlowotion(0.01f, 400.0f);
+  frames(10);
+  EXPECT_FLOAT_EQ(scale(), 0.00001f) << "still paused";
+  engine.time().set_time_scale(1.0f);  // resumed
+  frames(1);
+  EXPECT_NEAR(scale(), 0.01f, 1e-4);
+  EXPECT_NEAR(step(), 0.0002f, 1e-9f);
+  engine.time().set_time_scale(0.00001f);
   time->Resettime();
+  frames(1);
+  EXPECT_FLOAT_EQ(scale(), 0.00001f);
+  engine.time().set_time_scale(1.0f);
+  frames(1);
   EXPECT_FLOAT_EQ(scale(), 1.0f);
   EXPECT_FLOAT_EQ(step(), 0.02f);
 }
