@@ -86,6 +86,13 @@ struct DrawItem {
   bool receive;  // the sun's shadows darken it
   float distance;
   InstanceData data;
+
+  // Drawn in one instanced call with `o`.
+  bool batches_with(const DrawItem& o) const {
+    return mesh == o.mesh && material == o.material && submesh == o.submesh && lod == o.lod &&
+           pass == o.pass && receive == o.receive;
+  }
+  int queue() const { return material ? material->render_queue : 0; }
 };
 
 // What a surface draw needs of its shader (see kSurfaceFragment); each
@@ -304,7 +311,11 @@ struct Renderer::Impl {
   std::shared_ptr<Texture> white, black;
   std::shared_ptr<Mesh> grass;
   std::shared_ptr<Material> grass_material;
-  std::vector<DrawItem> items;
+  std::vector<DrawItem> items, batched;
+  struct Batch {
+    size_t begin, end;
+  };
+  std::vector<Batch> batches;
   std::vector<InstanceData> stream;
   std::vector<MeshRenderer*> renderers;
   std::vector<MeshInstances*> instance_sets;
@@ -1363,9 +1374,7 @@ void Renderer::render_camera(Camera& camera) {
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
     if (a.pass == 0) {
-      int qa = a.material ? a.material->render_queue : 0,
-          qb = b.material ? b.material->render_queue : 0;
-      if (qa != qb) return qa < qb;
+      if (a.queue() != b.queue()) return a.queue() < b.queue();
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
@@ -1375,6 +1384,31 @@ void Renderer::render_camera(Camera& camera) {
     }
     return a.distance > b.distance;
   });
+  // Then the opaque batches nearest first, by their nearest member: the
+  // near ones cover the most pixels, so the depth test spares more behind
+  // them, and a software rasterizer shades them while the far ones are
+  // still being binned.
+  {
+    auto& batches = im.batches;
+    batches.clear();
+    size_t i = 0;
+    for (; i < items.size() && items[i].pass == 0;) {
+      size_t j = i + 1;
+      while (j < items.size() && items[j].batches_with(items[i])) ++j;
+      batches.push_back({i, j});
+      i = j;
+    }
+    std::stable_sort(batches.begin(), batches.end(), [&](const auto& a, const auto& b) {
+      const DrawItem &x = items[a.begin], &y = items[b.begin];
+      if (x.queue() != y.queue()) return x.queue() < y.queue();
+      return x.distance < y.distance;
+    });
+    auto& out = im.batched;
+    out.clear();
+    for (const auto& b : batches) out.insert(out.end(), items.begin() + b.begin, items.begin() + b.end);
+    out.insert(out.end(), items.begin() + i, items.end());
+    items.swap(out);
+  }
   im.stream.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) im.stream[i] = items[i].data;
   glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
@@ -1616,10 +1650,7 @@ void Renderer::render_camera(Camera& camera) {
     if (i == items.size()) break;
     size_t j = i + 1;
     const DrawItem& a = items[i];
-    while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass &&
-           items[j].receive == a.receive)
-      ++j;
+    while (j < items.size() && items[j].batches_with(a)) ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
     SubMesh sub = mesh.lod_submesh(a.lod, a.submesh);
