@@ -87,6 +87,9 @@ bool supported(const TerrainShape& t, const btVector3& q, const btVector3& m, co
 // Calls visit(grid) for each triangle of cells x0..x1, z0..z1 whose heights
 // reach into lo_h..hi_h, with its three corners as grid points; a cell is
 // split as Bullet splits it (the diagonal from (x + 1, z) to (x, z + 1)).
+// The visits are always_inline: GCC otherwise inlined them too late to fold
+// them into the walk, and the contacts took more instructions than with the
+// loop written out in each.
 template <class Visit>
 void for_each_triangle(const TerrainShape& t, int x0, int z0, int x1, int z1, float lo_h,
                        float hi_h, Visit&& visit) {
@@ -200,7 +203,7 @@ void box_terrain_contacts(const TerrainShape& terrain, const btVector3& half,
   // caught its leading edge on them and tipped over.
   thread_local std::vector<GroundContact> folds;
   folds.clear();
-  for_each_triangle(terrain, x0, z0, x1, z1, lo_h, hi_h, [&](const int(&grid)[3][2]) {
+  auto touch = [&](const int(&grid)[3][2]) __attribute__((always_inline)) {
     const btVector3 tri[3] = {corners.at(grid[0][0], grid[0][1]),
                               corners.at(grid[1][0], grid[1][1]),
                               corners.at(grid[2][0], grid[2][1])};
@@ -216,7 +219,8 @@ void box_terrain_contacts(const TerrainShape& terrain, const btVector3& half,
       }
       out.push_back(c);
     }
-  });
+  };
+  for_each_triangle(terrain, x0, z0, x1, z1, lo_h, hi_h, touch);
   // Nothing but folds (never expected): keep them rather than let it sink.
   if (out.size() == first) out.insert(out.end(), folds.begin(), folds.end());
   keep_four(out, first);
@@ -237,7 +241,7 @@ void sphere_terrain_contacts(const TerrainShape& terrain, btScalar radius, const
   float lo_h = terrain.grid_height(lo.y()), hi_h = terrain.grid_height(hi.y());
   size_t first = out.size();
   GroundContact folded{btVector3(0, 1, 0), btVector3(0, 0, 0), BT_LARGE_FLOAT};
-  for_each_triangle(terrain, x0, z0, x1, z1, lo_h, hi_h, [&](const int(&grid)[3][2]) {
+  auto touch = [&](const int(&grid)[3][2]) __attribute__((always_inline)) {
     btVector3 tri[3];
     for (int i = 0; i < 3; ++i) tri[i] = terrain.vertex(grid[i][0], grid[i][1]);
     btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
@@ -267,7 +271,8 @@ void sphere_terrain_contacts(const TerrainShape& terrain, btScalar radius, const
       out.push_back({m, q, d});
     else if (d < folded.distance)
       folded = {n, q, d};
-  });
+  };
+  for_each_triangle(terrain, x0, z0, x1, z1, lo_h, hi_h, touch);
   // Nothing but folds (never expected; rounding on a saddle, say): the
   // deepest of them along its face, rather than letting the ball sink.
   if (out.size() == first && folded.distance < BT_LARGE_FLOAT) out.push_back(folded);
