@@ -6,13 +6,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
+#include "bench/bench_window.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/platform/window.h"
 #include "engine/render/camera.h"
 #include "engine/render/particles.h"
 #include "engine/render/renderer.h"
@@ -113,15 +112,8 @@ BENCHMARK(BM_TenSmokeBursts)->Unit(benchmark::kMicrosecond);
 // The snowfall drawn: stepping, writing, uploading and the software
 // rasterizer's fill of ~3,800 small blended quads (sky only otherwise).
 void BM_SnowfallRendered(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  eng::Log::instance().set_min_level(eng::LogLevel::Warning);
-  std::string why;
-  auto window = eng::Window::open({"bench", 1280, 720, true, false}, &why);
-  if (!window) {
-    state.SkipWithError(("no OpenGL: " + why).c_str());
-    return;
-  }
+  auto window = bench::open_window(state);
+  if (!window) return;
   {
     World w;
     auto& renderer = w.engine.add_service<eng::Renderer>(w.engine, window.get(), glm::ivec2(1280, 720));

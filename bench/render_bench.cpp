@@ -9,14 +9,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <ctime>
 
+#include "bench/bench_window.h"
 #include "content/art/animals.h"
 #include "content/scenes/landscape.h"
 #include "engine/core/engine.h"
-#include "engine/core/log.h"
-#include "engine/platform/window.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
@@ -24,15 +22,8 @@
 namespace {
 
 void BM_RenderOutdoorFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  eng::Log::instance().set_min_level(eng::LogLevel::Warning);
-  std::string why;
-  auto window = eng::Window::open({"bench", 1280, 720, true, false}, &why);
-  if (!window) {
-    state.SkipWithError(("no OpenGL: " + why).c_str());
-    return;
-  }
+  auto window = bench::open_window(state);
+  if (!window) return;
   {
     eng::Engine engine;
     content::LandscapeOptions options;

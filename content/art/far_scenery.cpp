@@ -3,7 +3,11 @@
 #include <cmath>
 #include <utility>
 
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 #include "engine/math/math.h"
+#include "engine/render/environment.h"
+#include "engine/render/light.h"
 #include "engine/render/texture.h"
 
 namespace content::art {
@@ -86,6 +90,29 @@ std::shared_ptr<eng::Texture> make_ground_texture(const char* name, Color a, Col
         return Color::lerp(a, b, eng::clamp01((t - 0.5f) * grain + 0.5f));
       },
       name);
+}
+
+OutdoorLight add_outdoor_look(eng::Scene& scene, const OutdoorLook& look) {
+  auto color = [](OutdoorLook::Rgb c) { return Color::from_rgba8(c.x, c.y, c.z); };
+  auto& world = scene.create("World");
+  auto& env = world.add_component<eng::Environment>();
+  env.sky.top = color(look.sky.top);
+  env.sky.horizon = color(look.sky.horizon);
+  env.sky.ground = color(look.sky.ground);
+  env.fog.enabled = true;
+  env.fog.mode = eng::FogMode::ExponentialSquared;
+  env.fog.density = look.haze.density;
+  env.fog.color = color(look.haze.color);
+  env.ambient_sky = color(look.ambient.from_sky);
+  env.ambient_ground = color(look.ambient.from_ground);
+
+  auto& sun_object = scene.create("Sun");
+  sun_object.transform().set_euler_angles(look.sun.angles);
+  auto& sun = sun_object.add_component<eng::Light>(eng::LightType::Directional);
+  sun.color = color(look.sun.color);
+  sun.intensity = look.sun.intensity;
+  sun.shadows = true;
+  return {&env, &sun};
 }
 
 }  // namespace content::art

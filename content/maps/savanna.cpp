@@ -14,9 +14,7 @@
 #include "engine/math/random.h"
 #include "engine/nav/nav_static_geometry.h"
 #include "engine/physics/collider.h"
-#include "engine/render/environment.h"
 #include "engine/render/instances.h"
-#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shapes.h"
@@ -639,26 +637,11 @@ eng::GameObject& SavannaMap::build(eng::Scene& scene, const BuildOptions& o) con
 }
 
 SavannaEnvironment add_savanna_environment(eng::Scene& scene) {
-  auto& world = scene.create("World");
-  auto& env = world.add_component<eng::Environment>();
   // A warm, hazy savanna afternoon.
-  env.sky.top = Color::from_rgba8(76, 124, 196);
-  env.sky.horizon = Color::from_rgba8(212, 210, 196);
-  env.sky.ground = Color::from_rgba8(156, 146, 124);
-  env.fog.enabled = true;
-  env.fog.mode = eng::FogMode::ExponentialSquared;
-  env.fog.density = 0.004f;
-  env.fog.color = Color::from_rgba8(204, 204, 192);
-  env.ambient_sky = Color::from_rgba8(118, 130, 150);
-  env.ambient_ground = Color::from_rgba8(96, 82, 60);
-
-  auto& sun_object = scene.create("Sun");
-  sun_object.transform().set_euler_angles({42.0f, -120.0f, 0.0f});
-  auto& sun = sun_object.add_component<eng::Light>(eng::LightType::Directional);
-  sun.color = Color::from_rgba8(255, 236, 206);
-  sun.intensity = 1.1f;
-  sun.shadows = true;
-  return {&env, &sun};
+  return art::add_outdoor_look(scene, {.sky = {{76, 124, 196}, {212, 210, 196}, {156, 146, 124}},
+                                       .haze = {0.004f, {204, 204, 192}},
+                                       .ambient = {{118, 130, 150}, {96, 82, 60}},
+                                       .sun = {{42.0f, -120.0f, 0.0f}, {255, 236, 206}, 1.1f}});
 }
 
 }  // namespace content

@@ -22,14 +22,13 @@
 
 #include <glm/glm.hpp>
 
+#include "content/art/far_scenery.h"
 #include "engine/nav/nav_geometry.h"
 #include "engine/nav/navigation.h"
 
 namespace eng {
 class Scene;
 class GameObject;
-class Environment;
-class Light;
 }  // namespace eng
 
 namespace content {
@@ -143,10 +142,7 @@ class SavannaMap {
 
 // The look of the savanna: sky, haze and ambient light on an object
 // "World", and the afternoon sun on "Sun". The scene calls it once.
-struct SavannaEnvironment {
-  eng::Environment* environment = nullptr;
-  eng::Light* sun = nullptr;
-};
+using SavannaEnvironment = art::OutdoorLight;
 SavannaEnvironment add_savanna_environment(eng::Scene& scene);
 
 }  // namespace content

@@ -16,9 +16,7 @@
 #include "engine/math/math.h"
 #include "engine/math/random.h"
 #include "engine/render/camera.h"
-#include "engine/render/environment.h"
 #include "engine/render/instances.h"
-#include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shapes.h"
 #include "engine/render/terrain.h"
@@ -109,24 +107,10 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   float ox = rng.range(0.0f, 100.0f), oz = rng.range(0.0f, 100.0f);
 
   // Look: hazy savanna afternoon.
-  auto& world = scene.create("World");
-  auto& env = world.add_component<eng::Environment>();
-  env.sky.top = Color::from_rgba8(70, 120, 196);
-  env.sky.horizon = Color::from_rgba8(196, 214, 226);
-  env.sky.ground = Color::from_rgba8(150, 150, 140);
-  env.fog.enabled = true;
-  env.fog.mode = eng::FogMode::ExponentialSquared;
-  env.fog.density = 0.0045f;
-  env.fog.color = Color::from_rgba8(190, 206, 216);
-  env.ambient_sky = Color::from_rgba8(112, 128, 150);
-  env.ambient_ground = Color::from_rgba8(86, 76, 58);
-
-  auto& sun_object = scene.create("Sun");
-  sun_object.transform().set_euler_angles({38.0f, -125.0f, 0.0f});
-  auto& sun = sun_object.add_component<eng::Light>(eng::LightType::Directional);
-  sun.color = Color::from_rgba8(255, 240, 214);
-  sun.intensity = 1.05f;
-  sun.shadows = true;
+  art::add_outdoor_look(scene, {.sky = {{70, 120, 196}, {196, 214, 226}, {150, 150, 140}},
+                                .haze = {0.0045f, {190, 206, 216}},
+                                .ambient = {{112, 128, 150}, {86, 76, 58}},
+                                .sun = {{38.0f, -125.0f, 0.0f}, {255, 240, 214}, 1.05f}});
 
   // Ground: hills around a wide valley running along z.
   auto& ground = scene.create("Terrain");

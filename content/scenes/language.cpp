@@ -6,17 +6,15 @@
 
 #include "content/audio/sounds.h"
 #include "content/scenes/landscape.h"
+#include "content/scenes/screen_ui.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/ui/button.h"
-#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/presentation/Language_Selection.h"
-#include "game/presentation/LocalizationManager.h"
 #include "game/presentation/LocalizedText.h"
 #include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/SoundsManager.h"
@@ -28,46 +26,17 @@ using eng::Color;
 using eng::GameObject;
 namespace ui = eng::ui;
 namespace style = eng::ui::style;
+using namespace screens;
 
 // Each language's name in that language, in LocalizationManager's order.
 constexpr std::array<const char*, 4> kLanguageNames = {"English", "Deutsch", "Français", "Español"};
 constexpr Color kHighlight = Color{1.0f, 0.8f, 0.35f, 1.0f};
-
-// A box anchored (and pivoted) at `anchor` of its parent.
-GameObject& Box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
-                glm::vec2 size) {
-  auto& o = parent.scene().create(name, &parent);
-  auto& rt = o.add_component<ui::RectTransform>();
-  rt.anchor_min = rt.anchor_max = rt.pivot = anchor;
-  rt.anchored_position = pos;
-  rt.size_delta = size;
-  return o;
-}
-
-GameObject& Fill(GameObject& parent, const std::string& name) {
-  auto& o = parent.scene().create(name, &parent);
-  auto& rt = o.add_component<ui::RectTransform>();
-  rt.anchor_min = {0, 0};
-  rt.anchor_max = {1, 1};
-  rt.size_delta = {0, 0};
-  return o;
-}
 
 ui::Image& Panel(GameObject& o, Color color) {
   auto& img = o.add_component<ui::Image>();
   img.color = color;
   img.type = ui::ImageType::Sliced;
   return img;
-}
-
-ui::Text& Label(GameObject& o, std::string text, int size, Color color = Color::white) {
-  auto& t = o.add_component<ui::Text>();
-  t.set_text(std::move(text));
-  t.font_size = size;
-  t.alignment = ui::TextAnchor::MiddleCenter;
-  t.color = color;
-  t.raycast_target = false;
-  return t;
 }
 
 // A label that follows the language: English text until the manager fills it.
@@ -78,7 +47,7 @@ void Localize(GameObject& o, const char* key) {
 // Clicks, then does what the button is for.
 ui::Button& ButtonBox(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
                       glm::vec2 size, std::function<void()> on_click) {
-  auto& o = Box(parent, name, anchor, pos, size);
+  auto& o = box(parent, name, anchor, pos, size);
   auto& b = o.add_component<ui::Button>();
   b.on_click.subscribe([on_click = std::move(on_click)] {
     if (SoundsManager::Instance) SoundsManager::Instance->playButtonSound();
@@ -102,27 +71,23 @@ void build_language_selection(eng::Scene& scene) {
   if (GameObject* hud = scene.find("HUD")) hud->set_active(false);
   if (!scene.find("EventSystem")) scene.create("EventSystem").add_component<ui::EventSystem>();
 
-  scene.create("LocalizationManager").add_component<LocalizationManager>();
+  add_localization(scene);
   SoundsManager& sounds = add_sounds_manager(scene);
 
-  auto& canvas = scene.create("LanguageCanvas");
-  canvas.add_component<ui::Canvas>().sort_order = 5;
-  auto& scaler = canvas.add_component<ui::CanvasScaler>();
-  scaler.reference_resolution = {1280.0f, 720.0f};
-  scaler.match_width_or_height = 0.5f;
+  auto& canvas = make_canvas(scene, "LanguageCanvas", 5);
   scene.create("ScreenResolutionHandler").add_component<ScreenResolutionHandler>();
 
   // A veil over the world so the panel reads on bright grass.
-  auto& veil = Fill(canvas, "Veil");
+  auto& veil = fill(canvas, "Veil");
   Panel(veil, Color{0.0f, 0.0f, 0.0f, 0.35f}).raycast_target = false;
 
-  auto& panel = Box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 560});
+  auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, {860, 560});
   Panel(panel, style::kPanel);
-  auto& title = Box(panel, "Title", {0.5f, 1.0f}, {0, -22}, {800, 60});
-  Label(title, "Language", style::kTitleTextSize);
+  auto& title = box(panel, "Title", {0.5f, 1.0f}, {0, -22}, {800, 60});
+  label(title, "Language", style::kTitleTextSize);
   Localize(title, "language_title");
-  auto& hint = Box(panel, "Hint", {0.5f, 1.0f}, {0, -84}, {800, 36});
-  Label(hint, "Choose the language of the game", 24, kHighlight);
+  auto& hint = box(panel, "Hint", {0.5f, 1.0f}, {0, -84}, {800, 36});
+  label(hint, "Choose the language of the game", 24, ui::TextAnchor::MiddleCenter, kHighlight);
   Localize(hint, "language_choose");
 
   // Two by two: each a flag entry whose first child marks the chosen one.
@@ -135,18 +100,18 @@ void build_language_selection(eng::Scene& scene) {
                                if (choose) choose->onchangelanguage(i);
                              });
     // An orange stroke under the name (the buttons' rounded corners stay clear).
-    Panel(Box(button.game_object(), "Chosen", {0.5f, 0.0f}, {0, 16}, {200, 6}),
+    Panel(box(button.game_object(), "Chosen", {0.5f, 0.0f}, {0, 16}, {200, 6}),
           style::kToggleCheckColor)
         .raycast_target = false;
-    Label(Fill(button.game_object(), "Text"), kLanguageNames[i], 38);
+    label(fill(button.game_object(), "Text"), kLanguageNames[i], 38);
     chooser.flags.push_back(&button.game_object());
   }
 
   auto& back = ButtonBox(panel, "Back", {0.0f, 0.0f}, {32, 28}, {240, 72}, [&scene] {
     if (auto* engine = scene.engine()) engine->load_scene("Home");
   });
-  auto& back_text = Fill(back.game_object(), "Text");
-  Label(back_text, "Back", style::kBodyTextSize);
+  auto& back_text = fill(back.game_object(), "Text");
+  label(back_text, "Back", style::kBodyTextSize);
   Localize(back_text, "language_back");
 
   // The sound switch: the face showing says how it is now; pressing flips it.
@@ -154,14 +119,14 @@ void build_language_selection(eng::Scene& scene) {
   auto& on = ButtonBox(panel, "SoundOn", {1.0f, 0.0f}, {-32, 28}, {320, 72}, [switcher] {
     if (switcher) switcher->SoundOff();
   });
-  auto& on_text = Fill(on.game_object(), "Text");
-  Label(on_text, "Sound: On", style::kBodyTextSize);
+  auto& on_text = fill(on.game_object(), "Text");
+  label(on_text, "Sound: On", style::kBodyTextSize);
   Localize(on_text, "sound_on");
   auto& off = ButtonBox(panel, "SoundOff", {1.0f, 0.0f}, {-32, 28}, {320, 72}, [switcher] {
     if (switcher) switcher->SoundOn();
   });
-  auto& off_text = Fill(off.game_object(), "Text");
-  Label(off_text, "Sound: Off", style::kBodyTextSize);
+  auto& off_text = fill(off.game_object(), "Text");
+  label(off_text, "Sound: Off", style::kBodyTextSize);
   Localize(off_text, "sound_off");
   sounds.soundOnButton = &on.game_object();
   sounds.soundOffButton = &off.game_object();

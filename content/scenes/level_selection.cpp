@@ -100,10 +100,7 @@ GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const u
 
 void build_level_selection(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  add_localization(scene);
-  add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
-  auto& flow = scene.create("MissionSelection");
-  auto& selection = flow.add_component<MissionSelection>();
+  auto& selection = start_screen<MissionSelection>(scene, "MissionSelection");
   eng::Ref<MissionSelection> ms = &selection;
   selection.clickSound = audio::sound(audio::Sound::ButtonClick);
 
@@ -163,7 +160,7 @@ void build_level_selection(eng::Scene& scene) {
   }
 
   if (!toRender.empty()) {
-    auto& thumbnails = flow.add_component<LevelThumbnails>();
+    auto& thumbnails = selection.game_object().add_component<LevelThumbnails>();
     thumbnails.views = std::move(toRender);
     thumbnails.selection = ms;
     thumbnails.cardPictures = std::move(cardPictures);

@@ -14,27 +14,14 @@
 
 namespace content {
 
-namespace {
-
 using eng::Color;
 using eng::GameObject;
 namespace ui = eng::ui;
 using namespace screens;
 
-std::function<void()> Call(eng::Ref<MainMenu_> menu, void (MainMenu_::*fn)()) {
-  return [menu, fn] {
-    if (menu) (menu.get()->*fn)();
-  };
-}
-
-}  // namespace
-
 void build_main_menu(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  add_localization(scene);
-  add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
-  auto& menuObject = scene.create("MainMenu");
-  auto& menu = menuObject.add_component<MainMenu_>();
+  auto& menu = start_screen<MainMenu_>(scene, "MainMenu");
   eng::Ref<MainMenu_> m = &menu;
 
   auto& canvas = make_canvas(scene, "Canvas", 0);
@@ -62,15 +49,15 @@ void build_main_menu(eng::Scene& scene) {
   auto& column = box(canvas, "Buttons", {0.5f, 0.5f}, {0, -40}, {560, 330});
   rounded_panel(column, {560, 330}, Color::from_rgba8(24, 28, 24, 190));
   button(column, "PlayButton", "menu_play", {0.5f, 1.0f}, {0, -24}, {480, 100},
-         Call(m, &MainMenu_::PlayButton_OnClickListener), 48, kAccent);
+         call(m, &MainMenu_::PlayButton_OnClickListener), 48, kAccent);
   button(column, "MoreButton", "menu_more_games", {0.5f, 1.0f}, {-122, -144}, {236, 72},
-         Call(m, &MainMenu_::MoreButton_OnClickListener));
+         call(m, &MainMenu_::MoreButton_OnClickListener));
   button(column, "RateButton", "menu_rate", {0.5f, 1.0f}, {122, -144}, {236, 72},
-         Call(m, &MainMenu_::Rate_OnClickListener));
+         call(m, &MainMenu_::Rate_OnClickListener));
   button(column, "PrivacyButton", "menu_privacy", {0.5f, 1.0f}, {-122, -232}, {236, 72},
-         Call(m, &MainMenu_::privacy_OnClickListener), 26);
+         call(m, &MainMenu_::privacy_OnClickListener), 26);
   button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
-         Call(m, &MainMenu_::share));
+         call(m, &MainMenu_::share));
 
   // The corner of settings: the sound switch (the face showing says how it
   // is now; pressing flips it) over the language screen's button, and the
@@ -94,11 +81,11 @@ void build_main_menu(eng::Scene& scene) {
   sounds.soundOnButton = &soundOn.game_object();
   sounds.soundOffButton = &soundOff.game_object();
   auto& language = button(settings, "LanguageButton", "menu_language", {0.0f, 1.0f}, {0, -86},
-                          {230, 72}, Call(m, &MainMenu_::Language_OnClickListener), 26);
+                          {230, 72}, call(m, &MainMenu_::Language_OnClickListener), 26);
   language.game_object().set_active(engine.scene_index("LanguageSelection") >= 0);
   auto& clear =
       button(canvas, "ClearProgressButton", "menu_clear_progress", {1.0f, 1.0f}, {-24, -30},
-             {230, 72}, Call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
+             {230, 72}, call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
 
   // Erasing asks first.
   GameObject* dialog = nullptr;
@@ -106,9 +93,9 @@ void build_main_menu(eng::Scene& scene) {
   key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {640, 60}), "clear_progress_title", 44);
   key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 120}), "clear_progress_text", 28);
   button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28}, {270, 76},
-         Call(m, &MainMenu_::clear_pref), 30, kDanger);
+         call(m, &MainMenu_::clear_pref), 30, kDanger);
   button(*dialog, "Cancel", "button_cancel", {0.5f, 0.0f}, {150, 28}, {270, 76},
-         Call(m, &MainMenu_::ClearProgressCancel_OnClickListener));
+         call(m, &MainMenu_::ClearProgressCancel_OnClickListener));
 
   auto& notice = box(canvas, "ShareNotice", {0.5f, 0.0f}, {0, 150}, {720, 70});
   rounded_panel(notice, {720, 70}, Color::from_rgba8(24, 28, 24, 235));

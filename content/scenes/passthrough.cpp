@@ -48,9 +48,7 @@ const PassThroughSpec* pass_through_spec(std::string_view scene) {
 }
 
 void build_pass_through(eng::Scene& scene, const PassThroughSpec& spec) {
-  add_localization(scene);
-  add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
-  auto& flow = scene.create("PassThrough").add_component<PassThroughScreen>();
+  auto& flow = start_screen<PassThroughScreen>(scene, "PassThrough");
   flow.continueScene = spec.continueScene;
   flow.backScene = spec.backScene;
   eng::Ref<PassThroughScreen> screen = &flow;

@@ -14,26 +14,14 @@
 
 namespace content {
 
-namespace {
-
 using eng::Color;
 using eng::GameObject;
 namespace ui = eng::ui;
 using namespace screens;
 
-std::function<void()> Call(eng::Ref<LevelCompleteScript> results,
-                           void (LevelCompleteScript::*fn)()) {
-  return [results, fn] {
-    if (results) (results.get()->*fn)();
-  };
-}
-
-}  // namespace
-
 void build_results(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  add_localization(scene);
-  GameObject& camera = add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
+  GameObject& camera = start_screen(scene);
   const bool won = engine.prefs().get_string(PrefsKeys::LevelEnd) != PrefsKeys::LevelEndGameOver;
   // The music a few seconds in: a fanfare for a win, quiet after a loss.
   if (won)
@@ -68,21 +56,21 @@ void build_results(eng::Scene& scene) {
 
   const glm::vec2 buttonSize{220, 88};
   auto& home = button(dialogue, "HomeButton", "results_home", {0.5f, 0.0f}, {-240, 36}, buttonSize,
-                      Call(r, &LevelCompleteScript::homeButton_OnClickListener));
+                      call(r, &LevelCompleteScript::homeButton_OnClickListener));
   auto& retry = button(dialogue, "RefreshButton", "results_retry", {0.5f, 0.0f}, {0, 36},
-                       buttonSize, Call(r, &LevelCompleteScript::RefreshButton_OnClickListener));
+                       buttonSize, call(r, &LevelCompleteScript::RefreshButton_OnClickListener));
   auto& next = button(dialogue, "NextButton", "results_next", {0.5f, 0.0f}, {240, 36}, buttonSize,
-                      Call(r, &LevelCompleteScript::NextButton_OnClickListener), 34, kAccent);
+                      call(r, &LevelCompleteScript::NextButton_OnClickListener), 34, kAccent);
 
   GameObject* rateDialog = nullptr;
   auto& rate = modal(canvas, "RateDialog", {660, 340}, &rateDialog);
   key_label(box(*rateDialog, "Title", {0.5f, 1.0f}, {0, -24}, {620, 60}), "rate_title", 44);
   key_label(box(*rateDialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 110}), "rate_text", 28);
   auto& yes = button(*rateDialog, "YesButton", "rate_yes", {0.5f, 0.0f}, {-150, 28}, {270, 76},
-                     Call(r, &LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener),
+                     call(r, &LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener),
                      30, kAccent);
   auto& no = button(*rateDialog, "NoButton", "rate_no", {0.5f, 0.0f}, {150, 28}, {270, 76},
-                    Call(r, &LevelCompleteScript::RateDialogNoButton_NoButton_OnClickListener));
+                    call(r, &LevelCompleteScript::RateDialogNoButton_NoButton_OnClickListener));
 
   results.homeButton = &home.game_object();
   results.RefreshButton = &retry.game_object();

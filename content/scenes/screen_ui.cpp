@@ -55,6 +55,11 @@ GameObject& add_screen_basics(eng::Scene& scene, Color background) {
   return camera;
 }
 
+GameObject& start_screen(eng::Scene& scene) {
+  add_localization(scene);
+  return add_screen_basics(scene, kBackground);
+}
+
 GameObject& box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
                 glm::vec2 size) {
   auto& o = parent.scene().create(name, &parent);

@@ -10,13 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/game_object.h"
+#include "engine/core/object.h"
+#include "engine/core/scene.h"
 #include "engine/ui/color.h"
 #include "engine/ui/text.h"
 
 namespace eng {
 class Engine;
-class GameObject;
-class Scene;
 class Texture;
 namespace ui {
 class Button;
@@ -33,6 +34,7 @@ inline constexpr eng::Color kAccent = eng::Color::from_rgba8(214, 126, 36, 255);
 inline constexpr eng::Color kGold = eng::Color::from_rgba8(255, 204, 90, 255);
 inline constexpr eng::Color kMuted = eng::Color::from_rgba8(214, 208, 190, 255);
 inline constexpr eng::Color kDanger = eng::Color::from_rgba8(170, 60, 44, 240);
+inline constexpr eng::Color kBackground = eng::Color::from_rgba8(16, 20, 14);
 
 // The scene's texts: a LocalizationManager, which loads the player's
 // language file when it wakes.
@@ -42,6 +44,24 @@ eng::GameObject& make_canvas(eng::Scene& scene, const std::string& name, int ord
 // An event system and a camera tagged "MainCamera" with an audio source
 // (the screens' click and music voice) that clears to `background`.
 eng::GameObject& add_screen_basics(eng::Scene& scene, eng::Color background);
+
+// What every menu screen starts with: its texts and its basics, clearing to
+// the screens' dark green; returns the camera.
+eng::GameObject& start_screen(eng::Scene& scene);
+// The same, then the screen's own script on an object called `name`.
+template <class Script>
+Script& start_screen(eng::Scene& scene, const std::string& name) {
+  start_screen(scene);
+  return scene.create(name).add_component<Script>();
+}
+
+// A click handler calling `fn` on the screen's script while it lives.
+template <class Script>
+std::function<void()> call(eng::Ref<Script> script, void (Script::*fn)()) {
+  return [script, fn] {
+    if (script) (script.get()->*fn)();
+  };
+}
 
 // A box anchored (and pivoted) at `anchor` of its parent.
 eng::GameObject& box(eng::GameObject& parent, const std::string& name, glm::vec2 anchor,

@@ -47,8 +47,7 @@ class LoadingBar : public eng::Component {
 
 void build_startup(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
-  add_localization(scene);
-  add_screen_basics(scene, Color::from_rgba8(16, 20, 14));
+  start_screen(scene);
 
   if (!AdManager::admanager) {
     auto& ads = scene.create("AdManager");

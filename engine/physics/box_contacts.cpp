@@ -1,12 +1,9 @@
 #include "engine/physics/box_contacts.h"
 
-#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 namespace eng::detail {
 
@@ -72,20 +69,11 @@ constexpr btScalar kBoxFaceBias = 0.002f;
 constexpr btScalar kEdgeBias = 0.005f;
 constexpr btScalar kGroundFaceMin = 0.5f;
 
-class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
+class BoxTriangleAlgorithm : public ContactAlgorithm {
  public:
   BoxTriangleAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                        const btCollisionObjectWrapper* box, const btCollisionObjectWrapper* tri)
-      : btActivatingCollisionAlgorithm(ci, box, tri), manifold_(ci.m_manifold) {
-    if (!manifold_) {
-      manifold_ =
-          m_dispatcher->getNewManifold(box->getCollisionObject(), tri->getCollisionObject());
-      own_ = true;
-    }
-  }
-  ~BoxTriangleAlgorithm() override {
-    if (own_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-  }
+      : ContactAlgorithm(ci, box, tri, false, ci.m_manifold) {}
 
   void processCollision(const btCollisionObjectWrapper* box_wrap,
                         const btCollisionObjectWrapper* tri_wrap, const btDispatcherInfo&,
@@ -109,46 +97,26 @@ class BoxTriangleAlgorithm : public btActivatingCollisionAlgorithm {
                                   manifold_->getContactBreakingThreshold(), contacts);
     const btMatrix3x3& basis = box_pose.getBasis();
     for (int i = 0; i < n; ++i)
-      out->addContactPoint(basis * contacts[i].normal, box_pose(contacts[i].point),
-                           contacts[i].distance);
-    if (own_) out->refreshContactPoints();
+      add(out, basis * contacts[i].normal, box_pose(contacts[i].point), contacts[i].distance);
+    refresh(out);
   }
-
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1;
-  }
-
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_ && own_) manifolds.push_back(manifold_);
-  }
-
- private:
-  btPersistentManifold* manifold_ = nullptr;
-  bool own_ = false;
 };
 
 // A sphere and a box of which one is a trigger: one contact while they
-// overlap, none otherwise, nothing kept from the step before.
-class TriggerSphereBoxAlgorithm : public btActivatingCollisionAlgorithm {
+// overlap, none otherwise, nothing kept from the step before (so always a
+// manifold of its own, cleared each time).
+class TriggerSphereBoxAlgorithm : public ContactAlgorithm {
  public:
   TriggerSphereBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                             const btCollisionObjectWrapper* body0,
                             const btCollisionObjectWrapper* body1, bool swapped)
-      : btActivatingCollisionAlgorithm(ci, body0, body1), swapped_(swapped) {
-    manifold_ =
-        m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
-  }
-  ~TriggerSphereBoxAlgorithm() override {
-    if (manifold_) m_dispatcher->releaseManifold(manifold_);
-  }
+      : ContactAlgorithm(ci, body0, body1, swapped, nullptr) {}
 
   void processCollision(const btCollisionObjectWrapper* body0,
                         const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
                         btManifoldResult* out) override {
     if (!manifold_) return;
-    const btCollisionObjectWrapper* sphere_wrap = swapped_ ? body1 : body0;
-    const btCollisionObjectWrapper* box_wrap = swapped_ ? body0 : body1;
+    auto [sphere_wrap, box_wrap] = ordered(body0, body1);
     auto* sphere = static_cast<const btSphereShape*>(sphere_wrap->getCollisionShape());
     auto* box = static_cast<const btBoxShape*>(box_wrap->getCollisionShape());
     out->setPersistentManifold(manifold_);
@@ -163,26 +131,8 @@ class TriggerSphereBoxAlgorithm : public btActivatingCollisionAlgorithm {
     // The normal does not matter to a trigger; from the box toward the ball.
     btVector3 n = c - q;
     n = n.length2() > 1e-12f ? n.normalized() : btVector3(0, 1, 0);
-    btVector3 on_box = pose(q), normal = pose.getBasis() * n;
-    // Bullet wants the normal on body 1 and the point on it.
-    if (swapped_)
-      out->addContactPoint(-normal, on_box + normal * gap, gap);
-    else
-      out->addContactPoint(normal, on_box, gap);
+    add(out, pose.getBasis() * n, pose(q), gap);
   }
-
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1;
-  }
-
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_) manifolds.push_back(manifold_);
-  }
-
- private:
-  btPersistentManifold* manifold_ = nullptr;
-  bool swapped_ = false;
 };
 
 }  // namespace
@@ -195,15 +145,13 @@ btCollisionAlgorithm* TriggerSphereBoxCreateFunc::CreateCollisionAlgorithm(
   };
   if (!trigger(body0) && !trigger(body1))
     return fallback->CreateCollisionAlgorithm(ci, body0, body1);
-  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TriggerSphereBoxAlgorithm));
-  return new (mem) TriggerSphereBoxAlgorithm(ci, body0, body1, m_swapped);
+  return make_algorithm<TriggerSphereBoxAlgorithm>(ci, body0, body1, m_swapped);
 }
 
 btCollisionAlgorithm* BoxTriangleCreateFunc::CreateCollisionAlgorithm(
     btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* box,
     const btCollisionObjectWrapper* tri) {
-  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(BoxTriangleAlgorithm));
-  return new (mem) BoxTriangleAlgorithm(ci, box, tri);
+  return make_algorithm<BoxTriangleAlgorithm>(ci, box, tri);
 }
 
 int box_triangle_contacts(const btVector3& half, const btVector3 tri[3], bool one_sided,

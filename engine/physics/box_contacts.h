@@ -9,6 +9,8 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/physics/contact_algorithm.h"
+
 namespace eng::detail {
 
 // Register with the dispatcher for (BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE):
@@ -24,12 +26,8 @@ struct BoxTriangleCreateFunc : btCollisionAlgorithmCreateFunc {
 // against the box answers at once; Bullet's general method measured how
 // deep a ball sat inside a trigger zone as well, most of a zone's cost.
 // Other pairs go to Bullet's own function.
-struct TriggerSphereBoxCreateFunc : btCollisionAlgorithmCreateFunc {
-  btCollisionAlgorithmCreateFunc* fallback = nullptr;
-  TriggerSphereBoxCreateFunc(btCollisionAlgorithmCreateFunc* bullet, bool swapped)
-      : fallback(bullet) {
-    m_swapped = swapped;
-  }
+struct TriggerSphereBoxCreateFunc : FallbackCreateFunc {
+  using FallbackCreateFunc::FallbackCreateFunc;
   btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                  const btCollisionObjectWrapper* body0,
                                                  const btCollisionObjectWrapper* body1) override;

@@ -1,13 +1,9 @@
 #include "engine/physics/terrain_contacts.h"
 
-#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
-#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 
 #include "engine/physics/box_contacts.h"
 
@@ -88,6 +84,26 @@ bool supported(const TerrainShape& t, const btVector3& q, const btVector3& m, co
   return true;
 }
 
+// Calls visit(grid) for each triangle of cells x0..x1, z0..z1 whose heights
+// reach into lo_h..hi_h, with its three corners as grid points; a cell is
+// split as Bullet splits it (the diagonal from (x + 1, z) to (x, z + 1)).
+// The visits are always_inline: GCC otherwise inlined them too late to fold
+// them into the walk, and the contacts took more instructions than with the
+// loop written out in each.
+template <class Visit>
+void for_each_triangle(const TerrainShape& t, int x0, int z0, int x1, int z1, float lo_h,
+                       float hi_h, Visit&& visit) {
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      float cell_lo, cell_hi;
+      cell_range(t, x, z, cell_lo, cell_hi);
+      if (cell_hi < lo_h || cell_lo > hi_h) continue;
+      const int cells[2][3][2] = {{{x, z}, {x, z + 1}, {x + 1, z}},
+                                  {{x + 1, z}, {x, z + 1}, {x + 1, z + 1}}};
+      for (const auto& grid : cells) visit(grid);
+    }
+}
+
 // Grid corners of the cells under a shape, moved into the shape's frame
 // once each (a corner is shared by up to six triangles). Kept between
 // calls for their capacity.
@@ -97,30 +113,18 @@ struct CornerCache {
   const btVector3& at(int x, int z) const { return p[static_cast<size_t>(z - z0) * w + (x - x0)]; }
 };
 
-class TerrainContactAlgorithm : public btActivatingCollisionAlgorithm {
+class TerrainContactAlgorithm : public ContactAlgorithm {
  public:
   TerrainContactAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
                           const btCollisionObjectWrapper* body0,
                           const btCollisionObjectWrapper* body1, bool swapped)
-      : btActivatingCollisionAlgorithm(ci, body0, body1),
-        manifold_(ci.m_manifold),
-        swapped_(swapped) {
-    if (!manifold_) {
-      manifold_ =
-          m_dispatcher->getNewManifold(body0->getCollisionObject(), body1->getCollisionObject());
-      own_ = true;
-    }
-  }
-  ~TerrainContactAlgorithm() override {
-    if (own_ && manifold_) m_dispatcher->releaseManifold(manifold_);
-  }
+      : ContactAlgorithm(ci, body0, body1, swapped, ci.m_manifold) {}
 
   void processCollision(const btCollisionObjectWrapper* body0,
                         const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
                         btManifoldResult* out) override {
     if (!manifold_) return;
-    const btCollisionObjectWrapper* shape_wrap = swapped_ ? body1 : body0;
-    const btCollisionObjectWrapper* ground_wrap = swapped_ ? body0 : body1;
+    auto [shape_wrap, ground_wrap] = ordered(body0, body1);
     const btCollisionShape* shape = shape_wrap->getCollisionShape();
     auto* terrain = static_cast<const TerrainShape*>(ground_wrap->getCollisionShape());
     out->setPersistentManifold(manifold_);
@@ -137,30 +141,12 @@ class TerrainContactAlgorithm : public btActivatingCollisionAlgorithm {
                               contacts_);
     }
     const btMatrix3x3& basis = ground.getBasis();
-    for (const GroundContact& c : contacts_) {
-      btVector3 n = basis * c.normal, p = ground(c.point);
-      // Bullet wants the normal on body 1 and the point on it.
-      if (swapped_)
-        out->addContactPoint(-n, p + n * c.distance, c.distance);
-      else
-        out->addContactPoint(n, p, c.distance);
-    }
-    if (own_) out->refreshContactPoints();
-  }
-
-  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
-                                 btManifoldResult*) override {
-    return 1;
-  }
-
-  void getAllContactManifolds(btManifoldArray& manifolds) override {
-    if (manifold_ && own_) manifolds.push_back(manifold_);
+    for (const GroundContact& c : contacts_)
+      add(out, basis * c.normal, ground(c.point), c.distance);
+    refresh(out);
   }
 
  private:
-  btPersistentManifold* manifold_ = nullptr;
-  bool own_ = false;
-  bool swapped_ = false;
   std::vector<GroundContact> contacts_;
 };
 
@@ -217,32 +203,24 @@ void box_terrain_contacts(const TerrainShape& terrain, const btVector3& half,
   // caught its leading edge on them and tipped over.
   thread_local std::vector<GroundContact> folds;
   folds.clear();
-  for (int z = z0; z <= z1; ++z)
-    for (int x = x0; x <= x1; ++x) {
-      float cell_lo, cell_hi;
-      cell_range(terrain, x, z, cell_lo, cell_hi);
-      if (cell_hi < lo_h || cell_lo > hi_h) continue;
-      // The cell's two triangles, as grid points, split as Bullet splits them.
-      const int cells[2][3][2] = {{{x, z}, {x, z + 1}, {x + 1, z}},
-                                  {{x + 1, z}, {x, z + 1}, {x + 1, z + 1}}};
-      for (const auto& grid : cells) {
-        const btVector3 tri[3] = {corners.at(grid[0][0], grid[0][1]),
-                                  corners.at(grid[1][0], grid[1][1]),
-                                  corners.at(grid[2][0], grid[2][1])};
-        int n = box_triangle_contacts(half, tri, true, up, threshold, found);
-        for (int i = 0; i < n; ++i) {
-          GroundContact c{found[i].normal, found[i].point, found[i].distance};
-          if (found[i].edge >= 0) {
-            const int on[2] = {found[i].edge, (found[i].edge + 1) % 3};
-            if (!supported(terrain, box(c.point), basis * c.normal, grid, Feature::Edge, on)) {
-              folds.push_back(c);
-              continue;
-            }
-          }
-          out.push_back(c);
+  auto touch = [&](const int(&grid)[3][2]) __attribute__((always_inline)) {
+    const btVector3 tri[3] = {corners.at(grid[0][0], grid[0][1]),
+                              corners.at(grid[1][0], grid[1][1]),
+                              corners.at(grid[2][0], grid[2][1])};
+    int n = box_triangle_contacts(half, tri, true, up, threshold, found);
+    for (int i = 0; i < n; ++i) {
+      GroundContact c{found[i].normal, found[i].point, found[i].distance};
+      if (found[i].edge >= 0) {
+        const int on[2] = {found[i].edge, (found[i].edge + 1) % 3};
+        if (!supported(terrain, box(c.point), basis * c.normal, grid, Feature::Edge, on)) {
+          folds.push_back(c);
+          continue;
         }
       }
+      out.push_back(c);
     }
+  };
+  for_each_triangle(terrain, x0, z0, x1, z1, lo_h, hi_h, touch);
   // Nothing but folds (never expected): keep them rather than let it sink.
   if (out.size() == first) out.insert(out.end(), folds.begin(), folds.end());
   keep_four(out, first);
@@ -263,46 +241,38 @@ void sphere_terrain_contacts(const TerrainShape& terrain, btScalar radius, const
   float lo_h = terrain.grid_height(lo.y()), hi_h = terrain.grid_height(hi.y());
   size_t first = out.size();
   GroundContact folded{btVector3(0, 1, 0), btVector3(0, 0, 0), BT_LARGE_FLOAT};
-  for (int z = z0; z <= z1; ++z)
-    for (int x = x0; x <= x1; ++x) {
-      float cell_lo, cell_hi;
-      cell_range(terrain, x, z, cell_lo, cell_hi);
-      if (cell_hi < lo_h || cell_lo > hi_h) continue;
-      // The cell's two triangles, as grid points, split as Bullet splits them.
-      const int cells[2][3][2] = {{{x, z}, {x, z + 1}, {x + 1, z}},
-                                  {{x + 1, z}, {x, z + 1}, {x + 1, z + 1}}};
-      for (const auto& grid : cells) {
-        btVector3 tri[3];
-        for (int i = 0; i < 3; ++i) tri[i] = terrain.vertex(grid[i][0], grid[i][1]);
-        btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
-        btScalar len = n.length();
-        if (!(len > 1e-12f)) continue;
-        n /= len;
-        if (n.y() < 0) n = -n;  // the ground's up side
-        btScalar above = (centre - tri[0]).dot(n);
-        Feature feature;
-        int on[2];
-        btVector3 q = closest_on_triangle(centre, tri[0], tri[1], tri[2], feature, on);
-        if (feature == Feature::Face) {
-          // Over the face (or under it, sunk): pushed out along its normal.
-          btScalar d = above - radius;
-          if (d <= threshold) out.push_back({n, q, d});
-          continue;
-        }
-        // Beside the face: an edge or a corner, met from above only (below
-        // its plane the neighbouring triangle has it).
-        if (above < 0) continue;
-        btVector3 v = centre - q;
-        btScalar dist = v.length();
-        btScalar d = dist - radius;
-        if (d > threshold) continue;
-        btVector3 m = dist > 1e-6f ? v / dist : n;
-        if (supported(terrain, q, m, grid, feature, on))
-          out.push_back({m, q, d});
-        else if (d < folded.distance)
-          folded = {n, q, d};
-      }
+  auto touch = [&](const int(&grid)[3][2]) __attribute__((always_inline)) {
+    btVector3 tri[3];
+    for (int i = 0; i < 3; ++i) tri[i] = terrain.vertex(grid[i][0], grid[i][1]);
+    btVector3 n = (tri[1] - tri[0]).cross(tri[2] - tri[0]);
+    btScalar len = n.length();
+    if (!(len > 1e-12f)) return;
+    n /= len;
+    if (n.y() < 0) n = -n;  // the ground's up side
+    btScalar above = (centre - tri[0]).dot(n);
+    Feature feature;
+    int on[2];
+    btVector3 q = closest_on_triangle(centre, tri[0], tri[1], tri[2], feature, on);
+    if (feature == Feature::Face) {
+      // Over the face (or under it, sunk): pushed out along its normal.
+      btScalar d = above - radius;
+      if (d <= threshold) out.push_back({n, q, d});
+      return;
     }
+    // Beside the face: an edge or a corner, met from above only (below
+    // its plane the neighbouring triangle has it).
+    if (above < 0) return;
+    btVector3 v = centre - q;
+    btScalar dist = v.length();
+    btScalar d = dist - radius;
+    if (d > threshold) return;
+    btVector3 m = dist > 1e-6f ? v / dist : n;
+    if (supported(terrain, q, m, grid, feature, on))
+      out.push_back({m, q, d});
+    else if (d < folded.distance)
+      folded = {n, q, d};
+  };
+  for_each_triangle(terrain, x0, z0, x1, z1, lo_h, hi_h, touch);
   // Nothing but folds (never expected; rounding on a saddle, say): the
   // deepest of them along its face, rather than letting the ball sink.
   if (out.size() == first && folded.distance < BT_LARGE_FLOAT) out.push_back(folded);
@@ -348,8 +318,7 @@ btCollisionAlgorithm* TerrainContactCreateFunc::CreateCollisionAlgorithm(
   const btCollisionShape* ground = (m_swapped ? body0 : body1)->getCollisionShape();
   if (ground->getUserIndex() != TerrainShape::kTag)
     return fallback->CreateCollisionAlgorithm(ci, body0, body1);
-  void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(TerrainContactAlgorithm));
-  return new (mem) TerrainContactAlgorithm(ci, body0, body1, m_swapped);
+  return make_algorithm<TerrainContactAlgorithm>(ci, body0, body1, m_swapped);
 }
 
 }  // namespace eng::detail

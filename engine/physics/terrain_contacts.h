@@ -16,6 +16,8 @@
 
 #include <vector>
 
+#include "engine/physics/contact_algorithm.h"
+
 namespace eng::detail {
 
 // Bullet keeps a pointer to the heights it is given: this shape owns its
@@ -53,12 +55,8 @@ class TerrainShape : private TerrainHeights, public btHeightfieldTerrainShape {
 
 // Registered for (box or sphere, terrain) in both orders. Pairs it does not
 // handle (another kind of heightfield) go to Bullet's own function.
-struct TerrainContactCreateFunc : btCollisionAlgorithmCreateFunc {
-  btCollisionAlgorithmCreateFunc* fallback = nullptr;
-  TerrainContactCreateFunc(btCollisionAlgorithmCreateFunc* bullet, bool swapped)
-      : fallback(bullet) {
-    m_swapped = swapped;
-  }
+struct TerrainContactCreateFunc : FallbackCreateFunc {
+  using FallbackCreateFunc::FallbackCreateFunc;
   btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
                                                  const btCollisionObjectWrapper* body0,
                                                  const btCollisionObjectWrapper* body1) override;

@@ -9,7 +9,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 #include "engine/core/engine.h"
@@ -24,6 +23,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/shapes.h"
 #include "support/engine_fixture.h"
+#include "support/golden_picture.h"
 
 namespace {
 
@@ -539,9 +539,6 @@ TEST_F(ParticlesTest, NonsenseSettingsNeitherHangNorPoisonTheParticles) {
 
 // --- Drawn off-screen ------------------------------------------------------------------------
 
-const std::filesystem::path kGoldens =
-    std::filesystem::path(__FILE__).parent_path() / "../../data/render";
-
 class ParticlesRenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -612,33 +609,6 @@ TEST_F(ParticlesRenderTest, FlashGlowsThenGoesAndTheTintFadesSmokeAway) {
   EXPECT_LT(brightness(frame(), 32, 24), 8);
 }
 
-void compare_with_golden(const eng::Image& img, const std::string& name) {
-  auto file = kGoldens / (name + ".png");
-  if (std::getenv("LONGSHOT_UPDATE_RENDER_GOLDENS")) {
-    std::filesystem::create_directories(kGoldens);
-    ASSERT_TRUE(eng::write_png(file, img));
-    return;
-  }
-  eng::Image want = eng::read_png(file);
-  ASSERT_EQ(want.width, img.width) << file << " missing or a different size; see the top of this file";
-  ASSERT_EQ(want.height, img.height);
-  // Drivers may round differently: allow small differences in a few pixels.
-  int off = 0;
-  double total = 0;
-  for (size_t i = 0; i < img.rgba.size(); i += 4) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      int d = std::abs(int(img.rgba[i + c]) - int(want.rgba[i + c]));
-      worst = std::max(worst, d);
-      total += d;
-    }
-    if (worst > 8) ++off;
-  }
-  int pixels = img.width * img.height;
-  EXPECT_LE(off, pixels / 100) << name << ": " << off << " pixels differ";
-  EXPECT_LT(total / (pixels * 3.0), 1.5) << name;
-}
-
 // A snowy clearing at dusk: snow around the camera, a rifle's smoke and
 // flash at a muzzle on the left, a tracer flying off to the right.
 TEST_F(ParticlesRenderTest, SnowSmokeFlashAndTracerMatchTheirPicture) {
@@ -680,7 +650,7 @@ TEST_F(ParticlesRenderTest, SnowSmokeFlashAndTracerMatchTheirPicture) {
   flash.play();
   auto& tracer = eng::Tracer::spawn(engine(), muzzle, aim * eng::kVecForward, 200.0f, 5.0f, 120.0f);
   tracer.width = 0.06f;
-  compare_with_golden(frame(2), "particles_scene");
+  test::compare_with_golden(frame(2), "particles_scene");
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 
 #include "engine/core/engine.h"
@@ -28,13 +27,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/golden_picture.h"
 
 namespace {
 
 using eng::Color;
 
-const std::filesystem::path kGoldens =
-    std::filesystem::path(__FILE__).parent_path() / "../../data/render";
 constexpr int kW = 64, kH = 48;
 
 class RenderTest : public ::testing::Test {
@@ -394,34 +392,6 @@ TEST_F(RenderTest, SkyShowsItsGradientAboveTheHazeAndItsGroundColourBelowAtAnyTi
 
 // --- Golden pictures -----------------------------------------------------------
 
-void compare_with_golden(const eng::Image& img, const std::string& name) {
-  auto file = kGoldens / (name + ".png");
-  if (std::getenv("LONGSHOT_UPDATE_RENDER_GOLDENS")) {
-    std::filesystem::create_directories(kGoldens);
-    ASSERT_TRUE(eng::write_png(file, img));
-    return;
-  }
-  eng::Image want = eng::read_png(file);
-  ASSERT_EQ(want.width, img.width)
-      << file << " missing or a different size; see the top of this file";
-  ASSERT_EQ(want.height, img.height);
-  // Drivers may round differently: allow small differences in a few pixels.
-  int off = 0;
-  double total = 0;
-  for (size_t i = 0; i < img.rgba.size(); i += 4) {
-    int worst = 0;
-    for (int c = 0; c < 3; ++c) {
-      int d = std::abs(int(img.rgba[i + c]) - int(want.rgba[i + c]));
-      worst = std::max(worst, d);
-      total += d;
-    }
-    if (worst > 8) ++off;
-  }
-  int pixels = img.width * img.height;
-  EXPECT_LE(off, pixels / 100) << name << ": " << off << " pixels differ";
-  EXPECT_LT(total / (pixels * 3.0), 1.5) << name;
-}
-
 TEST_F(RenderTest, LitShapesMatchTheirPicture) {
   auto& cam = camera({0, 1.5f, -5}, {12, 0, 0});
   cam.clear = eng::ClearMode::Sky;
@@ -438,7 +408,7 @@ TEST_F(RenderTest, LitShapesMatchTheirPicture) {
   shape(eng::shapes::sphere(0.7f, 16), {0, 0.7f, 0.5f}, Color{0.3f, 0.6f, 0.9f, 1});
   shape(eng::shapes::cone(0.6f, 1.6f, 12), {1.8f, 0, 0}, Color{0.9f, 0.8f, 0.3f, 1});
   shape(eng::shapes::plane({12, 12}), {0, 0, 0}, Color{0.5f, 0.6f, 0.4f, 1});
-  compare_with_golden(frame(), "lit_shapes");
+  test::compare_with_golden(frame(), "lit_shapes");
 }
 
 TEST_F(RenderTest, TerrainWithLayersTreesAndFogMatchesItsPicture) {
@@ -480,7 +450,7 @@ TEST_F(RenderTest, TerrainWithLayersTreesAndFogMatchesItsPicture) {
   t.set_trees(trees);
   eng::Image img = frame();
   EXPECT_EQ(renderer().stats().instances + renderer().stats().culled, 40);
-  compare_with_golden(img, "terrain_layers_fog");
+  test::compare_with_golden(img, "terrain_layers_fog");
   // Trees follow the ground.
   EXPECT_NEAR(t.height_at(20, 20), (0.5f + 0.5f * std::sin(8 * 0.6f) * std::cos(8 * 0.4f)) * 6,
               1e-4);
@@ -597,7 +567,7 @@ TEST_F(ShadowTest, TheSunCastsABoxsShadowOntoTheGroundWhenEveryoneAgrees) {
 }
 
 TEST_F(ShadowTest, ABoxsShadowOnAPlaneMatchesItsPicture) {
-  compare_with_golden(frame(), "box_shadow");
+  test::compare_with_golden(frame(), "box_shadow");
   EXPECT_EQ(renderer().stats().shadow_casters, 2);  // the box and the plane
   EXPECT_EQ(renderer().stats().shadow_draw_calls, 2);
 }
@@ -692,7 +662,7 @@ TEST_F(RenderTest, CanvasImagesAndTextDrawOverTheCameraWhereLaidOut) {
     }
   EXPECT_GT(text_pixels, 20);
   EXPECT_GT(renderer().stats().ui_draw_calls, 0);
-  compare_with_golden(img, "ui_canvas");
+  test::compare_with_golden(img, "ui_canvas");
 }
 
 // A camera canvas is drawn through its camera on the plane plane_distance
