@@ -1,16 +1,17 @@
 // A rendered frame of the hunt, off-screen at 1280x720: level 20 as it is
 // played (the savanna, its grass and animals, the first-person rig with the
 // sniper rifle in hand), sun shadows as the game sets them (off on a
-// software rasterizer). Two states: no shot for a while, and 0.3 s after a
+// software rasterizer). Three states: no shot for a while; 0.3 s after a
 // sniper shot, when the muzzle puff and the hot barrel's smoke hang in front
-// of the eye; and, for the worst case, the m4 held on automatic. Each measured frame is a step and a wait for the picture
-// (glFinish), so the real time includes the software rasterizer's threads;
-// the CPU column is the main thread's share, `cpu_all_ms` every thread's.
+// of the eye; and, the worst case, the m4 held on automatic. Each measured
+// frame is a step and a wait for the picture (glFinish), so the real time
+// includes the software rasterizer's threads; the CPU column is the main
+// thread's share, `cpu_all_ms` every thread's.
 //
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DLONGSHOT_BENCH=ON
 //   ninja -C build/bench bench_hunt_render && build/bench/bench/bench_hunt_render
 //
-// Aim: the frame after a shot within a tenth of the frame without one.
+// Aim: the frame after a shot close to the frame without one (within a few ms).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
