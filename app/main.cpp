@@ -155,9 +155,7 @@ int main(int argc, char** argv) {
   if (window) {
     auto& renderer = engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(width, height));
     const std::string gl = window->gl_description();
-    const bool software = gl.find("llvmpipe") != std::string::npos ||
-                          gl.find("softpipe") != std::string::npos ||
-                          gl.find("swrast") != std::string::npos;
+    const bool software = renderer.software_rasterizer();
     renderer.shadows.enabled = shadows_mode == "on" || (shadows_mode == "auto" && !software);
     if (software && shadows_mode == "auto")
       eng::log::info("software rasterizer ({}): sun shadows off (--shadows on to see them)", gl);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "content/art/far_scenery.h"
 #include "content/art/props.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
@@ -35,16 +36,6 @@ constexpr float kRoadShoulder = 10.0f;
 float smoothstep(float a, float b, float x) {
   float t = eng::clamp01((x - a) / (b - a));
   return t * t * (3.0f - 2.0f * t);
-}
-
-float fbm(float x, float y, int octaves) {
-  float sum = 0.0f, amp = 0.5f, norm = 0.0f;
-  for (int i = 0; i < octaves; ++i) {
-    sum += (eng::perlin_noise(x, y) - 0.5f) * amp;
-    norm += amp;
-    x *= 2.03f, y *= 2.03f, amp *= 0.5f;
-  }
-  return sum / norm;
 }
 
 glm::vec2 sample_position(int ix, int iz) {
@@ -147,7 +138,7 @@ eng::MeshData bush_mesh(uint32_t seed, bool plain) {
   const int blobs = plain ? 1 : 4;
   for (int i = 0; i < blobs; ++i) {
     Color leaf = Color::from_rgba8(static_cast<uint8_t>(r.range(70, 96)), static_cast<uint8_t>(r.range(100, 124)), 46);
-    eng::MeshData b = eng::shapes::sphere(1.0f, plain ? 6 : 8, leaf);
+    eng::MeshData b = eng::shapes::sphere(1.0f, plain ? 5 : 8, leaf);
     glm::vec3 squash = plain ? glm::vec3(1.1f, 0.6f, 1.1f)
                              : glm::vec3(r.range(0.5f, 0.8f), r.range(0.4f, 0.6f), r.range(0.5f, 0.8f));
     for (auto& v : b.vertices) v.position *= squash, v.normal = glm::normalize(v.normal / squash);
@@ -159,38 +150,7 @@ eng::MeshData bush_mesh(uint32_t seed, bool plain) {
   return d;
 }
 
-// Plain stand-ins for trees far away, where the haze hides the detail.
-eng::MeshData far_tree(bool acacia) {
-  eng::MeshData d = eng::shapes::cylinder(0.2f, acacia ? 3.2f : 2.6f, 5, Color::from_rgba8(92, 66, 44));
-  Color leaves = acacia ? Color::from_rgba8(98, 122, 52) : Color::from_rgba8(46, 104, 54);
-  eng::MeshData crown = eng::shapes::sphere(1.0f, 6, leaves);
-  glm::vec3 squash = acacia ? glm::vec3(3.0f, 0.6f, 3.0f) : glm::vec3(1.9f, 2.0f, 1.9f);
-  for (auto& v : crown.vertices) v.position *= squash, v.normal = glm::normalize(v.normal / squash);
-  eng::shapes::append(d, crown, {0, 3.6f, 0});
-  d.name = acacia ? "FarAcacia" : "FarTree";
-  return d;
-}
 
-// A tileable ground texture: a base colour broken up by two scales of noise.
-std::shared_ptr<eng::Texture> ground_texture(const char* name, Color a, Color b, float grain, float offset) {
-  const int n = 64;
-  return eng::Texture::generate(
-      n, n,
-      [&](int x, int y) {
-        float fx = static_cast<float>(x) / n * 4.0f, fy = static_cast<float>(y) / n * 4.0f;
-        auto tile = [&](float u, float v, float f) {
-          float s = eng::perlin_noise(u * f + offset, v * f);
-          float s2 = eng::perlin_noise((u - 4.0f) * f + offset, v * f);
-          float s3 = eng::perlin_noise(u * f + offset, (v - 4.0f) * f);
-          float s4 = eng::perlin_noise((u - 4.0f) * f + offset, (v - 4.0f) * f);
-          float wu = u / 4.0f, wv = v / 4.0f;
-          return (s * (1 - wu) + s2 * wu) * (1 - wv) + (s3 * (1 - wu) + s4 * wu) * wv;
-        };
-        float t = tile(fx, fy, 1.0f) * 0.6f + tile(fx, fy, 4.0f) * 0.4f;
-        return Color::lerp(a, b, eng::clamp01((t - 0.5f) * grain + 0.5f));
-      },
-      name);
-}
 
 // Feeds the map's ground, obstacles and water to the navigation bake.
 class SavannaNavSource : public eng::NavStaticGeometry {
@@ -253,7 +213,7 @@ SavannaMap SavannaMap::generate(uint32_t seed) {
   for (int iz = 0; iz < kN; ++iz)
     for (int ix = 0; ix < kN; ++ix) {
       float u = static_cast<float>(ix) / (kN - 1), v = static_cast<float>(iz) / (kN - 1);
-      float hills = eng::clamp01(fbm(u * 3.5f + ox, v * 3.5f + oz, 5) * 2.0f + 0.5f);
+      float hills = eng::clamp01(eng::fractal_noise(u * 3.5f + ox, v * 3.5f + oz, 5) * 2.0f + 0.5f);
       float plain = smoothstep(0.42f, 0.6f, eng::perlin_noise(u * 2.2f + px, v * 2.2f + pz));
       float edge = std::min({u, 1.0f - u, v, 1.0f - v}) * kSize;
       float rim = smoothstep(70.0f, 0.0f, edge);
@@ -539,19 +499,19 @@ eng::GameObject& SavannaMap::build(eng::Scene& scene, const BuildOptions& o) con
     }
   terrain.set_layer_weights(std::move(weights));
   terrain.set_layers({
-      {ground_texture("Grass", Color::from_rgba8(104, 128, 50), Color::from_rgba8(142, 150, 64), 2.5f, 0), {4, 4}},
-      {ground_texture("DryGrass", Color::from_rgba8(168, 140, 78), Color::from_rgba8(204, 178, 110), 2.0f, 13), {15, 15}},
-      {ground_texture("Rock", Color::from_rgba8(112, 102, 92), Color::from_rgba8(156, 146, 134), 3.0f, 29), {5, 5}},
-      {ground_texture("Road", Color::from_rgba8(138, 106, 72), Color::from_rgba8(170, 136, 96), 1.6f, 47), {6, 6}},
+      {art::make_ground_texture("Grass", Color::from_rgba8(104, 128, 50), Color::from_rgba8(142, 150, 64), 2.5f, 0), {4, 4}},
+      {art::make_ground_texture("DryGrass", Color::from_rgba8(168, 140, 78), Color::from_rgba8(204, 178, 110), 2.0f, 13), {15, 15}},
+      {art::make_ground_texture("Rock", Color::from_rgba8(112, 102, 92), Color::from_rgba8(156, 146, 134), 3.0f, 29), {5, 5}},
+      {art::make_ground_texture("Road", Color::from_rgba8(138, 106, 72), Color::from_rgba8(170, 136, 96), 1.6f, 47), {6, 6}},
   });
 
   if (o.scenery) {
     auto tree_material = eng::Material::create("tree_mat", Color{1, 1, 1, 1});
     terrain.set_tree_prototypes({
         {eng::Mesh::create(art::make_tree(art::TreeKind::Acacia, o.art_seed)), {tree_material},
-         eng::Mesh::create(far_tree(true)), 90.0f},
+         eng::Mesh::create(art::make_far_tree(true)), 90.0f},
         {eng::Mesh::create(art::make_tree(art::TreeKind::Leafy, o.art_seed)), {tree_material},
-         eng::Mesh::create(far_tree(false)), 90.0f},
+         eng::Mesh::create(art::make_far_tree(false)), 90.0f},
         {eng::Mesh::create(bush_mesh(o.art_seed, false)), {tree_material},
          eng::Mesh::create(bush_mesh(o.art_seed, true)), 60.0f},
     });

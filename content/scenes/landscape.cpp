@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "content/art/animals.h"
+#include "content/art/far_scenery.h"
 #include "content/art/props.h"
 #include "content/audio/sounds.h"
 #include "engine/audio/audio_listener.h"
@@ -37,95 +38,6 @@ constexpr float kSize = 520.0f;
 constexpr float kRelief = 70.0f;
 constexpr int kResolution = 161;
 
-float fbm(float x, float y, int octaves) {
-  float sum = 0.0f, amp = 0.5f, norm = 0.0f;
-  for (int i = 0; i < octaves; ++i) {
-    sum += (eng::perlin_noise(x, y) - 0.5f) * amp;
-    norm += amp;
-    x *= 2.03f, y *= 2.03f, amp *= 0.5f;
-  }
-  return sum / norm;  // about -0.5 .. 0.5
-}
-
-// A ground texture: a base colour broken up by two scales of noise.
-std::shared_ptr<eng::Texture> ground_texture(const char* name, Color a, Color b, float grain, float offset) {
-  const int n = 64;
-  return eng::Texture::generate(n, n, [&](int x, int y) {
-    float fx = static_cast<float>(x) / n * 4.0f, fy = static_cast<float>(y) / n * 4.0f;
-    // Tileable: sample noise on a torus-like wrap by blending opposite edges.
-    auto tile = [&](float u, float v, float f) {
-      float s = eng::perlin_noise(u * f + offset, v * f);
-      float s2 = eng::perlin_noise((u - 4.0f) * f + offset, v * f);
-      float s3 = eng::perlin_noise(u * f + offset, (v - 4.0f) * f);
-      float s4 = eng::perlin_noise((u - 4.0f) * f + offset, (v - 4.0f) * f);
-      float wu = u / 4.0f, wv = v / 4.0f;
-      return (s * (1 - wu) + s2 * wu) * (1 - wv) + (s3 * (1 - wu) + s4 * wu) * wv;
-    };
-    float t = tile(fx, fy, 1.0f) * 0.6f + tile(fx, fy, 4.0f) * 0.4f;
-    t = eng::clamp01((t - 0.5f) * grain + 0.5f);
-    return Color::lerp(a, b, t);
-  }, name);
-}
-
-// Plain stand-ins for trees far away, where fog hides the detail: a
-// three-sided trunk and a crown of 24 faces, smooth-shaded so it reads
-// round (30 triangles against the near tree's few hundred).
-eng::MeshData far_tree(bool acacia) {
-  eng::MeshData d;
-  d.name = acacia ? "FarAcacia" : "FarTree";
-  // Winds each triangle to face away from `inside` (counter-clockwise seen
-  // from outside in our left-handed frame: cross(c - a, b - a) points out).
-  auto face = [&d](uint32_t a, uint32_t b, uint32_t c, glm::vec3 inside) {
-    glm::vec3 pa = d.vertices[a].position, pb = d.vertices[b].position, pc = d.vertices[c].position;
-    if (glm::dot(glm::cross(pc - pa, pb - pa), (pa + pb + pc) / 3.0f - inside) < 0.0f)
-      std::swap(b, c);
-    d.indices.insert(d.indices.end(), {a, b, c});
-  };
-  const glm::vec4 bark = Color::from_rgba8(92, 66, 44).to_vec4();
-  const float trunk = acacia ? 3.2f : 2.6f;
-  for (int i = 0; i < 3; ++i) {
-    float a = static_cast<float>(i) * 2.0943951f;
-    glm::vec3 n{std::sin(a), 0.0f, std::cos(a)};
-    d.vertices.push_back({n * 0.2f, n, {0, 0}, bark});
-    d.vertices.push_back({n * 0.2f + glm::vec3(0, trunk, 0), n, {0, 1}, bark});
-  }
-  for (uint32_t i = 0; i < 3; ++i) {
-    uint32_t j = (i + 1) % 3;
-    face(2 * i, 2 * j, 2 * i + 1, {0, trunk * 0.5f, 0});
-    face(2 * j, 2 * j + 1, 2 * i + 1, {0, trunk * 0.5f, 0});
-  }
-  const glm::vec4 leaves =
-      (acacia ? Color::from_rgba8(98, 122, 52) : Color::from_rgba8(46, 104, 54)).to_vec4();
-  const glm::vec3 squash = acacia ? glm::vec3(3.0f, 0.6f, 3.0f) : glm::vec3(1.9f, 2.0f, 1.9f);
-  const glm::vec3 centre{0.0f, 3.6f, 0.0f};
-  auto crown_vertex = [&](glm::vec3 unit) {
-    d.vertices.push_back({centre + unit * squash, glm::normalize(unit / squash), {0, 0}, leaves});
-    return static_cast<uint32_t>(d.vertices.size() - 1);
-  };
-  // A dome over a band over a shallower bowl.
-  uint32_t top = crown_vertex({0, 0.95f, 0}), bottom = crown_vertex({0, -0.85f, 0});
-  const uint32_t upper = static_cast<uint32_t>(d.vertices.size());
-  for (int ring = 0; ring < 2; ++ring)
-    for (int i = 0; i < 6; ++i) {
-      float a = static_cast<float>(i) * 1.0471976f + (ring ? 0.5235988f : 0.0f);
-      float y = ring ? -0.3f : 0.5f, r = std::sqrt(1.0f - y * y);
-      crown_vertex({std::sin(a) * r, y, std::cos(a) * r});
-    }
-  const uint32_t lower = upper + 6;
-  for (uint32_t i = 0; i < 6; ++i) {
-    uint32_t a = upper + i, b = upper + (i + 1) % 6, c = lower + i, e = lower + (i + 1) % 6;
-    face(a, b, top, centre);
-    face(a, b, c, centre);
-    face(b, e, c, centre);
-    face(c, e, bottom, centre);
-  }
-  return d;
-}
-
-// Lets a desktop player look over the world until the hunt's own rig is in:
-// left click locks the cursor and the mouse turns the view (Esc frees it),
-// the right button held also turns it; WASD or the arrows walk, Q/E sink
-// and rise, Shift runs. Keeps above the ground.
 // Now and then an animal of the herd calls, heard from where it stands.
 class AnimalVoice : public eng::Component {
  public:
@@ -150,6 +62,10 @@ class AnimalVoice : public eng::Component {
   eng::Ref<eng::AudioSource> source_;
 };
 
+// Lets a desktop player look over the world until the hunt's own rig is in:
+// left click locks the cursor and the mouse turns the view (Esc frees it),
+// the right button held also turns it; WASD or the arrows walk, Q/E sink
+// and rise, Shift runs. Keeps above the ground.
 class LookAround : public eng::Component {
  public:
   explicit LookAround(eng::Terrain* ground) : ground_(ground) {}
@@ -222,7 +138,7 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
     for (int x = 0; x < kResolution; ++x) {
       float u = static_cast<float>(x) / (kResolution - 1), v = static_cast<float>(z) / (kResolution - 1);
       float valley = std::abs(u - 0.5f - 0.08f * std::sin(v * 6.0f)) * 2.0f;  // 0 on the valley line
-      float h = 0.12f + 0.55f * valley * valley + 0.45f * (fbm(u * 5 + ox, v * 5 + oz, 5) + 0.5f) * (0.3f + valley);
+      float h = 0.12f + 0.55f * valley * valley + 0.45f * (eng::fractal_noise(u * 5 + ox, v * 5 + oz, 5) + 0.5f) * (0.3f + valley);
       heights[static_cast<size_t>(z * kResolution + x)] = eng::clamp01(h * 0.8f);
     }
   terrain.set_heights(kResolution, {kSize, kRelief, kSize}, heights);
@@ -237,18 +153,18 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
     }
   terrain.set_layer_weights(std::move(weights));
   terrain.set_layers({
-      {ground_texture("Grass", Color::from_rgba8(78, 118, 40), Color::from_rgba8(120, 146, 56), 2.5f, 0), {4, 4}},
-      {ground_texture("DryGrass", Color::from_rgba8(150, 128, 70), Color::from_rgba8(190, 164, 96), 2.0f, 13), {15, 15}},
-      {ground_texture("Rock", Color::from_rgba8(104, 98, 92), Color::from_rgba8(150, 144, 136), 3.0f, 29), {5, 5}},
+      {art::make_ground_texture("Grass", Color::from_rgba8(78, 118, 40), Color::from_rgba8(120, 146, 56), 2.5f, 0), {4, 4}},
+      {art::make_ground_texture("DryGrass", Color::from_rgba8(150, 128, 70), Color::from_rgba8(190, 164, 96), 2.0f, 13), {15, 15}},
+      {art::make_ground_texture("Rock", Color::from_rgba8(104, 98, 92), Color::from_rgba8(150, 144, 136), 3.0f, 29), {5, 5}},
   });
 
   // Trees: leafy ones up the slopes, acacias in the valley.
   auto tree_material = eng::Material::create("tree_mat", Color{1, 1, 1, 1});
   terrain.set_tree_prototypes({
       {eng::Mesh::create(art::make_tree(art::TreeKind::Leafy, o.seed)), {tree_material},
-       eng::Mesh::create(far_tree(false)), 90.0f},
+       eng::Mesh::create(art::make_far_tree(false)), 90.0f},
       {eng::Mesh::create(art::make_tree(art::TreeKind::Acacia, o.seed)), {tree_material},
-       eng::Mesh::create(far_tree(true)), 90.0f},
+       eng::Mesh::create(art::make_far_tree(true)), 90.0f},
   });
   std::vector<eng::TreeInstance> trees;
   for (int tries = 0; static_cast<int>(trees.size()) < o.trees && tries < o.trees * 20; ++tries) {

@@ -419,6 +419,16 @@ float perlin_noise(float x, float y) {
   return clamp01(0.5f + n * 0.70710678f);
 }
 
+float fractal_noise(float x, float y, int octaves) {
+  float sum = 0.0f, amp = 0.5f, norm = 0.0f;
+  for (int i = 0; i < octaves; ++i) {
+    sum += (perlin_noise(x, y) - 0.5f) * amp;
+    norm += amp;
+    x *= 2.03f, y *= 2.03f, amp *= 0.5f;
+  }
+  return norm > 0.0f ? sum / norm : 0.0f;
+}
+
 // ---------------------------------------------------------------------------
 // Animation curves
 

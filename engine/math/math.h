@@ -186,6 +186,9 @@ float smooth_damp_angle(float current, float target, float& velocity, float smoo
 // 2D gradient noise in [0, 1]; 0.5 on integer lattice points, smooth in
 // between, the same on every platform. Non-finite input gives 0.5.
 float perlin_noise(float x, float y);
+// perlin_noise summed over `octaves` scales (each 2.03 times finer and half
+// as strong), centred on 0: about -0.5 .. 0.5.
+float fractal_noise(float x, float y, int octaves);
 
 // ---------------------------------------------------------------------------
 // Animation curves

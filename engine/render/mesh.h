@@ -38,12 +38,13 @@ class Mesh {
   // when only the vertices move.
   uint64_t topology_version() const { return topology_version_; }
 
-  // Levels of detail: level 0 is submesh(i) itself; levels 1 to 3 cluster
-  // its vertices (see mesh_lod.h) in cubes of lod_cell(level) metres, made
+  // Levels of detail: level 0 is submesh(i) itself; levels 1 to 4 cluster
+  // its vertices (see mesh_lod.h) in cubes of lod_cell(level) metres (the
+  // bounds' diameter over 64, 32, 16 and 8), made
   // on the first ask and kept while the triangles stay. Their indices follow
   // the mesh's own in lod_indices() order, so an index buffer holding
   // data().indices then lod_indices() serves every level.
-  static constexpr int kLodLevels = 4;
+  static constexpr int kLodLevels = 5;
   // False for meshes rebuilt every frame or made of thin strips (particles,
   // lines): they always draw level 0.
   bool levels_of_detail = true;

@@ -136,7 +136,7 @@ void Mesh::set_data(MeshData data) {
 // diagonal).
 float Mesh::lod_cell(int level) const {
   if (level <= 0 || !levels_of_detail) return 0.0f;
-  return radius_ * 2.0f / static_cast<float>(64 >> std::min(level, kLodLevels - 1));
+  return radius_ * 2.0f / static_cast<float>(128 >> std::min(level, kLodLevels - 1));
 }
 
 SubMesh Mesh::lod_submesh(int level, int i) const {

@@ -63,7 +63,12 @@ constexpr GLenum kUploadUnit = 7;
 constexpr GLenum kShadowUnit = 6;
 // Levels of detail: how many pixels a coarser level's cell may span, and
 // the fewest triangles (as indices) worth a coarser copy.
-constexpr float kLodPixels = 1.5f;
+constexpr float kLodPixels = 2.0f;
+// The squares terrain grass and trees are sorted into, in metres.
+constexpr float kGrassCell = 16.0f;
+constexpr float kTreeCell = 48.0f;
+// How many triangles a software rasterizer is given between flushes.
+constexpr long long kFlushTriangles = 20000;
 constexpr uint32_t kLodMinIndices = 3 * 32;
 
 // One instance in the stream: model matrix and tint.
@@ -81,6 +86,13 @@ struct DrawItem {
   bool receive;  // the sun's shadows darken it
   float distance;
   InstanceData data;
+
+  // Drawn in one instanced call with `o`.
+  bool batches_with(const DrawItem& o) const {
+    return mesh == o.mesh && material == o.material && submesh == o.submesh && lod == o.lod &&
+           pass == o.pass && receive == o.receive;
+  }
+  int queue() const { return material ? material->render_queue : 0; }
 };
 
 // What a surface draw needs of its shader (see kSurfaceFragment); each
@@ -299,7 +311,11 @@ struct Renderer::Impl {
   std::shared_ptr<Texture> white, black;
   std::shared_ptr<Mesh> grass;
   std::shared_ptr<Material> grass_material;
-  std::vector<DrawItem> items;
+  std::vector<DrawItem> items, batched;
+  struct Batch {
+    size_t begin, end;
+  };
+  std::vector<Batch> batches;
   std::vector<InstanceData> stream;
   std::vector<MeshRenderer*> renderers;
   std::vector<MeshInstances*> instance_sets;
@@ -312,6 +328,9 @@ struct Renderer::Impl {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   double time = 0.0;
   bool in_frame = false;  // the lists above are this frame's
+  // A rasterizer on the CPU (llvmpipe and kin): it bins what it is given on
+  // the calling thread and shades it on its workers only once flushed.
+  bool software = false;
 
   void gather(Engine& engine) {
     renderers = engine.find_objects_of_type<MeshRenderer>();
@@ -344,10 +363,19 @@ struct Renderer::Impl {
       std::vector<std::shared_ptr<Material>> materials;
       std::vector<InstanceData> instances;
       std::vector<glm::vec4> spheres;  // world centre, radius
+      std::vector<float> ranks;        // grass: each tuft's place in the thinning order
       float distance = 0.0f;
       std::shared_ptr<Mesh> far_mesh;
       float far_distance = 0.0f;
       bool grass = false;  // thins out and fades toward `distance`; casts no shadow
+      // The instances sorted into squares of the ground, each with a sphere
+      // holding all of theirs: a square out of reach or out of view is
+      // passed over whole.
+      struct Cell {
+        glm::vec4 sphere;
+        uint32_t begin, end;
+      };
+      std::vector<Cell> cells;
     };
     std::vector<Set> sets;
   };
@@ -643,6 +671,53 @@ struct Renderer::Impl {
     return fbo;
   }
 
+  // Sorts a set's instances by the square of side `size` their centre
+  // stands in (keeping each tuft's rank from its place in the terrain's
+  // list) and gives each square its range and bounding sphere.
+  static void sort_into_cells(TerrainCache::Set& s, float size) {
+    const size_t n = s.instances.size();
+    s.cells.clear();
+    s.ranks.clear();
+    if (n == 0) return;
+    auto key = [&](size_t i) {
+      const float x = std::floor(s.spheres[i].x / size), z = std::floor(s.spheres[i].z / size);
+      // Far outside any map only if the numbers are: clamped, still sorted.
+      return std::pair<int, int>(static_cast<int>(std::clamp(z, -1e6f, 1e6f)),
+                                 static_cast<int>(std::clamp(x, -1e6f, 1e6f)));
+    };
+    std::vector<uint32_t> order(n);
+    std::vector<std::pair<int, int>> keys(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i), keys[i] = key(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](uint32_t a, uint32_t b) { return keys[a] < keys[b]; });
+    std::vector<InstanceData> instances(n);
+    std::vector<glm::vec4> spheres(n);
+    if (s.grass) s.ranks.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      instances[i] = s.instances[order[i]];
+      spheres[i] = s.spheres[order[i]];
+      if (s.grass) s.ranks[i] = DetailFade::rank(order[i]);
+    }
+    s.instances = std::move(instances);
+    s.spheres = std::move(spheres);
+    for (size_t begin = 0; begin < n;) {
+      size_t end = begin + 1;
+      while (end < n && keys[order[end]] == keys[order[begin]]) ++end;
+      glm::vec3 lo(INFINITY), hi(-INFINITY);
+      for (size_t i = begin; i < end; ++i) {
+        lo = glm::min(lo, glm::vec3(s.spheres[i]) - s.spheres[i].w);
+        hi = glm::max(hi, glm::vec3(s.spheres[i]) + s.spheres[i].w);
+      }
+      const glm::vec3 centre = (lo + hi) * 0.5f;
+      float radius = 0.0f;
+      for (size_t i = begin; i < end; ++i)
+        radius = std::max(radius, glm::length(glm::vec3(s.spheres[i]) - centre) + s.spheres[i].w);
+      s.cells.push_back(
+          {glm::vec4(centre, radius), static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
+      begin = end;
+    }
+  }
+
   TerrainCache& cache_for(const Terrain& t) {
     TerrainCache* c = nullptr;
     for (auto& tc : terrain_caches)
@@ -663,7 +738,8 @@ struct Renderer::Impl {
     c->sets.clear();
     auto add_set = [&](std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats,
                        float distance) {
-      c->sets.push_back({std::move(mesh), std::move(mats), {}, {}, distance, nullptr, 0.0f});
+      TerrainCache::Set& s = c->sets.emplace_back();
+      s.mesh = std::move(mesh), s.materials = std::move(mats), s.distance = distance;
       return c->sets.size() - 1;
     };
     std::vector<size_t> tree_set(t.tree_prototypes().size(), SIZE_MAX);
@@ -708,6 +784,7 @@ struct Renderer::Impl {
       for (auto& inst : s.instances)
         s.spheres.emplace_back(glm::vec3(inst.model * glm::vec4(s.mesh->bounds_center(), 1.0f)),
                                s.mesh->bounds_radius() * max_scale(inst.model));
+      sort_into_cells(s, s.grass ? kGrassCell : kTreeCell);
     }
     return *c;
   }
@@ -902,14 +979,19 @@ struct Renderer::Impl {
       for (const auto& s : cache_for(*t).sets) {
         if (s.grass) continue;
         float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
-        for (size_t i = 0; i < s.instances.size(); ++i) {
-          glm::vec3 c(s.spheres[i]);
-          glm::vec3 dv = c - eye;
-          if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
-          bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-          const Mesh* mesh = far ? s.far_mesh.get() : s.mesh.get();
-          casters.push_back(
-              {mesh, &s.materials, s.instances[i].model, lod_for(*mesh, s.instances[i].model)});
+        for (const auto& cell : s.cells) {
+          glm::vec3 cc(cell.sphere);
+          if (glm::length(cc - eye) - cell.sphere.w > std::sqrt(d2) || !box.sees(cc, cell.sphere.w))
+            continue;
+          for (size_t i = cell.begin; i < cell.end; ++i) {
+            glm::vec3 c(s.spheres[i]);
+            glm::vec3 dv = c - eye;
+            if (glm::dot(dv, dv) > d2 || !box.sees(c, s.spheres[i].w)) continue;
+            bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+            const Mesh* mesh = far ? s.far_mesh.get() : s.mesh.get();
+            casters.push_back(
+                {mesh, &s.materials, s.instances[i].model, lod_for(*mesh, s.instances[i].model)});
+          }
         }
       }
     }
@@ -937,6 +1019,10 @@ Renderer::Renderer(Engine& engine, Window* window, glm::ivec2 size)
   size_ = glm::max(size_, glm::ivec2(1));
   detail::g_gpu_context = ++g_context_counter;
   Impl& im = *impl_;
+  im.software = is_software_rasterizer([] {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    return name ? std::string_view(reinterpret_cast<const char*>(name)) : std::string_view();
+  }());
   // The plain lit surface now; other variants as draws first need them.
   im.surface(0);
 
@@ -1046,6 +1132,8 @@ void Renderer::render() {
   im.gather(engine_);
   im.in_frame = true;
   im.draw_shadows(engine_, shadows, size_, stats_);
+  // The map's own pass is shaded while the cameras' batches are binned.
+  if (im.software && stats_.shadow_draw_calls > 0) glFlush();
   im.forget_old_fonts();
   im.build_canvases(engine_, size_);
 
@@ -1246,32 +1334,38 @@ void Renderer::render_camera(Camera& camera) {
     grounds.push_back(t);
     Impl::TerrainCache& tc = im.cache_for(*t);
     for (auto& s : tc.sets) {
-      float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
-      for (size_t i = 0; i < s.instances.size(); ++i) {
-        glm::vec3 c(s.spheres[i]);
-        glm::vec3 dv = c - eye;
-        if (glm::dot(dv, dv) > d2 || !frustum.sees(c, s.spheres[i].w)) {
-          ++stats_.culled;
+      const float reach = s.distance > 0.0f ? s.distance : INFINITY, d2 = reach * reach;
+      for (const auto& cell : s.cells) {
+        glm::vec3 cc(cell.sphere);
+        if (glm::length(cc - eye) - cell.sphere.w > reach || !frustum.sees(cc, cell.sphere.w)) {
+          stats_.culled += static_cast<int>(cell.end - cell.begin);
           continue;
         }
-        float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
-        if (s.grass) {
-          float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
-          if (h <= 0.0f ||
-              !DetailFade::keep(DetailFade::rank(static_cast<uint32_t>(i)), d, s.distance)) {
+        for (size_t i = cell.begin; i < cell.end; ++i) {
+          glm::vec3 c(s.spheres[i]);
+          glm::vec3 dv = c - eye;
+          if (glm::dot(dv, dv) > d2 || !frustum.sees(c, s.spheres[i].w)) {
             ++stats_.culled;
             continue;
           }
-          glm::mat4 m = s.instances[i].model;
-          m[1] *= h;
-          add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale, true);
+          float scale = s.spheres[i].w / std::max(s.mesh->bounds_radius(), 1e-6f);
+          if (s.grass) {
+            float d = std::sqrt(glm::dot(dv, dv)), h = DetailFade::height(d, s.distance);
+            if (h <= 0.0f || !DetailFade::keep(s.ranks[i], d, s.distance)) {
+              ++stats_.culled;
+              continue;
+            }
+            glm::mat4 m = s.instances[i].model;
+            m[1] *= h;
+            add(*s.mesh, s.materials, m, s.instances[i].tint, c, scale, true);
+            ++stats_.instances;
+            continue;
+          }
+          bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
+          add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model,
+              s.instances[i].tint, c, scale, true);
           ++stats_.instances;
-          continue;
         }
-        bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-        add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint, c,
-            scale, true);
-        ++stats_.instances;
       }
     }
   }
@@ -1280,9 +1374,7 @@ void Renderer::render_camera(Camera& camera) {
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.pass != b.pass) return a.pass < b.pass;
     if (a.pass == 0) {
-      int qa = a.material ? a.material->render_queue : 0,
-          qb = b.material ? b.material->render_queue : 0;
-      if (qa != qb) return qa < qb;
+      if (a.queue() != b.queue()) return a.queue() < b.queue();
       if (a.mesh != b.mesh) return a.mesh < b.mesh;
       if (a.material != b.material) return a.material < b.material;
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
@@ -1292,6 +1384,31 @@ void Renderer::render_camera(Camera& camera) {
     }
     return a.distance > b.distance;
   });
+  // Then the opaque batches nearest first, by their nearest member: the
+  // near ones cover the most pixels, so the depth test spares more behind
+  // them, and a software rasterizer shades them while the far ones are
+  // still being binned.
+  {
+    auto& batches = im.batches;
+    batches.clear();
+    size_t i = 0;
+    for (; i < items.size() && items[i].pass == 0;) {
+      size_t j = i + 1;
+      while (j < items.size() && items[j].batches_with(items[i])) ++j;
+      batches.push_back({i, j});
+      i = j;
+    }
+    std::stable_sort(batches.begin(), batches.end(), [&](const auto& a, const auto& b) {
+      const DrawItem &x = items[a.begin], &y = items[b.begin];
+      if (x.queue() != y.queue()) return x.queue() < y.queue();
+      return x.distance < y.distance;
+    });
+    auto& out = im.batched;
+    out.clear();
+    for (const auto& b : batches) out.insert(out.end(), items.begin() + b.begin, items.begin() + b.end);
+    out.insert(out.end(), items.begin() + i, items.end());
+    items.swap(out);
+  }
   im.stream.resize(items.size());
   for (size_t i = 0; i < items.size(); ++i) im.stream[i] = items[i].data;
   glBindBuffer(GL_ARRAY_BUFFER, im.instance_vbo);
@@ -1359,11 +1476,13 @@ void Renderer::render_camera(Camera& camera) {
   glFrontFace(camera.invert_culling ? GL_CW : GL_CCW);
   glCullFace(GL_BACK);
 
-  // The ground, drawn after the opaque objects standing on it so that the
-  // depth test spares its (dearest) pixels wherever they cover it.
+  // The ground, drawn before the opaque objects standing on it: its pixels
+  // are the frame's dearest but its triangles few, so a software rasterizer
+  // shades it on its workers while the objects' many triangles are binned
+  // (which costs the ground the few pixels the objects then cover).
   auto draw_grounds = [&] {
-    // Where the ground and something on it meet at the same depth (a road
-    // laid on it), what was drawn first stays.
+    // Where the ground and something laid on it meet at the same depth (a
+    // road), the thing drawn after it at GL_LEQUAL shows.
     glDepthFunc(GL_LESS);
     for (const Terrain* t : grounds) {
       const Mesh& mesh = *t->mesh();
@@ -1512,30 +1631,26 @@ void Renderer::render_camera(Camera& camera) {
     last_material = nullptr;
   };
 
-  // Batches: the opaque ones, the ground, the sky where nothing was drawn
-  // (it sits on the far plane), the canvases and blended ones by distance.
+  // The ground, the sky where it is not (it sits on the far plane), then the
+  // opaque batches, the canvases and blended ones by distance. A software
+  // rasterizer is flushed after the ground and sky and then every
+  // kFlushTriangles triangles, so that its workers shade one part while
+  // the next is binned instead of all of it at the end.
   static Material fallback("Default");
-  bool ground_pending = true;
-  bool sky_pending = camera.clear == ClearMode::Sky;
+  draw_grounds();
+  if (camera.clear == ClearMode::Sky) {
+    draw_sky();
+    im.current_program = im.sky.id;
+  }
+  if (im.software) glFlush();
+  long long unflushed = 0;
   for (size_t i = 0; i <= items.size();) {
-    if (ground_pending && (i == items.size() || items[i].pass != 0)) {
-      draw_grounds();
-      ground_pending = false;
-    }
-    if (sky_pending && (i == items.size() || items[i].pass != 0)) {
-      draw_sky();
-      im.current_program = im.sky.id;
-      sky_pending = false;
-    }
     if (i == items.size() || items[i].pass != 0)
       draw_canvases_beyond(i == items.size() ? -INFINITY : items[i].distance);
     if (i == items.size()) break;
     size_t j = i + 1;
     const DrawItem& a = items[i];
-    while (j < items.size() && items[j].mesh == a.mesh && items[j].material == a.material &&
-           items[j].submesh == a.submesh && items[j].lod == a.lod && items[j].pass == a.pass &&
-           items[j].receive == a.receive)
-      ++j;
+    while (j < items.size() && items[j].batches_with(a)) ++j;
     const Mesh& mesh = *a.mesh;
     const Material& mat = a.material ? *a.material : fallback;
     SubMesh sub = mesh.lod_submesh(a.lod, a.submesh);
@@ -1597,7 +1712,14 @@ void Renderer::render_camera(Camera& camera) {
         reinterpret_cast<void*>(static_cast<uintptr_t>(sub.first_index) * sizeof(uint32_t)),
         static_cast<GLsizei>(j - i));
     ++stats_.draw_calls;
-    stats_.triangles += static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
+    const long long triangles =
+        static_cast<long long>(sub.index_count / 3) * static_cast<long long>(j - i);
+    stats_.triangles += triangles;
+    unflushed += triangles;
+    if (im.software && unflushed >= kFlushTriangles) {
+      glFlush();
+      unflushed = 0;
+    }
     i = j;
   }
   im.current_program = 0;
@@ -1642,6 +1764,14 @@ void Renderer::render_ui() {
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 }
+
+bool is_software_rasterizer(std::string_view gl_renderer) {
+  for (std::string_view name : {"llvmpipe", "softpipe", "swrast"})
+    if (gl_renderer.find(name) != std::string_view::npos) return true;
+  return false;
+}
+
+bool Renderer::software_rasterizer() const { return impl_->software; }
 
 void Renderer::wait() {
   glFinish();

@@ -5,11 +5,13 @@
 //   auto& renderer = engine.add_service<eng::Renderer>(engine, window.get());
 //
 // Each frame: every enabled Camera in depth order draws every active
-// MeshRenderer and MeshInstances whose layer it sees, culled to its view,
-// the opaque ones first (those sharing a mesh and a material in one
-// instanced call), then the terrain (nearest patches first, so the depth
-// test spares what is hidden), the sky where nothing was drawn (or its
-// clear colour first), then transparent and additive. Far opaque meshes,
+// MeshRenderer and MeshInstances whose layer it sees, culled to its view:
+// the terrain first (nearest patches first, so the depth test spares what
+// is hidden), the sky where it is not (or its clear colour first), the
+// opaque objects (those sharing a mesh and a material in one instanced
+// call), then transparent and additive. On a software rasterizer the
+// work is flushed in parts, so that its threads shade one part while the
+// next is prepared. Far opaque meshes,
 // far ground patches and far grass are drawn coarser or thinner where a
 // pixel would not tell (see Mesh::lod_submesh and terrain_lod.h). The
 // picture goes into an offscreen frame of frame_size() which is shown on
@@ -33,6 +35,7 @@
 #include <glm/glm.hpp>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -57,7 +60,7 @@ struct FrameStats {
   int instances = 0;  // objects drawn (each copy counted)
   int culled = 0;     // objects left out by the view test
   long long triangles = 0;
-  int ui_draw_calls = 0;  // of draw_calls, those for the interface
+  int ui_draw_calls = 0;      // of draw_calls, those for the interface
   int shadow_casters = 0;     // objects drawn into the shadow map
   int shadow_draw_calls = 0;  // of draw_calls, those for the shadow map
 };
@@ -94,6 +97,8 @@ class Renderer : public Service {
   Image read_frame();
   bool save_png(const std::filesystem::path& file);
   const FrameStats& stats() const { return stats_; }
+  // Whether the GL draws on the CPU (llvmpipe, softpipe, swrast).
+  bool software_rasterizer() const;
 
   struct Impl;
 
@@ -108,6 +113,8 @@ class Renderer : public Service {
 };
 
 bool write_png(const std::filesystem::path& file, const Image& image);
+// Whether a GL_RENDERER string names a rasterizer that runs on the CPU.
+bool is_software_rasterizer(std::string_view gl_renderer);
 // Null image (width 0) when unreadable.
 Image read_png(const std::filesystem::path& file);
 

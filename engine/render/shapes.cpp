@@ -72,8 +72,11 @@ MeshData sphere(float radius, int segments, Color color) {
   for (uint32_t r = 0; r < static_cast<uint32_t>(rings); ++r)
     for (uint32_t s = 0; s < static_cast<uint32_t>(seg); ++s) {
       uint32_t a = r * row + s, b = a + 1, c = a + row, e = c + 1;
-      // th grows from +Z toward +X: seen from outside that runs right to left.
-      d.indices.insert(d.indices.end(), {a, c, b, b, c, e});
+      // Counter-clockwise seen from outside, as every mesh winds. At the
+      // poles one of the pair has no area (two corners on the pole) and is
+      // left out.
+      if (r > 0) d.indices.insert(d.indices.end(), {a, b, c});
+      if (r + 1 < static_cast<uint32_t>(rings)) d.indices.insert(d.indices.end(), {b, e, c});
     }
   return d;
 }
