@@ -515,11 +515,11 @@ ParticleSettings preset_settings(ParticlePreset preset) {
       s.looping = false;
       s.play_on_awake = false;
       s.rate_over_time = 0.0f;
-      s.max_particles = 200;
+      s.max_particles = 120;  // a thread, however long the barrel smokes
       s.simulation_space = SimulationSpace::World;
       s.start_lifetime = {0.7f, 1.3f};
       s.start_speed = {0.02f, 0.1f};
-      s.start_size = {0.012f, 0.03f};
+      s.start_size = {0.01f, 0.024f};
       s.start_rotation = {0.0f, 360.0f};
       s.angular_velocity = {-25.0f, 25.0f};
       s.start_color = {Color{0.62f, 0.62f, 0.62f, 0.08f}, Color{0.76f, 0.75f, 0.73f, 0.14f}};
@@ -528,7 +528,7 @@ ParticleSettings preset_settings(ParticlePreset preset) {
       s.wind = {0.06f, 0.0f, 0.0f};
       s.sway = 0.006f;
       s.sway_frequency = 1.2f;
-      s.size_over_lifetime = AnimationCurve::linear(0.0f, 1.0f, 1.0f, 3.0f);
+      s.size_over_lifetime = AnimationCurve::linear(0.0f, 1.0f, 1.0f, 2.5f);
       s.color_over_lifetime = {{0.0f, Color::white.with_alpha(0.0f)},
                                {0.1f, Color::white},
                                {1.0f, Color::white.with_alpha(0.0f)}};
