@@ -191,9 +191,16 @@ ArmedRig arm_rig(const kit::FpsRig& rig, const LoadResult& table, GameObject* hu
     armed.grenade_pool = pool->Register(grenade, options.grenades);
   }
 
-  // One smoke system serves every muzzle; it is placed before each puff.
+  // One smoke system serves every muzzle; it is placed before each puff. A
+  // hot barrel breathes out its own fainter wisp (a child, so whatever
+  // clears the weapon smoke clears both).
   auto& smoke_object = s.create("Weapon Smoke");
-  auto& smoke = eng::add_particles(smoke_object, eng::ParticlePreset::Smoke);
+  auto& smoke = eng::add_particles(smoke_object, eng::ParticlePreset::MuzzleSmoke);
+  auto& barrel_smoke =
+      eng::add_particles(s.create("Barrel Smoke", &smoke_object), eng::ParticlePreset::BarrelSmoke);
+  // Its own fixed seed: a second system must not take a draw from the
+  // game's random source, or every hunt would play out differently.
+  barrel_smoke.seed = 0xba5e1;
   auto flash_material = eng::preset_material(eng::ParticlePreset::MuzzleFlash);
 
   for (const WeaponRecord& record : table.weapons) {
@@ -234,7 +241,7 @@ ArmedRig arm_rig(const kit::FpsRig& rig, const LoadResult& table, GameObject* hu
       l.range = 6.0f;
       w.muzzleLightObj = &light;
       w.muzzleSmokeParticles = &smoke;
-      w.barrelSmokeParticles = &smoke;
+      w.barrelSmokeParticles = &barrel_smoke;
       auto& eject = s.create("ShellEject", &model);
       eject.transform().set_local_position({0.03f, 0.06f, 0.05f});
       w.shellEjectPosition = &eject;

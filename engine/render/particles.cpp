@@ -479,6 +479,62 @@ ParticleSettings preset_settings(ParticlePreset preset) {
       s.shape = {EmitShape::Cone, 12.0f, 0.015f, Vec3(1.0f)};
       s.sort_by_distance = true;
       break;
+    case ParticlePreset::MuzzleSmoke:
+      // A rifle's puff seen from behind the gun: small grey wisps that
+      // leave the muzzle, spread a little, rise and thin out within about
+      // a second. Kept small on screen (a hand's width at arm's length at
+      // most), so a shot never hides what it was aimed at and the blended
+      // pixels stay few.
+      s.duration = 1.0f;
+      s.looping = false;
+      s.play_on_awake = false;
+      s.rate_over_time = 0.0f;
+      s.max_particles = 150;  // a shot and a half: automatic fire keeps a haze, not a cloud
+      s.simulation_space = SimulationSpace::World;
+      s.start_lifetime = {0.4f, 0.9f};
+      s.start_speed = {0.15f, 1.2f};
+      s.start_size = {0.018f, 0.045f};
+      s.start_rotation = {0.0f, 360.0f};
+      s.angular_velocity = {-40.0f, 40.0f};
+      s.start_color = {Color{0.58f, 0.58f, 0.57f, 0.5f}, Color{0.74f, 0.73f, 0.7f, 0.7f}};
+      s.gravity_modifier = -0.04f;  // warm smoke rises a little
+      s.drag = 4.0f;                // and stops within a hand's breadth or two
+      s.wind = {0.1f, 0.0f, 0.03f};
+      s.size_over_lifetime = AnimationCurve({{0.0f, 1.0f, 0.0f, 5.0f}, {1.0f, 2.6f, 0.5f, 0.0f}});
+      s.color_over_lifetime = {{0.0f, Color::white.with_alpha(0.0f)},
+                               {0.04f, Color::white},
+                               {0.3f, Color::white.with_alpha(0.55f)},
+                               {1.0f, Color::white.with_alpha(0.0f)}};
+      s.shape = {EmitShape::Cone, 18.0f, 0.01f, Vec3(1.0f)};
+      s.sort_by_distance = true;
+      break;
+    case ParticlePreset::BarrelSmoke:
+      // A hot barrel's breath: a few faint threads curling up off the
+      // metal, emitted a handful a frame for half a second.
+      s.duration = 1.0f;
+      s.looping = false;
+      s.play_on_awake = false;
+      s.rate_over_time = 0.0f;
+      s.max_particles = 120;  // a thread, however long the barrel smokes
+      s.simulation_space = SimulationSpace::World;
+      s.start_lifetime = {0.7f, 1.3f};
+      s.start_speed = {0.02f, 0.1f};
+      s.start_size = {0.01f, 0.024f};
+      s.start_rotation = {0.0f, 360.0f};
+      s.angular_velocity = {-25.0f, 25.0f};
+      s.start_color = {Color{0.62f, 0.62f, 0.62f, 0.08f}, Color{0.76f, 0.75f, 0.73f, 0.14f}};
+      s.gravity_modifier = -0.08f;  // rises: about 0.3 m/s with the drag
+      s.drag = 2.5f;
+      s.wind = {0.06f, 0.0f, 0.0f};
+      s.sway = 0.006f;
+      s.sway_frequency = 1.2f;
+      s.size_over_lifetime = AnimationCurve::linear(0.0f, 1.0f, 1.0f, 2.5f);
+      s.color_over_lifetime = {{0.0f, Color::white.with_alpha(0.0f)},
+                               {0.1f, Color::white},
+                               {1.0f, Color::white.with_alpha(0.0f)}};
+      s.shape = {EmitShape::Sphere, 0.0f, 0.008f, Vec3(1.0f)};
+      s.sort_by_distance = true;
+      break;
     case ParticlePreset::MuzzleFlash:
       s.duration = 0.05f;
       s.looping = false;
@@ -573,6 +629,8 @@ std::shared_ptr<Material> preset_material(ParticlePreset preset) {
       m->set_main_texture(star_texture());
       break;
     case ParticlePreset::Smoke: m->name = "Smoke"; break;
+    case ParticlePreset::MuzzleSmoke: m->name = "Muzzle Smoke"; break;
+    case ParticlePreset::BarrelSmoke: m->name = "Barrel Smoke"; break;
     case ParticlePreset::Snowfall: m->name = "Snow"; break;
     case ParticlePreset::Dust: m->name = "Dust"; break;
     case ParticlePreset::Blood: m->name = "Blood"; break;

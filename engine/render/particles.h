@@ -11,7 +11,7 @@
 //
 // The settings are plain fields (ParticleSettings); presets for the game:
 //
-//   auto& smoke = eng::add_particles(engine.create("Smoke"), eng::ParticlePreset::Smoke);
+//   auto& smoke = eng::add_particles(engine.create("Smoke"), eng::ParticlePreset::MuzzleSmoke);
 //   smoke.transform().set_pose(muzzle_pos, muzzle_rot);   // place,
 //   smoke.emit(100);                                       // then emit
 //
@@ -261,7 +261,10 @@ class ParticleSystem : public Component, public ParticleSettings {
 // --- Presets ------------------------------------------------------------------
 
 enum class ParticlePreset {
-  Smoke,        // muzzle and barrel smoke: grey puffs drifting up; place, then emit(100)
+  Smoke,        // soft grey puffs growing and drifting up for seconds: a cloud
+  MuzzleSmoke,  // a rifle's muzzle puff: small grey wisps that thin out within a second;
+                // place (+Z along the barrel), then emit(100)
+  BarrelSmoke,  // a hot barrel's faint wisp rising; place, then emit a few a frame
   MuzzleFlash,  // one short additive star at the muzzle; play() on each shot
   Snowfall,     // thousands of small flakes falling from a box; set `follow`
   Dust,         // impact puff on ground and wood; orient +Z along the normal, emit(30)

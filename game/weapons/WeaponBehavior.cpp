@@ -43,9 +43,8 @@ constexpr float kNoTime = -16.0f;
 // The sprint clip past this share of its length still counts as sprinting.
 constexpr float kSprintClipShare = 0.35f;
 constexpr size_t kShotTimesKept = 256;
-// Our smoke particles are large soft puffs: a hot barrel gives off a few a
-// frame at normal speed (so fewer a frame in slow motion), where a muzzle's
-// puff is a hundred at once.
+// A hot barrel gives off a few wisps a frame at normal speed (so fewer a
+// frame in slow motion), where a muzzle's puff is a hundred at once.
 constexpr float kBarrelSmokePerSecond = 180.0f;
 
 const char* const kCameraReloadClips[] = {"CameraReloadMP5", "CameraReloadAK47",
@@ -1177,7 +1176,9 @@ void WeaponBehavior::muzzle_flash_shot() {
       glm::vec3 at =
           cam.position() + cam.forward() * smokeForward + weaponLookDirection * muzzleSmokeOffset.z;
       if (!zoomed()) at += cam.right() * muzzleSmokeOffset.x + cam.up() * muzzleSmokeOffset.y;
-      muzzleSmokeParticles->transform().set_position(at);
+      // The puff leaves along the barrel, away from the eye, whichever
+      // way the player faces.
+      muzzleSmokeParticles->transform().set_pose(at, eng::look_rotation(weaponLookDirection));
       muzzleSmokeParticles->emit(100);
     }
   }

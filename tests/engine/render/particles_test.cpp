@@ -457,6 +457,52 @@ TEST_F(ParticlesTest, SmokeIsPlacedThenEmittedAndDriftsAwayWithinSeconds) {
   EXPECT_FALSE(smoke.is_playing());
 }
 
+// A rifle's smoke seen from behind the gun: the muzzle puff and the hot
+// barrel's wisp stay small (a few centimetres at arm's length), stay near
+// the muzzle, are faint where they are many, and are gone soon.
+TEST_F(ParticlesTest, WeaponSmokeStaysSmallNearTheMuzzleAndSoonGone) {
+  struct Case {
+    const char* name;
+    eng::ParticlePreset preset;
+    float widest;      // metres across, at any age
+    float reach;       // metres from the muzzle
+    float most_alpha;  // of a particle, before the weapon's tint
+    int gone_after;    // frames
+    Vec3 drift;        // the way the smoke has gone a third of a second on
+  };
+  const Case cases[] = {
+      {"muzzle puff", eng::ParticlePreset::MuzzleSmoke, 0.15f, 0.5f, 0.7f, 62, {1, 0, 0}},
+      {"barrel wisp", eng::ParticlePreset::BarrelSmoke, 0.1f, 0.6f, 0.15f, 80, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& smoke = eng::add_particles(make(c.name), c.preset);
+    frames(1);
+    const Vec3 muzzle{3, 1.5f, 2};
+    smoke.transform().set_pose(muzzle, eng::quat_from_euler({0, 90, 0}));  // the barrel along +X
+    smoke.emit(100);
+    EXPECT_EQ(smoke.particle_count(), 100);
+    float widest = 0.0f, reach = 0.0f, alpha = 0.0f;
+    for (int f = 1; f <= c.gone_after && smoke.particle_count() > 0; ++f) {
+      frames(1);
+      Vec3 mean{0.0f};
+      for (const auto& p : smoke.particles()) {
+        const float t = p.age / p.lifetime;
+        widest = std::max(widest, p.size * smoke.size_over_lifetime.evaluate(t));
+        alpha = std::max(alpha, p.color.a * smoke.color_over_lifetime.evaluate(t).a);
+        reach = std::max(reach, glm::distance(p.position, muzzle));
+        mean += p.position - muzzle;
+      }
+      if (f == 20) EXPECT_GT(glm::dot(mean / float(smoke.particle_count()), c.drift), 0.02f);
+    }
+    EXPECT_LE(widest, c.widest);
+    EXPECT_LE(reach, c.reach);
+    EXPECT_LE(alpha, c.most_alpha);
+    EXPECT_EQ(smoke.particle_count(), 0);
+    EXPECT_FALSE(smoke.is_playing());
+  }
+}
+
 TEST_F(ParticlesTest, MuzzleFlashShowsOneStarPerShot) {
   auto& flash = eng::add_particles(make("Flash"), eng::ParticlePreset::MuzzleFlash);
   frames(3);
@@ -607,6 +653,43 @@ TEST_F(ParticlesRenderTest, FlashGlowsThenGoesAndTheTintFadesSmokeAway) {
   EXPECT_GT(brightness(frame(), 32, 24), 60);
   smoke.set_tint(Color::white.with_alpha(0.0f));
   EXPECT_LT(brightness(frame(), 32, 24), 8);
+}
+
+// The first-person view of a shot: the eye at the origin looking down +Z
+// (60 degrees, as in the hunt), the muzzle at arm's length low on the right,
+// its puff at the weapon's tint. It shows, it never reaches the crosshair,
+// it covers little of the view, and it is gone within about a second.
+TEST_F(ParticlesRenderTest, ARiflesPuffShowsBesideTheCrosshairAndCoversLittle) {
+  start({320, 180});
+  camera({0, 0, 0}, {0, 0, 0}, eng::ClearMode::Color).field_of_view = 60.0f;
+  auto& smoke = eng::add_particles(engine().create("Smoke"), eng::ParticlePreset::MuzzleSmoke);
+  frame();
+  smoke.set_tint(Color::white.with_alpha(0.25f));  // the weapon's muzzleSmokeAlpha
+  smoke.transform().set_pose({0.16f, -0.2f, 0.9f}, eng::look_rotation({0, 0, 1}));
+  smoke.emit(100);
+  struct Look {
+    int frames;  // since the last look
+    double most_covered;
+    bool shows;
+  };
+  int since = 0;
+  for (const Look& at :
+       {Look{6, 0.06, true}, Look{12, 0.06, true}, Look{18, 0.06, false}, Look{30, 0.0, false}}) {
+    eng::Image img = frame(at.frames);
+    since += at.frames;
+    int covered = 0, brightest = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        const int b = brightness(img, x, y);
+        covered += b > 8;
+        brightest = std::max(brightest, b);
+      }
+    SCOPED_TRACE(testing::Message() << since << " frames after the shot");
+    EXPECT_LE(brightness(img, 160, 90), 2);  // the crosshair sees through
+    EXPECT_LE(covered, static_cast<int>(at.most_covered * img.width * img.height));
+    if (at.shows) EXPECT_GT(brightest, 40);
+  }
+  EXPECT_EQ(smoke.particle_count(), 0);
 }
 
 // A snowy clearing at dusk: snow around the camera, a rifle's smoke and
