@@ -84,13 +84,14 @@ struct DrawItem {
   int lod;       // level of detail (see Mesh::lod_submesh)
   int pass;      // 0 opaque, 1 transparent, 2 additive
   bool receive;  // the sun's shadows darken it
+  bool lit;      // a point or spot light may reach it
   float distance;
   InstanceData data;
 
   // Drawn in one instanced call with `o`.
   bool batches_with(const DrawItem& o) const {
     return mesh == o.mesh && material == o.material && submesh == o.submesh && lod == o.lod &&
-           pass == o.pass && receive == o.receive;
+           pass == o.pass && receive == o.receive && lit == o.lit;
   }
   int queue() const { return material ? material->render_queue : 0; }
 };
@@ -1273,6 +1274,38 @@ void Renderer::render_camera(Camera& camera) {
       if (mesh.lod_cell(level) * scale < kLodPixels * pixel) return level;
     return 0;
   };
+  // The point and spot lights nearest the eye (up to 8): only what they
+  // may reach pays for the per-pixel light loop.
+  FrameUniforms& fu = im.frame;
+  {
+    std::vector<std::pair<float, Light*>> near;
+    for (Light* l : im.lights)
+      if (l->is_active_and_enabled() && l->type != LightType::Directional && l->intensity > 0.0f)
+        near.emplace_back(glm::length(l->transform().position() - eye) - l->range, l);
+    std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    int n = static_cast<int>(std::min<size_t>(near.size(), 8));
+    fu.light_pos = {}, fu.light_color = {}, fu.light_dir = {};
+    for (int i = 0; i < n; ++i) {
+      Light* l = near[static_cast<size_t>(i)].second;
+      fu.light_pos[static_cast<size_t>(i)] =
+          glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
+      fu.light_color[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
+      fu.light_dir[static_cast<size_t>(i)] =
+          glm::vec4(l->transform().forward(),
+                    l->type == LightType::Spot
+                        ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f))
+                        : -2.0f);
+    }
+    fu.light_count = n;
+  }
+  const uint32_t lights_key = fu.light_count > 0 ? kPointLights : 0u;
+  auto reached_by_lights = [&](glm::vec3 centre, float radius) {
+    for (int i = 0; i < fu.light_count; ++i) {
+      const glm::vec4& l = fu.light_pos[static_cast<size_t>(i)];
+      if (glm::length(centre - glm::vec3(l)) < radius + l.w) return true;
+    }
+    return false;
+  };
   // Only what the shadows may reach pays for looking them up.
   const bool shadowing = sun && im.shadow_strength > 0.0f;
   const float shadow_far = std::max(shadows.distance, 0.1f);
@@ -1281,6 +1314,7 @@ void Renderer::render_camera(Camera& camera) {
                  const glm::mat4& m, glm::vec4 tint, glm::vec3 center, float scale, bool receive) {
     float dist = glm::length(center - eye);
     receive = receive && shadowing && dist - mesh.bounds_radius() * scale < shadow_far;
+    const bool lit = reached_by_lights(center, mesh.bounds_radius() * scale);
     for (int s = 0; s < mesh.submesh_count(); ++s) {
       Material* mat =
           mats.empty() ? nullptr : mats[std::min(static_cast<size_t>(s), mats.size() - 1)].get();
@@ -1291,6 +1325,7 @@ void Renderer::render_camera(Camera& camera) {
                        pass == 0 ? lod_for(mesh, s, scale, dist) : 0,
                        pass,
                        receive,
+                       lit,
                        dist,
                        {m, tint}});
     }
@@ -1380,6 +1415,7 @@ void Renderer::render_camera(Camera& camera) {
       if (a.submesh != b.submesh) return a.submesh < b.submesh;
       if (a.lod != b.lod) return a.lod < b.lod;
       if (a.receive != b.receive) return a.receive;
+      if (a.lit != b.lit) return a.lit;
       return a.distance < b.distance;
     }
     return a.distance > b.distance;
@@ -1426,7 +1462,6 @@ void Renderer::render_camera(Camera& camera) {
                   sizeof identity, &identity);
 
   // Frame-wide uniforms, taken by each surface program on its first draw.
-  FrameUniforms& fu = im.frame;
   ++fu.serial;
   fu.view_proj = view_proj;
   fu.time = static_cast<float>(im.time);
@@ -1446,28 +1481,6 @@ void Renderer::render_camera(Camera& camera) {
   // the shadow pass leaves it empty while it draws.
   glActiveTexture(GL_TEXTURE0 + kShadowUnit);
   glBindTexture(GL_TEXTURE_2D, shadowing ? im.shadow_pass->texture() : 0);
-  {
-    std::vector<std::pair<float, Light*>> near;
-    for (Light* l : im.lights)
-      if (l->is_active_and_enabled() && l->type != LightType::Directional && l->intensity > 0.0f)
-        near.emplace_back(glm::length(l->transform().position() - eye) - l->range, l);
-    std::sort(near.begin(), near.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    int n = static_cast<int>(std::min<size_t>(near.size(), 8));
-    fu.light_pos = {}, fu.light_color = {}, fu.light_dir = {};
-    for (int i = 0; i < n; ++i) {
-      Light* l = near[static_cast<size_t>(i)].second;
-      fu.light_pos[static_cast<size_t>(i)] =
-          glm::vec4(l->transform().position(), std::max(l->range, 0.001f));
-      fu.light_color[static_cast<size_t>(i)] = glm::vec4(rgb(l->color) * l->intensity, 1.0f);
-      fu.light_dir[static_cast<size_t>(i)] =
-          glm::vec4(l->transform().forward(),
-                    l->type == LightType::Spot
-                        ? std::cos(glm::radians(std::clamp(l->spot_angle, 1.0f, 179.0f) * 0.5f))
-                        : -2.0f);
-    }
-    fu.light_count = n;
-  }
-  const uint32_t lights_key = fu.light_count > 0 ? kPointLights : 0u;
   im.current_program = 0;
   im.state = {};
 
@@ -1489,7 +1502,7 @@ void Renderer::render_camera(Camera& camera) {
       im.upload(mesh);
       im.set_state(0, true, true);
       uint32_t layers = static_cast<uint32_t>(std::clamp<size_t>(t->layers().size(), 1, 4));
-      const uint32_t key = kTerrainSurface | (layers << kLayerShift) | lights_key;
+      const uint32_t key = kTerrainSurface | (layers << kLayerShift);
       std::array<glm::vec4, 4> st{};
       for (uint32_t i = 0; i < layers; ++i) {
         const TerrainLayer* layer = i < t->layers().size() ? &t->layers()[i] : nullptr;
@@ -1530,10 +1543,13 @@ void Renderer::render_camera(Camera& camera) {
       size_t near = 0;
       if (shadowing)
         while (near < order.size() && order[near].first < shadow_far) ++near;
-      auto draw_patches = [&](size_t from, size_t to, uint32_t variant) {
+      // And those a point or spot light may reach in calls of their own.
+      auto draw_patches = [&](size_t from, size_t to, uint32_t variant, bool lit) {
         im.patch_counts.clear();
         im.patch_offsets.clear();
         for (size_t k = from; k < to; ++k) {
+          const Terrain::Patch& patch = patches[static_cast<size_t>(order[k].second)];
+          if (lights_key && reached_by_lights(o + patch.center, patch.radius) != lit) continue;
           im.patch_ranges.clear();
           patch_ranges(*t, order[k].second, im.patch_levels, im.patch_ranges);
           for (SubMesh sub : im.patch_ranges) {
@@ -1544,7 +1560,7 @@ void Renderer::render_camera(Camera& camera) {
           }
         }
         if (im.patch_counts.empty()) return;
-        const SurfaceProgram& sp = im.use_surface(variant);
+        const SurfaceProgram& sp = im.use_surface(variant | (lit ? lights_key : 0u));
         glUniform4f(sp.color, 1, 1, 1, 1);
         glUniform1f(sp.gloss, 0.0f);
         glUniform3fv(sp.terrain_origin, 1, glm::value_ptr(t->transform().position()));
@@ -1553,8 +1569,11 @@ void Renderer::render_camera(Camera& camera) {
                             im.patch_offsets.data(), static_cast<GLsizei>(im.patch_counts.size()));
         ++stats_.draw_calls;
       };
-      draw_patches(0, near, key | shadows_key);
-      draw_patches(near, order.size(), key);
+      for (bool lit : {false, true}) {
+        if (lit && !lights_key) break;
+        draw_patches(0, near, key | shadows_key, lit);
+        draw_patches(near, order.size(), key, lit);
+      }
     }
     glDepthFunc(GL_LEQUAL);
   };
@@ -1672,7 +1691,7 @@ void Renderer::render_camera(Camera& camera) {
                                                         : Color{0, 0, 0, 1};
     bool glows = emission.r > 0.0f || emission.g > 0.0f || emission.b > 0.0f;
     float gloss = mat.get_float("_Glossiness"), wind = mat.get_float("_Wind");
-    uint32_t key = (unlit ? kUnlit : (gloss > 0.0f ? kGloss : 0u) | lights_key) |
+    uint32_t key = (unlit ? kUnlit : (gloss > 0.0f ? kGloss : 0u) | (a.lit ? lights_key : 0u)) |
                    (main_texture ? kMainTexture : 0u) | (glows ? kEmission : 0u) |
                    (mat.has_property("_Cutoff") ? kAlphaTest : 0u) | (wind > 0.0f ? kWind : 0u);
     if (!(key & (kMainTexture | kEmission | kAlphaTest | kGloss | kPointLights)))
