@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_window.h"
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -158,13 +159,11 @@ void report(benchmark::State& state, Hunt& hunt, double cpu_all, int smoke) {
   state.counters["smoke_particles"] = smoke / n;
 }
 
+// Quieter than the shared window's logs: the hunt warns of what a
+// benchmark does not mind.
 std::unique_ptr<eng::Window> open_window(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  auto window = bench::open_window(state);
   eng::Log::instance().set_min_level(eng::LogLevel::Error);
-  std::string why;
-  auto window = eng::Window::open({"bench", 1280, 720, true, false}, &why);
-  if (!window) state.SkipWithError(("no OpenGL: " + why).c_str());
   return window;
 }
 
