@@ -979,10 +979,10 @@ struct Renderer::Impl {
       if (!t->is_active_and_enabled()) continue;
       for (const auto& s : cache_for(*t).sets) {
         if (s.grass) continue;
-        float d2 = s.distance > 0.0f ? s.distance * s.distance : INFINITY;
+        const float reach = s.distance > 0.0f ? s.distance : INFINITY, d2 = reach * reach;
         for (const auto& cell : s.cells) {
           glm::vec3 cc(cell.sphere);
-          if (glm::length(cc - eye) - cell.sphere.w > std::sqrt(d2) || !box.sees(cc, cell.sphere.w))
+          if (glm::length(cc - eye) - cell.sphere.w > reach || !box.sees(cc, cell.sphere.w))
             continue;
           for (size_t i = cell.begin; i < cell.end; ++i) {
             glm::vec3 c(s.spheres[i]);
