@@ -1,7 +1,5 @@
 // Aim and pose: sights, zoom, kick, sway and where the weapon sits.
 
-#include "game/weapons/WeaponBehavior.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +10,9 @@
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
-#include "engine/render/mesh_renderer.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh_renderer.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "kits/fps/fps_input.h"
 #include "kits/fps/fps_look.h"
 #include "kits/fps/fps_movement.h"

@@ -1,7 +1,5 @@
 // Effects: muzzle flash, smoke, shells and the lights that go with them.
 
-#include "game/weapons/WeaponBehavior.h"
-
 #include <algorithm>
 
 #include "engine/core/engine.h"
@@ -13,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particles.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/weapons/WeaponBehaviorShared.h"
 #include "kits/fps/fps_body.h"
 #include "kits/fps/fps_input.h"

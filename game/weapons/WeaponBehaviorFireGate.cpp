@@ -1,12 +1,11 @@
 // The fire gate: whether a press becomes a shot, and the weapon's sounds.
 
-#include "game/weapons/WeaponBehavior.h"
-
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "game/weapons/CameraControl.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/weapons/WeaponBehaviorShared.h"
 #include "kits/fps/fps_movement.h"
 

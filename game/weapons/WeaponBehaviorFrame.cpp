@@ -1,8 +1,6 @@
 // The weapon's frame step: input, fire modes, sprinting, bursts and the
 // sounds that follow the time scale.
 
-#include "game/weapons/WeaponBehavior.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +12,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/ui/slider.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/weapons/WeaponBehaviorShared.h"
 #include "kits/fps/ammo_text.h"
 #include "kits/fps/fps_input.h"

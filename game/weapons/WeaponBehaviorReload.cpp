@@ -1,7 +1,5 @@
 // Reloading: magazines, shell by shell, and the camera's reload clips.
 
-#include "game/weapons/WeaponBehavior.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "game/weapons/WeaponBehaviorShared.h"
 #include "kits/fps/fps_input.h"
 #include "kits/fps/fps_movement.h"

@@ -1,7 +1,5 @@
 // The shot itself: the aim ray, spread, hits, melee sweeps and projectiles.
 
-#include "game/weapons/WeaponBehavior.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -20,6 +18,7 @@
 #include "game/weapons/BulletCameraShot.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/ShotTargets.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "kits/fps/fps_body.h"
 #include "kits/fps/fps_look.h"
 #include "kits/fps/fps_movement.h"
