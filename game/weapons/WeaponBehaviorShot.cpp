@@ -115,8 +115,10 @@ void WeaponBehavior::hit_scan(glm::vec3 direction, glm::vec3 look_direction) {
   if (third_person() && playerObj) {
     const eng::Transform& body = playerObj->transform();
     const glm::vec3 eye = body.position() + body.up() * 0.8f;
-    if (auto hit = cast_ray(*physics, eye, look_direction, range, bulletMask, shooter))
+    if (auto hit = cast_ray(*physics, eye, look_direction, range, bulletMask, shooter)) {
+      if (Goldenbulletscript && hit->root) kill_shot(*hit->root, hit->point);
       hit_object(*hit, look_direction, false);
+    }
     if (useTracers && effects_ && body_ && body_->tpWeaponModel) {
       const eng::Transform& gun = body_->tpWeaponModel->transform();
       effects_->BulletTracers(look_direction, gun.position() + gun.up() * 0.2f, tracerDistTp, 0.0f,
@@ -128,6 +130,12 @@ void WeaponBehavior::hit_scan(glm::vec3 direction, glm::vec3 look_direction) {
   const glm::vec3 ray_dir = dz ? weaponLookDirection + direction : direction;
   const glm::vec3 hit_dir = weaponLookDirection + direction;
   if (auto hit = cast_ray(*physics, cam.position(), ray_dir, range, bulletMask, shooter)) {
+    // The aim ray leaves from further forward and bisects the camera and the
+    // barrel, so at a small target it can pass over the animal that this
+    // ray strikes: the bullet that hits is the one the kill shot follows.
+    // Decided before the hit lands, which would otherwise finish the animal
+    // unseen.
+    if (Goldenbulletscript && hit->root) kill_shot(*hit->root, hit->point);
     hit_object(*hit, hit_dir, false);
     if (hit->game_object && hit->game_object->compare_tag("Water"))
       if (auto under = cast_ray(*physics, hit->point, direction, range, liquidMask, shooter))

@@ -146,6 +146,35 @@ TEST_F(WeaponShot, TheSniperHandsAReadyAnimalToTheBulletCamera) {
   EXPECT_EQ(camera.shots, 1);
 }
 
+// The aim ray leaves from ahead of the camera (as far ahead as the eye is
+// from it): a ready animal closer than that is struck only by the shot's own
+// ray, and that hit must still be the kill shot, not a kill nobody sees.
+TEST_F(WeaponShot, TheKillShotFollowsTheRayThatStrikesTheAnimal) {
+  weapon->isSniper = true;
+  weapon->shotSpread = 0.0f;
+  settle();
+  auto& camera = make("Bullet camera").add_component<FakeBulletCamera>();
+  weapon->Goldenbulletscript = &camera;
+  const glm::vec3 cam = rig.camera->transform().position();
+  const glm::vec3 eye = rig.player->transform().position() + glm::vec3(0.0f, 0.8f, 0.0f);
+  const float ahead = glm::distance(cam, eye);
+  ASSERT_GT(ahead, 0.3f) << "the aim ray would start at the camera";
+  auto& root = make("Animal");
+  root.set_tag("Animal");
+  root.transform().set_position(cam + glm::vec3(0.0f, 0.0f, ahead * 0.4f));
+  root.add_component<eng::BoxCollider>().set_size({0.6f, 0.6f, ahead * 0.2f});
+  auto& animal = root.add_component<CountingAnimal>();
+  animal.life = 20.0f;
+  animal.isreadyforkillshot = true;
+  look_ahead();
+  step();
+  ASSERT_TRUE(weapon->Fire()) << weapon->lastRefusal();
+  EXPECT_EQ(camera.shots, 1) << "the rifle finished a ready animal without its flight";
+  EXPECT_TRUE(camera.follow);
+  EXPECT_NEAR(camera.at.z, cam.z + ahead * 0.3f, 0.05f) << "the flight goes where the shot struck";
+  EXPECT_TRUE(animal.death());
+}
+
 TEST_F(WeaponShot, TheRigsCreaturesAndPropsByLayer) {
   struct Case {
     int layer;
