@@ -14,6 +14,7 @@
 #include "content/audio/animal_sounds.h"
 #include "content/audio/sounds.h"
 #include "content/levels/level_table.h"
+#include "content/levels/start_ground.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
 #include "content/scenes/fade.h"
@@ -723,7 +724,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     info.levelDetail = record->detail;
     info.timeInMinutes = static_cast<float>(record->time_minutes);
     info.objectiveLocalizedText = record->objective_key;
-    info.playerTransform = &place(root, "PlayerStart", record->player_start);
+    // A start inside a trunk or a boulder moves to the nearest free ground.
+    info.playerTransform = &place(root, "PlayerStart", levels::clear_start(map, record->player_start));
     info.playerVehicleTransform = &place(root, "VehicleStart", record->vehicle_start);
     auto& targets = scene.create("AnimalsToKill", &root);
     targets.set_tag("AnimalsToKill");
