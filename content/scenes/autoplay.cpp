@@ -9,6 +9,7 @@
 #include "engine/input/scripted_input.h"
 #include "engine/math/math.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
@@ -70,6 +71,7 @@ void AutoHunter::update() {
     if (now - shown_at_ < accept_after) return;
     if (!game->ObjectiveDialogue_Ok_Btn || !game->ObjectiveDialogue_Ok_Btn->click()) return;
     accepted_ = true;
+    accepted_at_ = now;
     eng::log::info("autoplay: objective accepted");
     next_step_ = now + give_up_after;
     return;
@@ -151,6 +153,54 @@ void AutoHunter::Trigger(bool on) {
   in->set_pad_axis(eng::PadAxis::RightTrigger, on ? 1.0f : 0.0f);
 }
 
+void AutoHunter::Strafe(int side) {
+  if (side == strafing_) return;
+  auto* in = script(engine());
+  if (!in) return;
+  if (strafing_) in->release(strafing_ < 0 ? eng::Key::A : eng::Key::D);
+  if (side) in->press(side < 0 ? eng::Key::A : eng::Key::D);
+  strafing_ = side;
+}
+
+void AutoHunter::WalkTo(kit::FirstPersonPlayer& player, const glm::vec3& eye,
+                        const glm::vec3& goal) {
+  const double now = engine().time().time();
+  const glm::vec3 feet = player.transform().position();
+  auto flat = [](glm::vec3 a, glm::vec3 b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); };
+  // No headway for a while (a vehicle or an animal stands where the path
+  // runs, which the mesh does not know): a few steps aside, then a new path.
+  if (headway_at_ < 0.0 || flat(feet, headway_from_) > 1.0f) {
+    headway_from_ = feet;
+    headway_at_ = now;
+  } else if (now - headway_at_ > 1.5 && now >= aside_until_) {
+    aside_ = aside_ > 0 ? -1 : 1;
+    aside_until_ = now + 0.6;
+    headway_at_ = now;
+    routed_at_ = -1.0;
+  }
+  Strafe(now < aside_until_ ? aside_ : 0);
+  // A path for where the animal is now, planned again as it moves.
+  auto* nav = engine().find_service<eng::Navigation>();
+  if (nav && nav->has_mesh() &&
+      (routed_at_ < 0.0 || now - routed_at_ > 1.0 || flat(goal, routed_to_) > 2.0f)) {
+    routed_at_ = now;
+    routed_to_ = goal;
+    route_.clear();
+    corner_ = 0;
+    auto from = nav->sample_position(feet, 3.0f, eng::nav_area_mask("Default"));
+    auto to = nav->sample_position(goal, 6.0f, eng::nav_area_mask("Default"));
+    if (from && to)
+      route_ = nav->find_path(from->position, to->position, eng::nav_area_mask("Default"));
+  }
+  while (corner_ < route_.size() && flat(feet, route_[corner_]) < 0.75f) ++corner_;
+  glm::vec3 next = corner_ < route_.size() ? route_[corner_] : goal;
+  // Eyes level with where they will be at the corner: the view follows the
+  // ground up and down.
+  next.y += eye.y - feet.y;
+  LookAt(player, eye, next);
+  Walk(true);
+}
+
 Animal* AutoHunter::NearestAttacker(const glm::vec3& from) const {
   Animal* best = nullptr;
   float best_d = eng::kInfinity;
@@ -213,6 +263,15 @@ void AutoHunter::ReportDown(const kit::FirstPersonPlayer& player, const std::str
                  gun ? gun->weaponName : "weapon");
 }
 
+void AutoHunter::ReportAllDown() const {
+  SafariController* safari = SafariController::Instance;
+  const double used = engine().time().time() - accepted_at_;
+  const double clock =
+      safari && safari->selectedLevelInfo ? 60.0 * safari->selectedLevelInfo->timeInMinutes : 0.0;
+  eng::log::info("autoplay: every target down {:.1f} s into the hunt ({:.0f} % of the clock)", used,
+                 clock > 0.0 ? 100.0 * used / clock : 0.0);
+}
+
 void AutoHunter::Defend(kit::FirstPersonPlayer& player, const glm::vec3& eye, Animal& attacker) {
   if (&attacker.game_object() != attacker_.get()) {
     attacker_ = &attacker.game_object();
@@ -221,6 +280,7 @@ void AutoHunter::Defend(kit::FirstPersonPlayer& player, const glm::vec3& eye, An
                    attacker_name_, glm::distance(eye, attacker.centre()));
   }
   Walk(false);
+  Strafe(0);
   const glm::vec3 aim = attacker.centre();
   const float distance = LookAt(player, eye, aim);
   // The shotgun up close, the rifle further out; in between, what is in hand.
@@ -245,6 +305,7 @@ void AutoHunter::Hunt() {
   auto* player = engine().find_object_of_type<kit::FirstPersonPlayer>();
   if (!player || !player->is_active_and_enabled() || !player->look || !player->mainCamera) {
     Walk(false);
+    Strafe(0);
     Trigger(false);
     return;
   }
@@ -273,27 +334,41 @@ void AutoHunter::Hunt() {
     if (target) eng::log::info("autoplay: hunting the {}", target->name());
   }
   if (!target) {
+    if (!all_down_) {
+      all_down_ = true;
+      ReportAllDown();
+    }
     Walk(false);
+    Strafe(0);
     Trigger(false);
     return;
   }
   // Back to the hunting weapon before anything else.
   if (!Draw(*player, hunting_slot_)) {
     Walk(false);
+    Strafe(0);
     Trigger(false);
     return;
   }
   Animal* animal = target->get_component<Animal>();
   down_ = false;
   const glm::vec3 aim = animal->centre();
-  const float distance = LookAt(*player, eye, aim);
+  const float distance = glm::distance(eye, aim);
   const bool clear = distance < engage_range && ClearLine(eye, *target, aim);
-  // A dangerous animal is shot from where it is first in reach, not walked up to.
-  const bool keep_off = animal->animalNature == AnimalNature::Harmful;
-  Walk(!clear || (!keep_off && distance > close_enough));
+  if (!clear) {
+    Trigger(false);
+    WalkTo(*player, eye, target->transform().position());
+    return;
+  }
+  // In reach with a clear line: it stands and shoots (a walking shot
+  // spreads wider, and a fearful animal bolts from a hunter walking up).
+  Walk(false);
+  Strafe(0);
+  headway_at_ = -1.0;
+  LookAt(*player, eye, aim);
   // A pull every other frame: a semi-automatic weapon needs the trigger let
   // go between shots, an automatic one keeps to its rate regardless.
-  Trigger(clear && !trigger_);
+  Trigger(!trigger_);
 }
 
 }  // namespace content

@@ -1,11 +1,15 @@
 // A scripted player for tests and demos: it accepts the objective (after
 // the tutorial, the first time), then plays toward the ending it was asked
 // for. For a completed hunt it hunts
-// for real: in first person it turns toward the nearest live animal the
-// level still wants, walks (W) until the animal is in reach with a clear
-// line, then aims at the middle of its body and pulls the trigger (the
-// pad's right trigger) with whatever weapon the level put in its hands,
-// until every target is down. Nothing is killed any other way.
+// for real: in first person it picks the nearest live animal the level
+// still wants and walks (W) to it along the navigation mesh's path, as the
+// animals do, facing each corner in turn so trees, rocks and water are
+// walked round, not pressed against; once the animal is in reach with a
+// clear line it stops, aims at the middle of its body and pulls the
+// trigger (the pad's right trigger) with whatever weapon the level put in
+// its hands, until every target is down. Nothing is killed any other way.
+// Held up on the way (a vehicle or an animal where the path runs), it steps
+// aside and asks for a new path.
 //
 // It defends itself like a sensible player: when a harmful animal comes for
 // it (chasing it within `alert_range`, or striking it), it stops, turns to
@@ -44,7 +48,6 @@ class AutoHunter : public eng::Component {
   float accept_after = 1.0f;   // seconds the objective stays up before OK
   float give_up_after = 3.0f;  // before a failure or a death
   float engage_range = 45.0f;  // metres: closer than this, with a clear line, it shoots
-  float close_enough = 12.0f;  // metres: it stops walking
   float alert_range = 35.0f;   // metres: a charging animal closer than this is dealt with
   float close_range = 8.0f;    // metres: the shotgun's (the rifle again beyond 12)
   // Weapons for an attacker, by name, the first one owned taken.
@@ -69,11 +72,19 @@ class AutoHunter : public eng::Component {
   bool Draw(kit::FirstPersonPlayer& player, int slot);
   int SlotOf(const kit::FirstPersonPlayer& player, const std::vector<std::string>& names) const;
   void ReportDown(const kit::FirstPersonPlayer& player, const std::string& name);
+  // Once, when the level wants nothing more: how much of its clock it took.
+  void ReportAllDown() const;
   bool ClearLine(const glm::vec3& from, eng::GameObject& target, const glm::vec3& at) const;
   void Walk(bool on);
   void Trigger(bool on);
+  // Walks one frame toward `goal` by the navigation mesh (straight at it
+  // where there is no mesh or no path).
+  void WalkTo(kit::FirstPersonPlayer& player, const glm::vec3& eye, const glm::vec3& goal);
+  void Strafe(int side);  // -1 left, 1 right, 0 neither
 
   bool accepted_ = false;
+  double accepted_at_ = 0.0;
+  bool all_down_ = false;
   double shown_at_ = -1.0;
   double next_step_ = 0.0;
   bool walking_ = false, trigger_ = false, was_hunting_ = false, down_ = false;
@@ -83,6 +94,16 @@ class AutoHunter : public eng::Component {
   eng::Ref<eng::GameObject> attacker_;
   std::string attacker_name_;
   int hunting_slot_ = -1;  // the weapon the level put in its hands
+  // The walk: the path's corners, the one walked to, when and for where it
+  // was planned, and the last place it made headway from.
+  std::vector<glm::vec3> route_;
+  size_t corner_ = 0;
+  double routed_at_ = -1.0;
+  glm::vec3 routed_to_{0.0f};
+  glm::vec3 headway_from_{0.0f};
+  double headway_at_ = -1.0;
+  double aside_until_ = -1.0;
+  int aside_ = 0, strafing_ = 0;
   double asked_at_ = -1.0;
 };
 

@@ -91,10 +91,10 @@ Tally Hunt(const Case& c, int kills, double seconds) {
 }
 
 TEST(KillShotScenario, EverySniperKillOfAReadyAnimalShowsTheFlight) {
-  // Gazelles on open ground (level 1), zebras by the water (level 3) and a
-  // buffalo herd the hunter turns on (level 6): the seeds that showed the
-  // shot's rays striking the animal while the aim ray struck the ground.
-  const Case cases[] = {{1, 1}, {1, 3}, {3, 1}, {6, 3}};
+  // A gazelle on the open plain (level 1), a buffalo of the herd (level 6)
+  // and the lion and lioness of level 9, on two seeds: hunts where the
+  // shot's own ray struck the animal while the aim ray passed over it.
+  const Case cases[] = {{1, 3}, {6, 3}, {9, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "level " << c.level << ", seed " << c.seed);
     eng::LogCapture quiet(eng::LogLevel::Warning);
