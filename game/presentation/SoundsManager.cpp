@@ -22,7 +22,16 @@ const eng::MethodTable* SoundsManager::methods() const {
 void SoundsManager::awake() {
   Instance = this;
   // Read as the scene wakes, before anything of it is heard.
+  ReadSwitch();
+}
+
+void SoundsManager::ReadSwitch() {
   isSoundOff = engine().prefs().get_int(PrefsKeys::IsSoundOn, 1) == 0;
+  // The listener volume outlives the scene that set it: a screen that only
+  // muted would keep an earlier silence (the switch turned off, then the
+  // store erased) while the switch reads on.
+  if (auto* audio = engine().find_service<eng::AudioSystem>())
+    audio->set_volume(isSoundOff ? 0.0f : 1.0f);
   Apply();
 }
 
