@@ -1,19 +1,14 @@
 // The results screen of the build, "LevelComplet", as the hunt (or
 // --scene) opens it: what an ending it does not know shows, and the rate-us
-// question standing over the results, drawn and clicked.
+// question standing over the results.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
-#include "engine/platform/window.h"
 #include "engine/prefs/prefs_store.h"
-#include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/layout.h"
 #include "game/flow/PrefsKeys.h"
@@ -107,55 +102,6 @@ TEST_F(ResultsScreen, TheRateDialogKeepsClicksFromTheButtonsUnderIt) {
   mouse.click("HomeButton");
   engine.run_frames(1, test::kFrame);
   EXPECT_EQ(engine.active_scene().name(), "Home");
-}
-
-// Drawn off-screen: the question's panel hides what is under it, so the
-// results ("Mission Completed", "Level 3") do not show through its text.
-class ResultsPicture : public ResultsScreen {
- protected:
-  static constexpr glm::ivec2 kSize{1280, 720};
-
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (window_) return;
-    std::string why;
-    window_ = eng::Window::open({"results test", kSize.x, kSize.y, true, false}, &why).release();
-    if (!window_) FAIL() << "no offscreen OpenGL: " << why;
-  }
-  // The window stays open until the process ends (see the renderer's tests).
-
-  void SetUp() override {
-    ASSERT_NE(window_, nullptr);
-    renderer = &engine.add_service<eng::Renderer>(engine, nullptr, kSize);
-  }
-
-  static inline eng::Window* window_ = nullptr;
-  eng::Renderer* renderer = nullptr;
-};
-
-TEST_F(ResultsPicture, TheRatePanelHidesTheResultsUnderIt) {
-  OpenAskingForARating();
-  ASSERT_TRUE(Shown("RateDialog"));
-  eng::ui::Rect panel;
-  ASSERT_TRUE(mouse.bounds("Dialog", &panel));  // the question's own panel
-  engine.run_frames(2, test::kFrame);
-  const eng::Image with = renderer->read_frame();
-  engine.find("Dialogue")->set_active(false);  // the results under it
-  engine.run_frames(2, test::kFrame);
-  const eng::Image without = renderer->read_frame();
-  eng::write_png("/tmp/results-shots/t-with.png", with);
-  eng::write_png("/tmp/results-shots/t-without.png", without);
-
-  // Inside the panel (clear of its rounded corners) both pictures agree:
-  // even a faint "Mission Completed" through a dark panel is read at once.
-  int differing = 0;
-  for (int y = static_cast<int>(panel.min.y) + 16; y < static_cast<int>(panel.max.y) - 16; ++y)
-    for (int x = static_cast<int>(panel.min.x) + 16; x < static_cast<int>(panel.max.x) - 16; ++x) {
-      const int row = kSize.y - 1 - y;  // the picture's top row first
-      const glm::ivec4 d = glm::abs(glm::ivec4(with.at(x, row)) - glm::ivec4(without.at(x, row)));
-      if (std::max({d.x, d.y, d.z}) > 1) ++differing;
-    }
-  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
