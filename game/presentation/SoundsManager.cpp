@@ -54,6 +54,12 @@ void SoundsManager::start() {
 
 void SoundsManager::update() {
   if (!isSoundOff) return;
+  // Erasing the store (the menu's button, or clearpref) turns the switch
+  // back on under this screen's feet: it is heard at once.
+  if (engine().prefs().get_int(PrefsKeys::IsSoundOn, 1) != 0) {
+    ReadSwitch();
+    return;
+  }
   if (auto* audio = engine().find_service<eng::AudioSystem>(); audio && audio->volume() > 0.0f)
     audio->set_volume(0.0f);
 }

@@ -6,7 +6,8 @@
 // the engine's global listener volume from it: 0 with the sound off, so
 // nothing of the game is heard, and it stays there while the switch is off
 // (a pause menu that brings the volume back on resume does not undo the
-// player's choice); full with the sound on, whatever an earlier scene left.
+// player's choice) until the switch, or an erased store, turns it on; full
+// with the sound on, whatever an earlier scene left.
 #pragma once
 
 #include <memory>
@@ -43,8 +44,7 @@ class SoundsManager : public eng::Component {
   void SoundOff();
   void ToggleSound() { isSoundOff ? SoundOn() : SoundOff(); }
   bool IsSoundOff() const { return isSoundOff; }
-  // Reads the stored switch again and applies it, as the scene start does
-  // (after the store is erased, the sound is on again).
+  // Reads the stored switch again and applies it, as the scene start does.
   void ReadSwitch();
 
   const eng::MethodTable* methods() const override;

@@ -129,8 +129,8 @@ TEST(SoundSwitch, ASecondRunWithTheSoundOffStartsSilent) {
 }
 
 // The player turns the sound off in the main menu, then erases his
-// progress there: the switch reads on again, so every screen after it is
-// heard, whatever silence the menu left behind.
+// progress there: the switch reads on again, so the menu and every screen
+// after it are heard, whatever silence was left behind.
 TEST(SoundSwitch, ErasingProgressWithTheSoundOffBringsEveryScreenBackToFullVolume) {
   eng::Engine engine;
   content::register_build_scenes(engine);
@@ -148,6 +148,10 @@ TEST(SoundSwitch, ErasingProgressWithTheSoundOffBringsEveryScreenBackToFullVolum
   press("ClearProgressButton");
   press("Erase");
   ASSERT_FALSE(engine.prefs().has_key(PrefsKeys::IsSoundOn));
+  // The menu itself is heard again, and its switch says so.
+  EXPECT_EQ(audio.volume(), 1.0f);
+  EXPECT_NE(engine.find("SoundOn"), nullptr);
+  EXPECT_EQ(engine.find("SoundOff"), nullptr);
 
   for (std::string_view name : content::kSceneNames) {
     SCOPED_TRACE(name);
