@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "content/audio/sounds.h"
 #include "content/scenes/build_list.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/event_system.h"
@@ -68,6 +70,9 @@ TEST_F(ResultsScreen, AnEndingItDoesNotKnowShowsTheLossAndOpensNothing) {
     EXPECT_EQ(prefs.get_int(PrefsKeys::unlocking_no_pref), c.levelPlayed ? 1 : 0);
     EXPECT_EQ(prefs.get_int(PrefsKeys::RateUsDialogCount), 1);
     EXPECT_EQ(Shown("Level"), c.levelPlayed);  // no "Level 0"
+    // Nor the win's fanfare a few seconds in.
+    EXPECT_NE(engine.find_with_tag("MainCamera")->get_component<eng::AudioSource>()->clip,
+              content::audio::sound(content::audio::Sound::UnlockFanfare));
   }
 }
 
