@@ -1,0 +1,123 @@
+// The animals and the hunter's voice in the real "GamePlay" scene, built as
+// the game builds it: each blow on the hunter plays his hurt cry and his
+// death his death cry, on foot and as the character; calm animals stand
+// where they were placed.
+#include <gtest/gtest.h>
+
+#include "content/scenes/autoplay.h"
+#include "content/scenes/gameplay.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs_store.h"
+#include "engine/ui/button.h"
+#include "game/animals/Animal.h"
+#include "game/animals/AnimalSoundManager.h"
+#include "game/animals/FPS_Player_Health.h"
+#include "game/animals/PlayerHealthManager.h"
+#include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
+#include "kits/player/first_person_player.h"
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+class HuntScene : public ::testing::Test {
+ protected:
+  HuntScene() {
+    engine.add_service<eng::AudioSystem>(engine);
+    content::GameplayOptions options;
+    options.grass = 0;  // nothing to draw headless
+    options.scenery = false;
+    engine.register_scene("GamePlay",
+                          [options](eng::Scene& s) { content::build_gameplay(s, options); });
+    engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+  }
+
+  // Loads the level and accepts its objective as a player does: OK, once
+  // the typed text has enabled it. The hunt then goes on in first person.
+  void Play(int level) {
+    engine.prefs().set_int(PrefsKeys::Level, level);
+    engine.prefs().set_int(PrefsKeys::tutorial1, 1);  // straight to the objective
+    engine.load_scene_now("GamePlay");
+    GameController* game = GameController::Instance;
+    ASSERT_NE(game, nullptr);
+    for (int i = 0; i < 30 * 60; ++i) {
+      engine.step(kFrame);
+      if (game->ObjectiveDialogue->active_in_hierarchy() && game->ObjectiveDialogue_Ok_Btn->click())
+        break;
+    }
+    ASSERT_FALSE(game->ObjectiveDialogue->active_in_hierarchy())
+        << "the objective was not accepted";
+    engine.step(kFrame);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) engine.step(kFrame);
+  }
+
+  static const PlayerSoundClips& Voice() { return AnimalSoundManager::Instance->playerSoundClips; }
+  static bool Hurts() { return Voice().hitSoundAudioSource->is_playing(); }
+  static bool Dies() { return Voice().deathSoundAudioSource->is_playing(); }
+
+  eng::Engine engine;
+};
+
+TEST_F(HuntScene, ABuffalosBlowsVoiceTheHunterOnFootUntilHisDeathCry) {
+  Play(6);  // a buffalo grazes 22 m from the start
+  engine.create("AutoHunter").add_component<content::AutoHunter>().ending =
+      content::AutoplayEnding::Death;  // he stands and takes it
+  PlayerHealthManager& health = *PlayerHealthManager::Instance;
+  auto* fps = engine.find_object_of_type<kit::FirstPersonPlayer>();
+  ASSERT_NE(fps, nullptr) << "the hunt goes on in first person";
+  ASSERT_TRUE(Voice().hitSoundAudioSource && Voice().deathSoundAudioSource);
+  EXPECT_FALSE(Hurts());
+
+  int voiced = 0, silent = 0;
+  for (int i = 0; i < 90 * 60 && !fps->dead; ++i) {
+    const int before = health.blowsTaken;
+    Frames(1);
+    if (health.blowsTaken == before) continue;
+    Frames(1);  // the cry starts as the voice's state is entered
+    (Hurts() || Dies() ? voiced : silent)++;
+  }
+  ASSERT_TRUE(fps->dead) << "the buffalo never killed him";
+  EXPECT_EQ(health.blowsTaken, 10);
+  EXPECT_EQ(voiced, 10);
+  EXPECT_EQ(silent, 0);
+  EXPECT_TRUE(Dies());
+  EXPECT_FALSE(Hurts()) << "the death cry, not a hurt one, ends it";
+}
+
+TEST_F(HuntScene, TheCharactersBlowsAndDeathAreVoicedToo) {
+  Play(1);
+  GameController::Instance->SwitchControls();  // to the character
+  Frames(2);
+  auto* bar = engine.find_object_of_type<FPS_Player_Health>();
+  ASSERT_NE(bar, nullptr);
+  for (int blow = 1; blow <= 10; ++blow) {
+    SCOPED_TRACE(blow);
+    bar->Normal_Health_Dec();
+    Frames(2);
+    EXPECT_EQ(Hurts(), blow < 10);
+    EXPECT_EQ(Dies(), blow == 10);
+    Frames(60);
+  }
+}
+
+TEST_F(HuntScene, CalmAnimalsStandWhereTheyArePlaced) {
+  Play(5);  // a giraffe among gazelles
+  std::vector<std::pair<Animal*, glm::vec3>> calm;
+  for (Animal* a : engine.find_objects_of_type<Animal>())
+    if (a->animalNature == AnimalNature::Calmful) calm.emplace_back(a, a->transform().position());
+  ASSERT_FALSE(calm.empty());
+  Frames(20 * 60);
+  for (auto& [a, at] : calm) {
+    SCOPED_TRACE(a->name());
+    const glm::vec3 now = a->transform().position();
+    EXPECT_LT(glm::distance(glm::vec2(now.x, now.z), glm::vec2(at.x, at.z)), 0.3f);
+  }
+}
+
+}  // namespace
