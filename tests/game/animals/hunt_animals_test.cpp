@@ -1,7 +1,8 @@
 // The animals and the hunter's voice in the real "GamePlay" scene, built as
 // the game builds it: each blow on the hunter plays his hurt cry and his
 // death his death cry, on foot and as the character; calm animals stand
-// where they were placed.
+// where they were placed, and a hunter who gets away leaves a charging
+// animal standing where it lost him.
 #include <gtest/gtest.h>
 
 #include "content/scenes/autoplay.h"
@@ -9,9 +10,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
+#include "engine/core/transform.h"
+#include "engine/nav/nav_mesh_agent.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
 #include "game/animals/Animal.h"
+#include "game/animals/AnimalNavigator.h"
 #include "game/animals/AnimalSoundManager.h"
 #include "game/animals/FPS_Player_Health.h"
 #include "game/animals/PlayerHealthManager.h"
@@ -118,6 +122,36 @@ TEST_F(HuntScene, CalmAnimalsStandWhereTheyArePlaced) {
     const glm::vec3 now = a->transform().position();
     EXPECT_LT(glm::distance(glm::vec2(now.x, now.z), glm::vec2(at.x, at.z)), 0.3f);
   }
+}
+
+TEST_F(HuntScene, AChargingAnimalThatLosesTheHunterStopsWhereItIs) {
+  Play(6);  // a buffalo grazes 22 m from the start
+  auto* fps = engine.find_object_of_type<kit::FirstPersonPlayer>();
+  ASSERT_NE(fps, nullptr);
+  AnimalNavigator* charging = nullptr;
+  for (int i = 0; i < 20 * 60 && !charging; ++i) {
+    Frames(1);
+    for (AnimalNavigator* legs : engine.find_objects_of_type<AnimalNavigator>())
+      if (legs->chasing()) charging = legs;
+  }
+  ASSERT_NE(charging, nullptr) << "nothing came for him";
+  const glm::vec3 home = charging->home();
+  for (int i = 0; i < 10 * 60 && glm::distance(charging->transform().position(), home) < 8.0f; ++i)
+    Frames(1);
+  // He is carried 60 m off, away from where it came from.
+  eng::Transform& hunter = fps->game_object().transform();
+  glm::vec3 away = hunter.position() - charging->transform().position();
+  away.y = 0.0f;
+  away = glm::normalize(away);
+  hunter.set_position(hunter.position() + away * 60.0f + glm::vec3(0, 2, 0));
+  Frames(60);
+  ASSERT_FALSE(charging->chasing());
+  const glm::vec3 lost = charging->transform().position();
+  ASSERT_GT(glm::distance(lost, home), 5.0f) << "it had not left home";
+  Frames(15 * 60);
+  const glm::vec3 now = charging->transform().position();
+  EXPECT_LT(glm::distance(glm::vec2(now.x, now.z), glm::vec2(lost.x, lost.z)), 0.5f)
+      << "it walked on, home or elsewhere";
 }
 
 }  // namespace
