@@ -1,8 +1,8 @@
 // The animals and the hunter's voice in the real "GamePlay" scene, built as
 // the game builds it: each blow on the hunter plays his hurt cry and his
 // death his death cry, on foot and as the character; calm animals stand
-// where they were placed, and a hunter who gets away leaves a charging
-// animal standing where it lost him.
+// where they were placed, a gazelle he walks up to runs away from him, and
+// a hunter who gets away leaves a charging animal standing where it lost him.
 #include <gtest/gtest.h>
 
 #include "content/scenes/autoplay.h"
@@ -122,6 +122,31 @@ TEST_F(HuntScene, CalmAnimalsStandWhereTheyArePlaced) {
     const glm::vec3 now = a->transform().position();
     EXPECT_LT(glm::distance(glm::vec2(now.x, now.z), glm::vec2(at.x, at.z)), 0.3f);
   }
+}
+
+TEST_F(HuntScene, AGazelleBoltsAwayFromTheHunter) {
+  Play(1);  // one gazelle near the start
+  auto* fps = engine.find_object_of_type<kit::FirstPersonPlayer>();
+  ASSERT_NE(fps, nullptr);
+  AnimalNavigator* gazelle = nullptr;
+  for (AnimalNavigator* legs : engine.find_objects_of_type<AnimalNavigator>())
+    if (legs->game_object().get_component<Animal>()->animalName == AnimalName::Gazelle)
+      gazelle = legs;
+  ASSERT_NE(gazelle, nullptr);
+  // He steps up to 6 m of it, on the side it faces away from or not.
+  eng::Transform& hunter = fps->game_object().transform();
+  const glm::vec3 at = gazelle->transform().position();
+  glm::vec3 from = hunter.position() - at;
+  from.y = 0.0f;
+  from = glm::normalize(from);
+  hunter.set_position(at + from * 6.0f + glm::vec3(0, 2, 0));
+  for (int i = 0; i < 3 * 60 && !gazelle->fleeing(); ++i) Frames(1);
+  ASSERT_TRUE(gazelle->fleeing());
+  const glm::vec3 me = hunter.position(), to = gazelle->destination();
+  EXPECT_GT(glm::distance(glm::vec2(to.x, to.z), glm::vec2(me.x, me.z)),
+            glm::distance(glm::vec2(at.x, at.z), glm::vec2(me.x, me.z)) + 5.0f);
+  EXPECT_LT(glm::dot(glm::vec2(to.x - at.x, to.z - at.z), glm::vec2(from.x, from.z)), 0.0f)
+      << "it ran past him";
 }
 
 TEST_F(HuntScene, AChargingAnimalThatLosesTheHunterStopsWhereItIs) {
