@@ -323,8 +323,6 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   movement.footstepSound = audio::footstep(0);
   for (int i = 0; i < audio::kFootstepVariants; ++i)
     movement.footstepSounds.push_back(audio::footstep(i));
-  rig.fps->painSound = audio::sound(audio::Sound::PlayerHurt);
-  rig.fps->dieSound = audio::sound(audio::Sound::PlayerDeath);
   auto& eye = *p.fpsCamera->get_component<eng::Camera>();
   eye.field_of_view = 60.0f;
   eye.near_clip = 0.05f;
@@ -628,7 +626,6 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   game.SwitchControl_Btn = &switchImage;
   game.mini_map = &minimap;
   game.All_Levels = &flow;
-  game.deathSound = audio::sound(audio::Sound::PlayerDeath);
   game.loading = &loading;
   game.cameraAfterObjective = {p.fpsCamera->get_component<eng::Camera>(),
                                p.characterCamera->get_component<eng::Camera>()};
@@ -651,6 +648,13 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   for (const Kind& k : kRoster) voiced.push_back(k.name);
   voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
   voices.playerSoundClips = content::audio::player_sound_clips();
+  // The hunter's one voice, for both bodies: every loss the health bar
+  // shows cries out through it, the fatal one with the death cry (the
+  // controller and the level controller are left without clips of their own).
+  auto& voice = scene.create("PlayerVoice").add_component<eng::Animator>(
+      content::audio::voiced_player_controller());
+  bar.playerAnimator = &voice;
+  health.playerAnimator = &voice;
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
