@@ -289,9 +289,11 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   slider.set_whole_numbers(true);
   zoom.set_active(false);
 
-  if (fps.weapons) {
-    fps.weapons->Crosshair = &scope;
-    fps.weapons->mainSlider = &slider;
+  // The player finds its switcher only when it wakes; the rig has it now.
+  if (auto* weapons =
+          fps.game_object().root().get_component_in_children<kit::FpsWeaponSwitcher>(true)) {
+    weapons->Crosshair = &scope;
+    weapons->mainSlider = &slider;
   }
 
   auto& black = Fill(dialogs, "DeathFade");
