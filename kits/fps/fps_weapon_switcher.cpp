@@ -168,6 +168,12 @@ void FpsWeaponSwitcher::HideScope() {
   scopeShown_ = false;
 }
 
+// A rig put away (the player takes another body) takes its scope with it.
+void FpsWeaponSwitcher::on_disable() {
+  HideScope();
+  ResetScope();
+}
+
 void FpsWeaponSwitcher::update() {
   if (!player_ || !player_->input || player_->dead) return;
   FpsInput& in = *player_->input;

@@ -80,6 +80,7 @@ class FpsWeaponSwitcher : public eng::Component {
  protected:
   void start() override;
   void update() override;
+  void on_disable() override;
 
  private:
   eng::Routine SwitchRoutine(int slot);

@@ -16,6 +16,7 @@
 #include "engine/platform/sdl_input.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/slider.h"
 #include "game/flow/GameController.h"
@@ -122,6 +123,24 @@ class HuntWeapons : public ::testing::Test {
 
 // --- The scope ----------------------------------------------------------------
 
+// Whether `under` is drawn before `over`: by its canvas's sort order, and
+// within one canvas by the order of its objects.
+bool DrawnUnder(eng::GameObject& under, eng::GameObject& over) {
+  auto* a = under.get_component_in_parent<eng::ui::Canvas>();
+  auto* b = over.get_component_in_parent<eng::ui::Canvas>();
+  if (!a || !b) return false;
+  if (a != b) return a->sort_order < b->sort_order;
+  int order = 0, ia = -1, ib = -1;
+  std::function<void(eng::GameObject&)> walk = [&](eng::GameObject& o) {
+    if (&o == &under) ia = order;
+    if (&o == &over) ib = order;
+    ++order;
+    for (eng::GameObject* c : o.children()) walk(*c);
+  };
+  walk(a->game_object());
+  return ia >= 0 && ib >= 0 && ia < ib;
+}
+
 TEST_F(HuntWeapons, TheFirstPressOfTheScopeShowsItOnTheButtonAndOnZ) {
   ASSERT_NE(switcher, nullptr);
   WeaponBehavior* sniper = current();
@@ -144,6 +163,10 @@ TEST_F(HuntWeapons, TheFirstPressOfTheScopeShowsItOnTheButtonAndOnZ) {
     p.press();
     EXPECT_TRUE(overlay->active_self()) << "the first press shows the scope";
     EXPECT_TRUE(slider.active_self()) << "with its zoom slider";
+    for (eng::GameObject* control :
+         {&touch_controls->scope->game_object(), &touch_controls->fire->game_object(), &slider})
+      EXPECT_TRUE(DrawnUnder(*overlay, *control))
+          << control->name() << " stays in sight over the scope's dark edges";
     switcher->mainSlider->set_value(2.0f);
     run(0.5);
     EXPECT_LT(sniper->FPScamera->field_of_view, sniper->fovTemp) << "the slider zooms";
@@ -158,6 +181,13 @@ TEST_F(HuntWeapons, TheFirstPressOfTheScopeShowsItOnTheButtonAndOnZ) {
   switcher->HideScope();
   tap(SDL_SCANCODE_Z);
   EXPECT_TRUE(overlay->active_self()) << "a press after the scope was hidden for the player";
+  // Taking the character's body puts the rig away, scope and all.
+  GameController::Instance->SwitchControls();
+  run(kFrame);
+  EXPECT_FALSE(overlay->active_self());
+  EXPECT_FALSE(slider.active_self());
+  GameController::Instance->SwitchControls();
+  run(0.5);
   // A weapon without a scope ignores the key.
   WeaponBehavior* rifle = draw(slot_of("m4"));
   ASSERT_TRUE(rifle && !rifle->isSniper);
