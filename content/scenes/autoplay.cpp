@@ -281,6 +281,7 @@ void AutoHunter::Defend(kit::FirstPersonPlayer& player, const glm::vec3& eye, An
   }
   Walk(false);
   Strafe(0);
+  headway_at_ = -1.0;  // standing to fight is no lack of headway
   const glm::vec3 aim = attacker.centre();
   const float distance = LookAt(player, eye, aim);
   // The shotgun up close, the rifle further out; in between, what is in hand.
