@@ -117,6 +117,7 @@ bool FpsWeaponSwitcher::SelectWeapon(int slot) {
 
 eng::Routine FpsWeaponSwitcher::SwitchRoutine(int slot) {
   switching = true;
+  switchSlot_ = slot;
   if (switchSound)
     if (auto* source = game_object().get_component<eng::AudioSource>())
       source->play_one_shot(switchSound, 0.7f);
@@ -156,6 +157,23 @@ void FpsWeaponSwitcher::ResetScope() {
 void FpsWeaponSwitcher::HideScope() {
   if (Crosshair) Crosshair->set_active(false);
   if (mainSlider) mainSlider->game_object().set_active(false);
+}
+
+// The rig put away (the player took the character) stops the switch and
+// the throw routines where they were: the switch is finished now and a
+// throw is called off with the weapon it started from back in hand, so the
+// hunter comes back neither locked in a switch nor throwing on his own.
+void FpsWeaponSwitcher::on_disable() {
+  int slot = -1;
+  if (switching) slot = switchSlot_;
+  if (throwing()) {
+    if (!returning_) slot = throwReturnSlot_;
+    throwReturnSlot_ = kNoThrow;
+    returning_ = false;
+    pullGrenadeState = grenadeThrownState = offhandThrowActive = false;
+  }
+  switching = false;
+  if (slot >= 0 && slot != currentWeapon && weapon(slot)) draw(slot);
 }
 
 bool FpsWeaponSwitcher::StartOffhandThrow() {

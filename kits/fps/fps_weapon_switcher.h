@@ -92,6 +92,7 @@ class FpsWeaponSwitcher : public eng::Component {
  protected:
   void start() override;
   void update() override;
+  void on_disable() override;
 
  private:
   eng::Routine SwitchRoutine(int slot);
@@ -105,6 +106,7 @@ class FpsWeaponSwitcher : public eng::Component {
   // The slot to go back to after an off-hand throw (-1: empty hands).
   static constexpr int kNoThrow = -2;
   int throwReturnSlot_ = kNoThrow;
+  int switchSlot_ = -1;  // the weapon a running switch draws
   bool returning_ = false;
   bool grenadeKeyWas_ = false;
   bool scopeToggle_ = false;

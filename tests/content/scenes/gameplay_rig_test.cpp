@@ -195,6 +195,38 @@ TEST_F(HuntRig, GThrowsAGrenadeOffHandThatHurtsWhatIsInReachAndTheRifleComesBack
   EXPECT_EQ(far_life, far_before) << "the blast reached beyond its radius";
 }
 
+// Taking the character in the middle of a weapon switch or a throw puts the
+// rig away with it; the hunter comes back with a weapon he can use, and no
+// grenade leaves the hand by itself.
+TEST_F(HuntRig, TakingTheCharacterMidSwitchOrMidThrowLeavesTheWeaponsUsable) {
+  WeaponBehavior* sniper = Current();
+  WeaponBehavior* pistol = Weapon("pistol");
+  WeaponBehavior* grenade = Weapon("grenade");
+  ASSERT_TRUE(sniper && pistol && grenade);
+  struct Case {
+    const char* name;
+    SDL_Scancode key;
+    WeaponBehavior* back;  // in hand once he returns
+  } cases[] = {{"mid-switch", SDL_SCANCODE_2, pistol}, {"mid-throw", SDL_SCANCODE_G, pistol}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int grenades = grenade->ammo;
+    Key(c.key, true);
+    Run(0.1);
+    GameController::Instance->SwitchControls();  // to the character
+    Key(c.key, false);
+    Run(0.5);
+    GameController::Instance->SwitchControls();  // and back
+    Run(1.5);
+    EXPECT_FALSE(switcher->switching);
+    EXPECT_FALSE(switcher->throwing());
+    EXPECT_FALSE(switcher->offhandThrowActive);
+    EXPECT_EQ(Current(), c.back);
+    EXPECT_EQ(grenade->ammo, grenades);
+  }
+  Draw("sniper");  // a switch still goes through
+}
+
 TEST_F(HuntRig, FTurnsTheFlashlightOnAndOffOnTheWeaponsThatCarryOne) {
   struct Case {
     const char* weapon;
