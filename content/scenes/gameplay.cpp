@@ -40,6 +40,7 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "engine/render/shapes.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -76,6 +77,8 @@
 #include "kits/fps/fps_movement.h"
 #include "kits/fps/fps_rig.h"
 #include "kits/fps/fps_weapon_switcher.h"
+#include "kits/fps/pooled_objects.h"
+#include "kits/fps/tarn_object_pool.h"
 #include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
@@ -403,6 +406,20 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
     if (armed.grenade_pool != 0 && w->projectilePoolIndex == armed.grenade_pool)
       switcher.grenadeWeapon = w->weaponNumber;
   }
+  // What a grenade throws up where it goes off. Their own seeds: a new
+  // system must not take a draw from the game's random source, or every
+  // hunt would play out differently.
+  if (auto* pool = rig.pool ? rig.pool->get_component<kit::TarnObjectPool>() : nullptr;
+      pool && armed.grenade_pool > 0)
+    if (auto* grenade = pool->objRegistry[static_cast<size_t>(armed.grenade_pool)]
+                            .prefab->get_component<kit::GrenadeObject>()) {
+      auto& blast = s.create("Grenade Blast");
+      grenade->blastDust = &eng::add_particles(blast, eng::ParticlePreset::Dust);
+      grenade->blastDust->seed = 0xb1a57;
+      grenade->blastSmoke =
+          &eng::add_particles(s.create("Grenade Smoke", &blast), eng::ParticlePreset::Smoke);
+      grenade->blastSmoke->seed = 0x5e0c;
+    }
   // The arms and the third-person body.
   auto held = eng::Material::create("Held", Color::white);
   auto& arms = s.create("Arms", rig.weapons);

@@ -18,6 +18,7 @@
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "game/animals/Animal.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
@@ -189,6 +190,12 @@ TEST_F(HuntRig, GThrowsAGrenadeOffHandThatHurtsWhatIsInReachAndTheRifleComesBack
     engine.step(kFrame);
   }
   ASSERT_TRUE(thrown->exploded());
+  // Seen going off where it lay: dust and smoke thrown up there.
+  for (eng::ParticleSystem* cloud : {thrown->blastDust.get(), thrown->blastSmoke.get()}) {
+    ASSERT_TRUE(cloud);
+    EXPECT_GT(cloud->particle_count(), 0);
+    EXPECT_LT(glm::distance(cloud->transform().position(), thrown->transform().position()), 0.01f);
+  }
   const float near_life = near->life, far_life = far->life;
   engine.step(kFrame);
   EXPECT_LT(near_life, near_before) << "the blast missed the animal beside it";
