@@ -77,6 +77,31 @@ class HuntRig : public ::testing::Test {
     engine.step(kFrame);
   }
 
+  // A fingertip down and up again at a point of the screen (SDL's touch
+  // positions run 0..1 from the top left).
+  void Touch(glm::vec2 at) {
+    for (Uint32 type : {SDL_FINGERDOWN, SDL_FINGERUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.tfinger.touchId = 1;
+      e.tfinger.fingerId = 1;
+      e.tfinger.x = at.x;
+      e.tfinger.y = at.y;
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+      engine.step(kFrame);
+    }
+    engine.step(kFrame);
+  }
+  // An on-screen button tapped as on a phone: a first finger on the screen
+  // brings the controls back after the keyboard put them away.
+  void TapButton(kit::TouchControls& controls, const eng::GameObject& button) {
+    if (!controls.shown()) Touch({0.25f, 0.2f});
+    ASSERT_TRUE(controls.shown());
+    kit::ScreenPlacement at = kit::ScreenPlacement::of(button);
+    ASSERT_TRUE(at.valid) << button.name();
+    Touch({at.center.x / 1280.0f, 1.0f - at.center.y / 720.0f});
+  }
+
   WeaponBehavior* Weapon(const std::string& name) const {
     for (eng::GameObject* o : switcher->weapons())
       if (auto* w = o->get_component<WeaponBehavior>(); w && w->weaponName == name) return w;
@@ -234,7 +259,7 @@ TEST_F(HuntRig, TakingTheCharacterMidSwitchOrMidThrowLeavesTheWeaponsUsable) {
   Draw("sniper");  // a switch still goes through
 }
 
-TEST_F(HuntRig, FTurnsTheFlashlightOnAndOffOnTheWeaponsThatCarryOne) {
+TEST_F(HuntRig, FAndTheLightButtonTurnTheLampOnAndOffOnTheWeaponsThatCarryOne) {
   struct Case {
     const char* weapon;
     bool lamp;
@@ -262,11 +287,13 @@ TEST_F(HuntRig, FTurnsTheFlashlightOnAndOffOnTheWeaponsThatCarryOne) {
     // The beam goes where the hunter looks.
     const glm::vec3 look = fps->mainCamera->transform().forward();
     EXPECT_GT(glm::dot(w->spot->transform().forward(), look), 0.9f);
-    // Holstered and drawn again it is still on; F puts it out.
+    // Holstered and drawn again it is still on; the LIGHT button puts it out.
     Draw("knife");
     Draw(c.weapon);
     EXPECT_TRUE(w->spot->is_active_and_enabled());
-    Tap(SDL_SCANCODE_F);
+    auto* touch = engine.find_object_of_type<kit::TouchControls>();
+    ASSERT_TRUE(touch && touch->flashlight);
+    TapButton(*touch, touch->flashlight->game_object());
     EXPECT_FALSE(w->lightOn);
     EXPECT_FALSE(w->spot->enabled());
     EXPECT_FALSE(w->point->enabled());
