@@ -77,9 +77,11 @@ class FpsWeaponSwitcher : public eng::Component {
   // an off-hand throw.
   bool SelectWeapon(int slot);
 
-  // Scope: the button toggles the overlay on a sniper weapon; the slider
-  // picks the zoom level; the reset returns it to none.
+  // Scope: the button (Z on a desktop) shows the overlay and its slider on
+  // a sniper weapon when they are hidden, and hides them with the zoom when
+  // shown; the slider picks the zoom level; the reset returns it to none.
   void ScopeButton();
+  bool ScopeShown() const;
   void SliderValueChanged(float value);
   void ResetScope();
   void HideScope();
@@ -109,7 +111,7 @@ class FpsWeaponSwitcher : public eng::Component {
   int switchSlot_ = -1;  // the weapon a running switch draws
   bool returning_ = false;
   bool grenadeKeyWas_ = false;
-  bool scopeToggle_ = false;
+  bool scopeShown_ = false;  // without an overlay or slider to look at
   bool slider_hooked_ = false;
 };
 
