@@ -610,6 +610,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   minimap.playerTransform_fps = p.fpsPlayer;
   minimap.playerTransform_Character = p.character;
   minimap.playerTransform = p.character;
+  minimap.redraw_interval = 4;  // fifteen pictures a second, the markers every frame
   minimap.game_object().set_active(false);
 
   // The flow's controllers.
