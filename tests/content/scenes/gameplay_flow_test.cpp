@@ -236,7 +236,12 @@ TEST_F(GamePlayFlow, TheMinimapShowsThePlayerTheTargetsAndTheVehicle) {
   EXPECT_TRUE(
       map->game_object().parent()->get_component<eng::ui::Canvas>()->is_active_and_enabled());
   ASSERT_NE(map->map_camera(), nullptr);
-  EXPECT_TRUE(map->map_camera()->is_active_and_enabled());
+  int pictures = 0;
+  for (int i = 0; i < map->redraw_interval; ++i) {
+    engine.step(kFrame);
+    pictures += map->map_camera()->is_active_and_enabled();
+  }
+  EXPECT_EQ(pictures, 1);
   EXPECT_EQ(map->playerTransform.get(), game().Fps_Player.get());
   EXPECT_TRUE(map->player_arrow()->active_in_hierarchy());
 
