@@ -369,34 +369,16 @@ eng::Routine GameController::HideObjectiveLater() {
 
 void GameController::LevelPositions() {
   int index = -1;
+  // The shared map's levels and their start places.
+  // clang-format off
   switch (engine().prefs().get_int(PrefsKeys::Level)) {
-    case 2:
-    case 6:
-    case 11:
-    case 16:
-      index = 0;
-      break;
-    case 3:
-    case 10:
-    case 12:
-    case 17:
-      index = 1;
-      break;
-    case 4:
-    case 7:
-    case 13:
-    case 18:
-      index = 2;
-      break;
-    case 8:
-    case 14:
-    case 19:
-    case 20:
-      index = 3;
-      break;
-    default:
-      return;
+    case 2: case 6: case 11: case 16: index = 0; break;
+    case 3: case 10: case 12: case 17: index = 1; break;
+    case 4: case 7: case 13: case 18: index = 2; break;
+    case 8: case 14: case 19: case 20: index = 3; break;
+    default: return;
   }
+  // clang-format on
   auto place = [](const ObjectRef& who, const ObjectRef& at) {
     if (!who || !at) return;
     who->transform().set_position(at->transform().position());
