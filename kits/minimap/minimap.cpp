@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kit {
@@ -244,9 +245,22 @@ void Minimap::late_update() {
   if (!textures_registered_) register_textures();
   refresh();
   // The frame's pictures are drawn after this: the camera is on for the
-  // frames that redraw the map.
+  // frames that redraw a map on screen (a canvas switched off hides it, as
+  // the kill shot's flight does).
+  if (!on_screen()) {
+    frames_shown_ = 0;
+    if (camera_) camera_->set_enabled(false);
+    return;
+  }
   if (camera_) camera_->set_enabled(redraw_interval <= 1 || frames_shown_ % redraw_interval == 0);
   ++frames_shown_;
+}
+
+bool Minimap::on_screen() const {
+  for (eng::GameObject* o = &game_object(); o; o = o->parent())
+    if (auto* canvas = o->get_component<eng::ui::Canvas>(); canvas && !canvas->enabled())
+      return false;
+  return true;
 }
 
 void Minimap::follow() {

@@ -18,8 +18,9 @@
 //
 // The map is north-up (+Z up the map, +X to the right) or turns with the
 // player (player_up). The camera's height is a setting of its own, kept
-// under "MinimapCameraHeight". Hiding the minimap's object stops its camera;
-// redraw_interval spaces out its pictures.
+// under "MinimapCameraHeight". Hiding the minimap's object, or switching off
+// a canvas it is in, stops its camera; redraw_interval spaces out its
+// pictures.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -121,6 +122,8 @@ class Minimap : public eng::Component {
   void follow();
   void register_textures();
   void place(MinimapMarker& marker);
+  // No canvas it sits in is switched off.
+  bool on_screen() const;
 
   float height_ = kDefaultHeight;
   std::string sprite_name_;

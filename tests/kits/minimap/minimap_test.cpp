@@ -111,24 +111,27 @@ TEST_F(MinimapTest, BuildsAnOrthographicCameraIntoARenderTextureShownByTheImage)
   EXPECT_FALSE(held);
 }
 
-// Every third frame draws the picture, starting with the first one shown;
-// the markers follow every frame.
+// Every third frame draws the picture, starting with the first one shown
+// (again after the map or its canvas was hidden); the markers follow every
+// frame.
 TEST_F(MinimapTest, ThePictureIsRedrawnEveryFewFramesAndTheMarkersEveryFrame) {
   kit::Minimap& map = make_map();
   map.redraw_interval = 3;
   kit::MinimapMarker& deer = marker("Deer", {10, 0, 30});
   std::string drawn;
-  for (int i = 0; i < 7; ++i) {
+  auto* screen = canvas.get_component<eng::ui::Canvas>();
+  for (int i = 0; i < 11; ++i) {
     if (i == 5) {  // hidden and shown again: drawn at once
       map.game_object().set_active(false);
       map.game_object().set_active(true);
     }
+    screen->set_enabled(i != 7 && i != 8);  // its canvas off: nothing drawn
     deer.transform().set_position({10, 0, 30.0f + static_cast<float>(i)});
     frames(1);
     drawn += map.map_camera()->enabled() ? 'x' : '.';
     EXPECT_FLOAT_EQ(anchored(deer).y, (10.0f + static_cast<float>(i)) * kUnits) << i;
   }
-  EXPECT_EQ(drawn, "x..x.x.");
+  EXPECT_EQ(drawn, "x..x.x...x.");
 }
 
 TEST_F(MinimapTest, CameraHeightIsAStoredSetting) {
