@@ -273,18 +273,25 @@ eng::Animation& BuildPainFlash(GameObject& dialogs, kit::FirstPersonPlayer& fps)
 }
 
 // The hunter's HUD under the controls canvas: the aiming crosshair (found by
-// the level controller by its name), the sniper scope's overlay and zoom
-// slider; the death fade goes on the dialog canvas, over everything.
+// the level controller by its name), the sniper scope's zoom slider (its
+// overlay goes under the controls); the death fade goes on the dialog
+// canvas, over everything.
 GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
   auto& hud = Fill(canvas, "FpsHud");
 
   kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
 
-  // The scope: dark round the edges, thin lines through the middle.
-  auto& scope = Fill(hud, "ScopeOverlay");
+  // The scope: dark round the edges, thin lines through the middle, on a
+  // canvas of its own under the controls, which stay in sight over it.
+  auto& scope = Fill(MakeCanvas(canvas.scene(), "ScopeCanvas", -1), "ScopeOverlay");
   const Color dark{0.0f, 0.0f, 0.0f, 0.92f};
-  Panel(Box(scope, "Left", {0.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
-  Panel(Box(scope, "Right", {1.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
+  for (auto [side, x] : {std::pair{"Left", 0.0f}, std::pair{"Right", 1.0f}}) {
+    auto& edge = Box(scope, side, {x, 0.5f}, {0, 0}, {300, 0});
+    auto& rt = *edge.get_component<ui::RectTransform>();
+    rt.anchor_min.y = 0.0f;  // top to bottom on any screen's shape
+    rt.anchor_max.y = 1.0f;
+    Panel(edge, dark).raycast_target = false;
+  }
   Panel(Box(scope, "Horizontal", {0.5f, 0.5f}, {0, 0}, {680, 2}), Color{0, 0, 0, 0.85f})
       .raycast_target = false;
   Panel(Box(scope, "Vertical", {0.5f, 0.5f}, {0, 0}, {2, 680}), Color{0, 0, 0, 0.85f})
@@ -296,9 +303,11 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   slider.set_whole_numbers(true);
   zoom.set_active(false);
 
-  if (fps.weapons) {
-    fps.weapons->Crosshair = &scope;
-    fps.weapons->mainSlider = &slider;
+  // The player finds its switcher only when it wakes; the rig has it now.
+  if (auto* weapons =
+          fps.game_object().root().get_component_in_children<kit::FpsWeaponSwitcher>(true)) {
+    weapons->Crosshair = &scope;
+    weapons->mainSlider = &slider;
   }
 
   auto& black = Fill(dialogs, "DeathFade");
@@ -330,8 +339,6 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   movement.footstepSound = audio::footstep(0);
   for (int i = 0; i < audio::kFootstepVariants; ++i)
     movement.footstepSounds.push_back(audio::footstep(i));
-  rig.fps->painSound = audio::sound(audio::Sound::PlayerHurt);
-  rig.fps->dieSound = audio::sound(audio::Sound::PlayerDeath);
   auto& eye = *p.fpsCamera->get_component<eng::Camera>();
   eye.field_of_view = 60.0f;
   eye.near_clip = 0.05f;
@@ -643,7 +650,6 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   game.SwitchControl_Btn = &switchImage;
   game.mini_map = &minimap;
   game.All_Levels = &flow;
-  game.deathSound = audio::sound(audio::Sound::PlayerDeath);
   game.loading = &loading;
   game.cameraAfterObjective = {p.fpsCamera->get_component<eng::Camera>(),
                                p.characterCamera->get_component<eng::Camera>()};
@@ -666,6 +672,13 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   for (const Kind& k : kRoster) voiced.push_back(k.name);
   voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
   voices.playerSoundClips = content::audio::player_sound_clips();
+  // The hunter's one voice, for both bodies: every loss the health bar
+  // shows cries out through it, the fatal one with the death cry (the
+  // controller and the level controller are left without clips of their own).
+  auto& voice = scene.create("PlayerVoice").add_component<eng::Animator>(
+      content::audio::voiced_player_controller());
+  bar.playerAnimator = &voice;
+  health.playerAnimator = &voice;
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
