@@ -1,5 +1,6 @@
 #include "content/scenes/gameplay.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -92,8 +93,10 @@ GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
   auto& o = s.create(name);
   o.add_component<ui::Canvas>().sort_order = order;
   auto& scaler = o.add_component<ui::CanvasScaler>();
+  // Width-matched on 3:2 and narrower; wider, the ScreenResolutionHandler
+  // fits it to the height.
   scaler.reference_resolution = {1280.0f, 720.0f};
-  scaler.match_width_or_height = 0.5f;
+  scaler.match_width_or_height = 0.0f;
   return o;
 }
 
@@ -273,11 +276,18 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
 
   kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
 
-  // The scope: dark round the edges, thin lines through the middle.
+  // The scope: dark round the edges, thin lines through the middle. The
+  // dark sides run from the screen's edges to 340 from its middle, full
+  // height, so the view is the same on every screen's shape.
   auto& scope = Fill(hud, "ScopeOverlay");
   const Color dark{0.0f, 0.0f, 0.0f, 0.92f};
-  Panel(Box(scope, "Left", {0.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
-  Panel(Box(scope, "Right", {1.0f, 0.5f}, {0, 0}, {300, 720}), dark).raycast_target = false;
+  for (const float side : {0.0f, 1.0f}) {
+    auto& o = Box(scope, side == 0.0f ? "Left" : "Right", {side, 0.5f}, {0, 0}, {-340, 0});
+    auto* rt = o.get_component<ui::RectTransform>();
+    rt->anchor_min = {std::min(side, 0.5f), 0.0f};
+    rt->anchor_max = {std::max(side, 0.5f), 1.0f};
+    Panel(o, dark).raycast_target = false;
+  }
   Panel(Box(scope, "Horizontal", {0.5f, 0.5f}, {0, 0}, {680, 2}), Color{0, 0, 0, 0.85f})
       .raycast_target = false;
   Panel(Box(scope, "Vertical", {0.5f, 0.5f}, {0, 0}, {2, 680}), Color{0, 0, 0, 0.85f})

@@ -38,8 +38,11 @@ GameObject& make_canvas(eng::Scene& scene, const std::string& name, int order) {
   auto& o = scene.create(name);
   o.add_component<ui::Canvas>().sort_order = order;
   auto& scaler = o.add_component<ui::CanvasScaler>();
+  // Laid out 1280 wide: on screens of 3:2 and narrower (tablets) the whole
+  // width shows and the layout gains height; wider screens are the
+  // ScreenResolutionHandler's to fit.
   scaler.reference_resolution = {1280.0f, 720.0f};
-  scaler.match_width_or_height = 0.5f;
+  scaler.match_width_or_height = 0.0f;
   return o;
 }
 
@@ -67,6 +70,16 @@ GameObject& box(GameObject& parent, const std::string& name, glm::vec2 anchor, g
   rt.anchor_min = rt.anchor_max = rt.pivot = anchor;
   rt.anchored_position = pos;
   rt.size_delta = size;
+  return o;
+}
+
+GameObject& bottom_band(GameObject& parent, const std::string& name, float height) {
+  auto& o = parent.scene().create(name, &parent);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = {0, 0};
+  rt.anchor_max = {1, 0};
+  rt.pivot = {0.5f, 0.0f};
+  rt.size_delta = {0.0f, height};
   return o;
 }
 

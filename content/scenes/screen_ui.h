@@ -66,6 +66,9 @@ std::function<void()> call(eng::Ref<Script> script, void (Script::*fn)()) {
 // A box anchored (and pivoted) at `anchor` of its parent.
 eng::GameObject& box(eng::GameObject& parent, const std::string& name, glm::vec2 anchor,
                      glm::vec2 pos, glm::vec2 size);
+// A band across the whole width of its parent, `height` high, along its
+// bottom edge (the ground under a skyline, on any screen's width).
+eng::GameObject& bottom_band(eng::GameObject& parent, const std::string& name, float height);
 // A box filling its parent, `inset` in from every side.
 eng::GameObject& fill(eng::GameObject& parent, const std::string& name, float inset = 0.0f);
 

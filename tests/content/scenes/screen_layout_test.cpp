@@ -1,0 +1,172 @@
+// Every scene of the build on the screens players hold: common phones
+// (20:9, 16:9, the small 16:9 of older phones), a desktop and a 4:3 tablet.
+// On each, no widget runs off the screen, no two widgets that take a finger
+// overlap, and no label's text is cut; every dialog and panel the scene
+// keeps hidden is shown in turn and held to the same rules, and the hunt is
+// looked at once play has begun, with its touch controls up.
+#include "support/screen_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/scenes/build_list.h"
+#include "engine/core/engine.h"
+#include "engine/prefs/prefs_store.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/text.h"
+#include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
+#include "kits/player/touch_controls.h"
+#include "support/engine_fixture.h"
+
+namespace {
+
+using eng::GameObject;
+namespace ui = eng::ui;
+
+const glm::vec2 kScreens[] = {{2400, 1080}, {1920, 1080}, {1280, 720}, {2048, 1536}, {1334, 750}};
+
+std::string PathOf(const GameObject& o) {
+  std::string path = o.name();
+  for (const GameObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
+bool Inside(const GameObject& o, const GameObject* root) {
+  for (const GameObject* p = &o; p; p = p->parent())
+    if (p == root) return true;
+  return false;
+}
+
+class ScreenLayout : public ::testing::Test {
+ protected:
+  ScreenLayout() { content::register_build_scenes(engine); }
+
+  void Open(const std::string& scene) {
+    engine.prefs().set_int(PrefsKeys::Level, 1);
+    engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+    engine.load_scene_now(scene);
+    engine.run_frames(1, test::kFrame);
+  }
+
+  void UseScreen(glm::vec2 screen) {
+    this->screen = screen;
+    for (auto* events : engine.find_objects_of_type<ui::EventSystem>(true))
+      events->screen_size = screen;
+    engine.run_frames(1, test::kFrame);  // the canvases follow the new shape
+  }
+
+  // Checks what is shown now; with `only`, the widgets under it (a dialog
+  // or panel just shown) against each other.
+  void Check(const std::string& state, const GameObject* only = nullptr) {
+    struct Widget {
+      const GameObject* object;
+      ui::Rect rect;
+    };
+    std::vector<Widget> pressable;
+    for (const ui::CanvasLayout& layout : ui::layout_canvases(engine, screen)) {
+      if (layout.mode == ui::RenderMode::World) continue;
+      for (const ui::LayoutNode& node : layout.nodes) {
+        const GameObject& o = *node.object;
+        if (only && !Inside(o, only)) continue;
+        const ui::Rect bounds = node.output_bounds();
+        if (bounds.intersect(node.clip).empty()) continue;  // scrolled out of its view
+        const auto* text = o.get_component<ui::Text>();
+        const auto* image = o.get_component<ui::Image>();
+        const bool drawn = (text && text->is_active_and_enabled() && !text->text().empty()) ||
+                           (image && image->is_active_and_enabled() && image->color.a > 0.0f);
+        const bool takes_fingers = test::interactive(o);
+        if ((drawn || takes_fingers) && !test::on_screen(bounds, screen))
+          ADD_FAILURE() << state << ": " << PathOf(o) << " runs off the screen: (" << bounds.min.x
+                        << ", " << bounds.min.y << ") to (" << bounds.max.x << ", " << bounds.max.y
+                        << ")";
+        if (text && text->is_active_and_enabled()) ++texts_seen;
+        if (text && text->is_active_and_enabled())
+          if (std::string why = test::text_cut(node, *text, layout.scale); !why.empty())
+            ADD_FAILURE() << state << ": " << PathOf(o) << " \"" << text->text()
+                          << "\" is cut: " << why;
+        if (takes_fingers) pressable.push_back({&o, bounds.intersect(node.clip)});
+      }
+    }
+    for (size_t i = 0; i < pressable.size(); ++i)
+      for (size_t j = i + 1; j < pressable.size(); ++j) {
+        const Widget &a = pressable[i], &b = pressable[j];
+        if (Inside(*a.object, b.object) || Inside(*b.object, a.object)) continue;
+        if (test::overlap(a.rect, b.rect))
+          ADD_FAILURE() << state << ": " << PathOf(*a.object) << " and " << PathOf(*b.object)
+                        << " overlap";
+      }
+  }
+
+  // Shows each hidden object under a shown one in turn (and, while it is
+  // shown, each hidden one under it), checking it on its own.
+  void CheckHidden(GameObject& root, const std::string& state) {
+    const std::vector<GameObject*> children = root.children();  // a wake may add more
+    for (GameObject* child : children) {
+      if (!child->active_self()) {
+        child->set_active(true);
+        Check(state + " with " + PathOf(*child), child);
+        CheckHidden(*child, state);
+        child->set_active(false);
+      } else {
+        CheckHidden(*child, state);
+      }
+    }
+  }
+
+  void CheckEverything(const std::string& state) {
+    Check(state);
+    for (auto* canvas : engine.find_objects_of_type<ui::Canvas>(true)) {
+      GameObject& o = canvas->game_object();
+      if (o.parent() || canvas->render_mode == ui::RenderMode::World) continue;
+      if (o.active_self()) {
+        CheckHidden(o, state);
+      } else {
+        o.set_active(true);
+        Check(state + " with " + o.name(), &o);
+        CheckHidden(o, state);
+        o.set_active(false);
+      }
+    }
+  }
+
+  eng::Engine engine;
+  glm::vec2 screen{1280, 720};
+  int texts_seen = 0;  // a walk that finds no label checks nothing
+};
+
+TEST_F(ScreenLayout, EveryScreenFitsEveryPhoneAndTablet) {
+  for (std::string_view name : content::kSceneNames) {
+    const std::string scene(name);
+    Open(scene);
+    ASSERT_EQ(engine.active_scene().name(), scene);
+    const bool hunt = scene == "GamePlay";
+    texts_seen = 0;
+    for (glm::vec2 s : kScreens) {
+      UseScreen(s);
+      const std::string state =
+          scene + " at " + std::to_string(int(s.x)) + "x" + std::to_string(int(s.y));
+      CheckEverything(state);
+    }
+    if (!engine.find_objects_of_type<ui::Canvas>(true).empty())
+      EXPECT_GT(texts_seen, 0) << scene << ": no label laid out";
+    if (!hunt) continue;
+    // Play begins: the controls, targets, clock and map come up.
+    ASSERT_NE(GameController::Instance, nullptr);
+    GameController::Instance->ObjectiveDialogueOk_Button_Click();
+    for (auto* controls : engine.find_objects_of_type<kit::TouchControls>(true))
+      controls->keep_shown = true;
+    engine.run_frames(2, test::kFrame);
+    for (glm::vec2 s : kScreens) {
+      UseScreen(s);
+      Check(scene + " in play at " + std::to_string(int(s.x)) + "x" + std::to_string(int(s.y)));
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// What a screen's widgets look like once laid out, for layout tests: where
+// each lands on the screen, which of them take a finger, and whether a
+// label's lines fit its rectangle.
+#pragma once
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/ui/font.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/text.h"
+#include "engine/ui/text_layout.h"
+#include "kits/player/touch_controls.h"
+
+namespace test {
+
+// Half a pixel of slack: edges land on fractional pixels.
+inline constexpr float kLayoutSlack = 0.5f;
+
+// Two rectangles share more than an edge.
+inline bool overlap(const eng::ui::Rect& a, const eng::ui::Rect& b) {
+  return !a.intersect(b).empty();
+}
+
+// Wholly on a screen of `screen` pixels.
+inline bool on_screen(const eng::ui::Rect& r, glm::vec2 screen) {
+  return r.min.x >= -kLayoutSlack && r.min.y >= -kLayoutSlack &&
+         r.max.x <= screen.x + kLayoutSlack && r.max.y <= screen.y + kLayoutSlack;
+}
+
+// The object takes presses: a button, toggle or slider, or one of the
+// touch controls' buttons and stick (not the look pad behind them all).
+inline bool interactive(const eng::GameObject& o) {
+  return o.get_component<eng::ui::Selectable>() || o.get_component<kit::TouchButton>() ||
+         o.get_component<kit::TouchJoystick>();
+}
+
+// Why a label's text does not fit its rectangle as it is drawn on a
+// canvas of `scale` (lines taller than the box, or a line wider than it),
+// or empty when it fits.
+inline std::string text_cut(const eng::ui::LayoutNode& node, const eng::ui::Text& text,
+                            float scale) {
+  const float px = static_cast<float>(text.font_size) * scale;
+  if (text.text().empty() || !(px >= 1.0f)) return {};
+  auto font = eng::ui::FontAtlas::get(static_cast<int>(std::lround(px)));
+  eng::ui::TextSettings settings{text.color, text.alignment, text.rich_text, text.wrap,
+                                 text.line_spacing};
+  const eng::ui::TextBlock block =
+      eng::ui::layout_text(*font, text.text(), settings, node.rect, px);
+  const glm::vec2 room = node.rect.size() + glm::vec2(1.0f);
+  if (block.size.y > room.y)
+    return std::to_string(block.lines.size()) + " lines, " + std::to_string(block.size.y) +
+           " px high in " + std::to_string(node.rect.height());
+  if (block.size.x > room.x)
+    return "a line " + std::to_string(block.size.x) + " px wide in " +
+           std::to_string(node.rect.width());
+  // A word broken between letters to fit: two lines meet in the middle of
+  // a word of the text.
+  for (size_t i = 0; i + 1 < block.lines.size(); ++i) {
+    const std::string& a = block.lines[i].text;
+    const std::string& b = block.lines[i + 1].text;
+    if (a.empty() || b.empty() || a.back() == ' ' || b.front() == ' ') continue;
+    const std::string tail =
+        a.substr(a.find_last_of(' ') == std::string::npos ? 0 : a.find_last_of(' ') + 1);
+    const std::string head = b.substr(0, b.find(' '));
+    if (text.text().find(tail + head) != std::string::npos)
+      return "the word \"" + tail + head + "\" is broken";
+  }
+  return {};
+}
+
+}  // namespace test
