@@ -113,10 +113,13 @@ void build_level_selection(eng::Scene& scene) {
     if (ms) ms->Back_Butten();
   });
 
+  // The cards, the page buttons and the chosen level side by side, kept
+  // together in the middle of a screen wider than they are.
+  auto& page = middle_column(canvas, "Page", 1280);
+
   // The cards: four by two on a page.
   const glm::vec2 gridSize{kColumns * kTile.x + (kColumns - 1) * kGap, 2 * kTile.y + kGap};
-  auto& gridPanel =
-      box(canvas, "LevelsPanel", {0.0f, 0.5f}, {24, -40}, gridSize + glm::vec2(40, 40));
+  auto& gridPanel = box(page, "LevelsPanel", {0.0f, 0.5f}, {24, -40}, gridSize + glm::vec2(40, 40));
   rounded_panel(gridPanel, gridSize + glm::vec2(40, 40), Color::from_rgba8(24, 28, 24, 200));
   auto& grid = box(gridPanel, "Grid", {0.5f, 0.5f}, {0, 0}, gridSize);
 
@@ -170,7 +173,7 @@ void build_level_selection(eng::Scene& scene) {
 
   // Between the cards and the details: the page buttons.
   const float pagesX = 24 + gridSize.x + 40 + 12;
-  auto& pages = box(canvas, "Pages", {0.0f, 0.5f}, {pagesX, -40}, {84, gridSize.y + 40});
+  auto& pages = box(page, "Pages", {0.0f, 0.5f}, {pagesX, -40}, {84, gridSize.y + 40});
   rounded_panel(pages, {84, gridSize.y + 40}, Color::from_rgba8(24, 28, 24, 200));
   selection.upButton =
       &icon_button(pages, "UpButton", arrow_picture(true), {0.5f, 1.0f}, {0, -10}, {68, 96}, [ms] {
@@ -189,7 +192,7 @@ void build_level_selection(eng::Scene& scene) {
   // The chosen level.
   const float detailX = pagesX + 84 + 12;
   const glm::vec2 detailSize{1280 - 24 - detailX, 590};
-  auto& detail = box(canvas, "Detail", {0.0f, 0.5f}, {detailX, -40}, detailSize);
+  auto& detail = box(page, "Detail", {0.0f, 0.5f}, {detailX, -40}, detailSize);
   rounded_panel(detail, detailSize, Color::from_rgba8(24, 28, 24, 215));
   const float inner = detailSize.x - 32;
   auto& pictureObject =

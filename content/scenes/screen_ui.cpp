@@ -83,6 +83,15 @@ GameObject& bottom_band(GameObject& parent, const std::string& name, float heigh
   return o;
 }
 
+GameObject& middle_column(GameObject& parent, const std::string& name, float width) {
+  auto& o = parent.scene().create(name, &parent);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = {0.5f, 0.0f};
+  rt.anchor_max = {0.5f, 1.0f};
+  rt.size_delta = {width, 0.0f};
+  return o;
+}
+
 GameObject& fill(GameObject& parent, const std::string& name, float inset) {
   auto& o = parent.scene().create(name, &parent);
   auto& rt = o.add_component<ui::RectTransform>();

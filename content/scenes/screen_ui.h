@@ -69,6 +69,10 @@ eng::GameObject& box(eng::GameObject& parent, const std::string& name, glm::vec2
 // A band across the whole width of its parent, `height` high, along its
 // bottom edge (the ground under a skyline, on any screen's width).
 eng::GameObject& bottom_band(eng::GameObject& parent, const std::string& name, float height);
+// A column `width` wide down the middle of its parent, its full height:
+// a layout made for 1280 across stays together in the middle of a wider
+// screen.
+eng::GameObject& middle_column(eng::GameObject& parent, const std::string& name, float width);
 // A box filling its parent, `inset` in from every side.
 eng::GameObject& fill(eng::GameObject& parent, const std::string& name, float inset = 0.0f);
 
