@@ -38,18 +38,17 @@ inline bool interactive(const eng::GameObject& o) {
          o.get_component<kit::TouchJoystick>();
 }
 
-// Why a label's text does not fit its rectangle as it is drawn on a
-// canvas of `scale` (lines taller than the box, or a line wider than it),
-// or empty when it fits.
+// Why `shown` on a label does not fit its rectangle as it is drawn on a
+// canvas of `scale` (lines taller than the box, a line wider than it, or a
+// word broken between letters), or empty when it fits.
 inline std::string text_cut(const eng::ui::LayoutNode& node, const eng::ui::Text& text,
-                            float scale) {
+                            const std::string& shown, float scale) {
   const float px = static_cast<float>(text.font_size) * scale;
-  if (text.text().empty() || !(px >= 1.0f)) return {};
+  if (shown.empty() || !(px >= 1.0f)) return {};
   auto font = eng::ui::FontAtlas::get(static_cast<int>(std::lround(px)));
   eng::ui::TextSettings settings{text.color, text.alignment, text.rich_text, text.wrap,
                                  text.line_spacing};
-  const eng::ui::TextBlock block =
-      eng::ui::layout_text(*font, text.text(), settings, node.rect, px);
+  const eng::ui::TextBlock block = eng::ui::layout_text(*font, shown, settings, node.rect, px);
   const glm::vec2 room = node.rect.size() + glm::vec2(1.0f);
   if (block.size.y > room.y)
     return std::to_string(block.lines.size()) + " lines, " + std::to_string(block.size.y) +
@@ -63,13 +62,18 @@ inline std::string text_cut(const eng::ui::LayoutNode& node, const eng::ui::Text
     const std::string& a = block.lines[i].text;
     const std::string& b = block.lines[i + 1].text;
     if (a.empty() || b.empty() || a.back() == ' ' || b.front() == ' ') continue;
-    const std::string tail =
-        a.substr(a.find_last_of(' ') == std::string::npos ? 0 : a.find_last_of(' ') + 1);
-    const std::string head = b.substr(0, b.find(' '));
-    if (text.text().find(tail + head) != std::string::npos)
-      return "the word \"" + tail + head + "\" is broken";
+    const size_t space = a.find_last_of(' ');
+    const std::string word =
+        a.substr(space == std::string::npos ? 0 : space + 1) + b.substr(0, b.find(' '));
+    if (shown.find(word) != std::string::npos) return "the word \"" + word + "\" is broken";
   }
   return {};
+}
+
+// The same for the text the label shows now.
+inline std::string text_cut(const eng::ui::LayoutNode& node, const eng::ui::Text& text,
+                            float scale) {
+  return text_cut(node, text, text.text(), scale);
 }
 
 }  // namespace test

@@ -1,16 +1,20 @@
 // Every scene of the build on the screens players hold: common phones
 // (20:9, 16:9, the small 16:9 of older phones), a desktop and a 4:3 tablet.
 // On each, no widget runs off the screen, no two widgets that take a finger
-// overlap, and no label's text is cut; every dialog and panel the scene
-// keeps hidden is shown in turn and held to the same rules, and the hunt is
-// looked at once play has begun, with its touch controls up.
+// overlap, and no label's text is cut, in any of the game's languages and
+// with every text the label is given later in play (each level's
+// description and objective, each ending); every dialog and panel the
+// scene keeps hidden is shown in turn and held to the same rules, and the
+// hunt is looked at once play has begun, with its touch controls up.
 #include "support/screen_layout.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "content/lang/language_file.h"
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
@@ -21,6 +25,7 @@
 #include "engine/ui/text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/presentation/LocalizedText.h"
 #include "kits/player/touch_controls.h"
 #include "support/engine_fixture.h"
 
@@ -30,6 +35,38 @@ using eng::GameObject;
 namespace ui = eng::ui;
 
 const glm::vec2 kScreens[] = {{2400, 1080}, {1920, 1080}, {1280, 720}, {2048, 1536}, {1334, 750}};
+
+using Table = std::unordered_map<std::string, std::string>;
+
+std::vector<Table> Languages() {
+  std::vector<Table> tables;
+  for (const char* name :
+       {"localizedText_en", "localizedText_de", "localizedText_fr", "localizedText_es"}) {
+    auto table = content::lang::read_language_file(content::lang::language_file(name));
+    EXPECT_TRUE(table) << name;
+    if (table) tables.push_back(std::move(*table));
+  }
+  return tables;
+}
+
+// The keys a label shows: its own, and those the game puts on it later.
+std::vector<std::string> KeysOf(const GameObject& o) {
+  std::vector<std::string> keys;
+  if (const auto* bound = o.get_component<LocalizedText>(); bound && !bound->key.empty())
+    keys.push_back(bound->key);
+  auto numbered = [&](const char* prefix) {
+    for (int level = 1; level <= 20; ++level) keys.push_back(prefix + std::to_string(level));
+  };
+  if (o.name() == "Description") numbered("level_description_");
+  if (o.name() == "ObjectiveText") numbered("objective_level_");
+  if (o.name() == "EndingText")
+    keys.insert(keys.end(), {"mission_completed", "mission_failed", "times_up"});
+  if (o.name() == "TargetMissed") keys.push_back("target_missed");
+  if (o.name() == "Message") keys.push_back("drive_ambulance_to_hospital");
+  if (o.name() == "Caption")
+    keys.insert(keys.end(), {"deer_hunting_in_jungle", "this_is_your_target"});
+  return keys;
+}
 
 std::string PathOf(const GameObject& o) {
   std::string path = o.name();
@@ -85,11 +122,21 @@ class ScreenLayout : public ::testing::Test {
           ADD_FAILURE() << state << ": " << PathOf(o) << " runs off the screen: (" << bounds.min.x
                         << ", " << bounds.min.y << ") to (" << bounds.max.x << ", " << bounds.max.y
                         << ")";
-        if (text && text->is_active_and_enabled()) ++texts_seen;
-        if (text && text->is_active_and_enabled())
+        if (text && text->is_active_and_enabled()) {
+          ++texts_seen;
           if (std::string why = test::text_cut(node, *text, layout.scale); !why.empty())
             ADD_FAILURE() << state << ": " << PathOf(o) << " \"" << text->text()
                           << "\" is cut: " << why;
+          for (const std::string& key : KeysOf(o))
+            for (const Table& language : languages) {
+              auto it = language.find(key);
+              if (it == language.end()) continue;
+              if (std::string why = test::text_cut(node, *text, it->second, layout.scale);
+                  !why.empty())
+                ADD_FAILURE() << state << ": " << PathOf(o) << " \"" << it->second
+                              << "\" is cut: " << why;
+            }
+        }
         if (takes_fingers) pressable.push_back({&o, bounds.intersect(node.clip)});
       }
     }
@@ -138,6 +185,7 @@ class ScreenLayout : public ::testing::Test {
   eng::Engine engine;
   glm::vec2 screen{1280, 720};
   int texts_seen = 0;  // a walk that finds no label checks nothing
+  const std::vector<Table> languages = Languages();
 };
 
 TEST_F(ScreenLayout, EveryScreenFitsEveryPhoneAndTablet) {
