@@ -82,6 +82,7 @@ TEST_P(ScreenFirstFrame, TextsShowAsOnEveryLaterFrame) {
   fs::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenFirstFrame, ::testing::Values("Home", "LevelComplet"));
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenFirstFrame,
+                         ::testing::Values("StartUp", "Home", "Garage", "LevelComplet"));
 
 }  // namespace
