@@ -7,7 +7,11 @@
 void LocalizedText::awake() {
   // A screen shown by another's start or update wakes now but starts only
   // on the next frame: filled here, its first drawn frame has its words.
-  if (refreshOnStart && !key.empty() && LocalizationManager::instance) updateLocalizedText();
+  // Once: start leaves it be (a typewriter may be revealing it by then).
+  if (refreshOnStart && !key.empty() && LocalizationManager::instance) {
+    updateLocalizedText();
+    refreshOnStart = false;
+  }
 }
 
 void LocalizedText::start() {
