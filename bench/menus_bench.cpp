@@ -18,10 +18,11 @@ void BM_LoadMenuScreen(benchmark::State& state, const char* scene) {
   eng::Log::instance().set_min_level(eng::LogLevel::Error);
   eng::Engine engine;
   content::register_build_scenes(engine);
+  engine.register_scene("Bare", [](eng::Scene&) {});
   engine.load_scene_now(scene);  // pictures made once per run
   engine.step(1.0 / 60.0);
   for (auto _ : state) {
-    engine.load_scene_now("Multiplayer");  // a bare scene in between
+    engine.load_scene_now("Bare");  // a bare scene in between
     engine.load_scene_now(scene);
     engine.step(1.0 / 60.0);  // wakes and starts everything
   }

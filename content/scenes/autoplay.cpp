@@ -345,7 +345,10 @@ bool FlowWalker::Press(std::string_view object_name) {
 void FlowWalker::Act(const std::string& scene) {
   if (scene == "StartUp" || scene == "Splash") {
     if (scene == "Splash") engine().load_scene("Home");
-    acted_ = false;  // the start-up screen moves on by itself
+    // The start-up screen moves on by itself once its rate-us question (if
+    // it asks) is answered.
+    if (scene == "StartUp" && engine().find("RateUsDialog")) Press("No");
+    acted_ = false;
     return;
   }
   if (scene == "Home" || scene == "MAinMenu") {

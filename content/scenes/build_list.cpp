@@ -31,6 +31,7 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "LevelComplet") build_results(scene);
       if (name == "Splash") build_landscape(scene);
       if (name == "LanguageSelection") build_language_selection(scene);
+      if (name == "Multiplayer") build_multiplayer_unavailable(scene);
       // Every screen honours the stored sound switch, and fits its
       // canvases to the screen's shape (after they are all built).
       if (!scene.find("SoundsManager")) add_sounds_manager(scene);

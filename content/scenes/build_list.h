@@ -19,7 +19,7 @@ inline constexpr std::string_view kSceneNames[] = {
     "Levels",             // 4  showroom mode screen
     "CarChooseScene",     // 5  showroom, weapon mode
     "Garage",             // 6  showroom, vehicle mode
-    "Multiplayer",        // 7  multiplayer lobby (kit remnant)
+    "Multiplayer",        // 7  multiplayer: "not available", back home
     "GamePlay",           // 8  the hunt
     "LevelComplet",       // 9  results
     "Splash",             // 10 the outdoor world with a herd, to look around

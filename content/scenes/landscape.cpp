@@ -61,9 +61,10 @@ class AnimalVoice : public eng::Component {
 };
 
 // Lets a desktop player look over the world until the hunt's own rig is in:
-// left click locks the cursor and the mouse turns the view (Esc frees it),
-// the right button held also turns it; WASD or the arrows walk, Q/E sink
-// and rise, Shift runs. Keeps above the ground.
+// a left click on the world (not on a button) locks the cursor and the
+// mouse turns the view (Esc frees it), the right button held also turns
+// it; WASD or the arrows walk, Q/E sink and rise, Shift runs. Keeps above
+// the ground.
 class LookAround : public eng::Component {
  public:
   explicit LookAround(eng::Terrain* ground) : ground_(ground) {}
@@ -76,7 +77,8 @@ class LookAround : public eng::Component {
   }
   void update() override {
     eng::Input& in = engine().input();
-    if (in.mouse_button_down(eng::MouseButton::Left)) in.set_cursor_locked(true);
+    if (in.mouse_button_down(eng::MouseButton::Left) && !in.cursor_locked() && !OnTheInterface())
+      in.set_cursor_locked(true);
     if (in.key_down(eng::Key::Escape)) in.set_cursor_locked(false);
     if (in.cursor_locked() || in.mouse_button(eng::MouseButton::Right)) {
       yaw_ += in.axis("Mouse X") * 2.0f;
@@ -96,6 +98,12 @@ class LookAround : public eng::Component {
   }
 
  private:
+  // A click meant for the HUD's buttons keeps the cursor free.
+  bool OnTheInterface() const {
+    auto* events = engine().find_object_of_type<eng::ui::EventSystem>();
+    return events && events->raycast(engine().input().mouse_position()) != nullptr;
+  }
+
   eng::Ref<eng::Terrain> ground_;  // none once the ground is gone
   float pitch_ = 0, yaw_ = 0;
 };
@@ -219,7 +227,8 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   }
 
   // The HUD: the title top-left and the way into a hunt bottom-right, laid
-  // out for 1280x720 and scaled to the screen.
+  // out for 1280x720 and scaled to the screen. Hunt leads to the level
+  // selection, where the player picks which hunt (and sees which are open).
   {
     auto& hud = scene.create("HUD");
     hud.add_component<eng::ui::Canvas>();
@@ -241,7 +250,10 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
     title.font_size = 56;
     title.color = Color{1.0f, 0.97f, 0.9f, 1};
     auto& hunt = place("Hunt", hud, {1, 0}, {-48, 44}, {220, 72});
-    hunt.add_component<eng::ui::Button>();
+    eng::Engine* engine = scene.engine();
+    hunt.add_component<eng::ui::Button>().on_click.subscribe([engine] {
+      if (engine) engine->load_scene("LevelSelection2");
+    });
     auto& label_object = scene.create("Label", &hunt);
     auto& label_rt = label_object.add_component<eng::ui::RectTransform>();
     label_rt.anchor_min = {0, 0};
@@ -265,7 +277,7 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
   cam.field_of_view = 60.0f;
   cam.near_clip = 0.2f;
   cam.far_clip = 900.0f;
-  cam_object.add_component<LookAround>(&terrain);
+  if (o.look_around) cam_object.add_component<LookAround>(&terrain);
   if (with_sound) cam_object.add_component<eng::AudioListener>();
   return cam_object;
 }

@@ -19,6 +19,10 @@ struct LandscapeOptions {
   int trees = 2000;
   int grass = 24000;
   int animals = 12;
+  // The camera answers the mouse and keys (the outdoor look-around, which
+  // locks the cursor on a click in the world); off for a backdrop behind a
+  // menu, whose clicks are all for the menu.
+  bool look_around = true;
 };
 
 // Builds the world into `scene`; returns the camera's object.

@@ -65,8 +65,9 @@ SoundsManager& add_sounds_manager(eng::Scene& scene) {
 }
 
 void build_language_selection(eng::Scene& scene) {
-  // The savanna behind the menu, without the start screen's own buttons.
-  build_landscape(scene);
+  // The savanna behind the menu, standing still (every click here is for
+  // the menu), without the start screen's own buttons.
+  build_landscape(scene, {.look_around = false});
   if (GameObject* hud = scene.find("HUD")) hud->set_active(false);
   if (!scene.find("EventSystem")) scene.create("EventSystem").add_component<ui::EventSystem>();
 

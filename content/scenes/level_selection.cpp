@@ -112,6 +112,8 @@ void build_level_selection(eng::Scene& scene) {
   button(canvas, "BackButton", "button_back", {0.0f, 1.0f}, {24, -24}, {180, 72}, [ms] {
     if (ms) ms->Back_Butten();
   });
+  button(canvas, "MainMenuButton", "button_main_menu", {1.0f, 1.0f}, {-24, -24}, {220, 72},
+         call(ms, &MissionSelection::BackButton_OnClickListener), 26);
 
   // The cards, the page buttons and the chosen level side by side, kept
   // together in the middle of a screen wider than they are.

@@ -1,6 +1,7 @@
 #include "content/scenes/menus.h"
 
 #include "content/scenes/language.h"
+#include "content/scenes/passthrough.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
 #include "engine/core/engine.h"
@@ -60,6 +61,9 @@ void build_main_menu(eng::Scene& scene) {
          call(m, &MainMenu_::privacy_OnClickListener), 26);
   button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
          call(m, &MainMenu_::share));
+  // Under the column: the multiplayer lobby, which says it is not built.
+  button(canvas, "MultiplayerButton", "menu_multiplayer", {0.5f, 0.0f}, {0, 46}, {480, 66},
+         call(m, &MainMenu_::LoadMultiPlayer));
 
   // The corner of settings: the sound switch (the face showing says how it
   // is now; pressing flips it) over the language screen's button, and the
@@ -108,6 +112,25 @@ void build_main_menu(eng::Scene& scene) {
   menu.unlockpref_button = &clear.game_object();
   menu.clearProgressDialog = &confirm;
   menu.shareNotice = &notice;
+}
+
+void build_multiplayer_unavailable(eng::Scene& scene) {
+  auto& screen = start_screen<PassThroughScreen>(scene, "Multiplayer");
+  screen.backScene = "Home";
+  eng::Ref<PassThroughScreen> s = &screen;
+
+  auto& canvas = make_canvas(scene, "Canvas", 0);
+  gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(40, 58, 86),
+                    Color::from_rgba8(120, 84, 40));
+  const glm::vec2 size{760, 380};
+  auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, size);
+  rounded_panel(panel, size, Color::from_rgba8(24, 28, 24, 220));
+  key_label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), "menu_multiplayer", 48,
+            ui::TextAnchor::MiddleCenter, kGold);
+  key_label(box(panel, "Text", {0.5f, 0.5f}, {0, 10}, {680, 120}), "multiplayer_unavailable", 30);
+  button(panel, "BackButton", "button_back", {0.5f, 0.0f}, {0, 32}, {300, 84},
+         call(s, &PassThroughScreen::Back), 34, kAccent);
+  screen.loading = &loading_overlay(canvas);
 }
 
 }  // namespace content

@@ -22,7 +22,7 @@ using namespace screens;
 void build_results(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
   GameObject& camera = start_screen(scene);
-  const bool won = engine.prefs().get_string(PrefsKeys::LevelEnd) != PrefsKeys::LevelEndGameOver;
+  const bool won = engine.prefs().get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndComplete;
   // The music a few seconds in: a fanfare for a win, quiet after a loss.
   if (won)
     camera.get_component<eng::AudioSource>()->clip = audio::sound(audio::Sound::UnlockFanfare);
@@ -41,7 +41,8 @@ void build_results(eng::Scene& scene) {
   auto& dialogue = box(canvas, "Dialogue", {0.5f, 0.5f}, {0, 0}, size);
   rounded_panel(dialogue, size, Color::from_rgba8(24, 28, 24, 225));
   // "Level 3": the level just played.
-  level_title_label(box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44}), 30, kMuted);
+  auto& levelTitle = box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44});
+  level_title_label(levelTitle, 30, kMuted);
   auto& complete = box(dialogue, "CompleteText", {0.5f, 1.0f}, {0, -80}, {720, 90});
   key_label(complete, "mission_completed", 64, ui::TextAnchor::MiddleCenter, kGold);
   auto& over = box(dialogue, "OverText", {0.5f, 1.0f}, {0, -80}, {720, 90});
@@ -64,6 +65,8 @@ void build_results(eng::Scene& scene) {
 
   GameObject* rateDialog = nullptr;
   auto& rate = modal(canvas, "RateDialog", {660, 340}, &rateDialog);
+  // Opaque: the results under the question must not show through its text.
+  rateDialog->get_component<ui::Image>()->color.a = 1.0f;
   key_label(box(*rateDialog, "Title", {0.5f, 1.0f}, {0, -24}, {620, 60}), "rate_title", 44);
   key_label(box(*rateDialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 110}), "rate_text", 28);
   auto& yes = button(*rateDialog, "YesButton", "rate_yes", {0.5f, 0.0f}, {-150, 28}, {270, 76},
@@ -83,6 +86,7 @@ void build_results(eng::Scene& scene) {
   results.dialogue = &dialogue;
   results.TimesUptext = &timesUp;
   results.unlockedText = &unlocked;
+  results.levelTitle = &levelTitle;
   results.Loading = &loading_overlay(canvas);
 }
 

@@ -9,7 +9,6 @@
 #include "engine/ui/image.h"
 #include "game/ads/AdManager.h"
 #include "game/ads/StartUpRateUsHandler.h"
-#include "game/ads/StoreLinks.h"
 #include "game/presentation/LocalizationManager.h"
 
 namespace content {
@@ -46,7 +45,6 @@ class LoadingBar : public eng::Component {
 }  // namespace
 
 void build_startup(eng::Scene& scene) {
-  eng::Engine& engine = *scene.engine();
   start_screen(scene);
 
   if (!AdManager::admanager) {
@@ -85,25 +83,21 @@ void build_startup(eng::Scene& scene) {
             ui::TextAnchor::MiddleCenter, kMuted);
   picture.set_active(false);  // the handler shows it
 
-  GameObject* dialog = nullptr;
-  auto& rate = modal(canvas, "RateUsDialog", {640, 330}, &dialog);
-  key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {600, 60}), "rate_title", 44);
-  key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {580, 110}), "rate_text", 28);
-  eng::Ref<GameObject> rateRef = &rate;
-  eng::Engine* e = &engine;
-  button(
-      *dialog, "Yes", "rate_yes", {0.5f, 0.0f}, {-140, 28}, {250, 76},
-      [e, rateRef] {
-        if (rateRef) rateRef->set_active(false);
-        OpenStoreLink(*e, StoreLink::AppPage);
-      },
-      30, kAccent);
-  button(*dialog, "No", "rate_no", {0.5f, 0.0f}, {140, 28}, {250, 76}, [rateRef] {
-    if (rateRef) rateRef->set_active(false);
-  });
-
   auto& flow = scene.create("StartUp");
   auto& handler = flow.add_component<StartUpRateUsHandler>();
+  const eng::Ref<StartUpRateUsHandler> h = &handler;
+
+  GameObject* dialog = nullptr;
+  auto& rate = modal(canvas, "RateUsDialog", {640, 330}, &dialog);
+  // Opaque: the title and tagline under the question must not show through.
+  dialog->get_component<ui::Image>()->color.a = 1.0f;
+  key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {600, 60}), "rate_title", 44);
+  key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {580, 110}), "rate_text", 28);
+  button(*dialog, "Yes", "rate_yes", {0.5f, 0.0f}, {-140, 28}, {250, 76},
+         call(h, &StartUpRateUsHandler::RateUsYes_OnClickListener), 30, kAccent);
+  button(*dialog, "No", "rate_no", {0.5f, 0.0f}, {140, 28}, {250, 76},
+         call(h, &StartUpRateUsHandler::RateUsNo_OnClickListener));
+
   handler.loadingImage = &picture;
   handler.rateUsDialog = &rate;
   flow.add_component<LoadingBar>().bar = &bar;

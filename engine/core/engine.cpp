@@ -261,6 +261,9 @@ bool Engine::load_scene_now(std::string_view name) {
 void Engine::perform_load(int build_index) {
   unload(*active_);  // also drops its components from the dispatch lists
   active_.reset();
+  // A cursor lock belongs to the screen that looks around with it; the next
+  // one starts with the pointer free for its buttons.
+  input_.set_cursor_locked(false);
   const SceneEntry& entry = registry_[static_cast<size_t>(build_index)];
   active_ = std::make_unique<Scene>(entry.name, build_index);
   active_->engine_ = this;

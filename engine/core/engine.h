@@ -100,7 +100,8 @@ class Engine {
   std::string scene_name(int index) const;
 
   // Loads at the end of the current frame. An unknown scene is logged and
-  // nothing changes. Returns false for an unknown scene.
+  // nothing changes. Returns false for an unknown scene. Every load frees
+  // the cursor lock: a new scene starts with the pointer free.
   bool load_scene(std::string_view name);
   bool load_scene(int build_index);
   // Loads in the background: ready (and switched to) on a later frame.

@@ -172,6 +172,8 @@ void SdlInput::handle(const void* event) {
       if (e.type == SDL_KEYDOWN) {
         keys_.set(idx(k));
         keys_tapped_.set(idx(k));
+        // Esc gives the pointer back on every screen, whoever took it.
+        if (k == Key::Escape && locked_) drop_lock();
       } else {
         keys_.reset(idx(k));
       }
@@ -283,11 +285,7 @@ void SdlInput::handle(const void* event) {
         // Nothing stays held while another program has the keyboard.
         keys_.reset();
         mouse_.reset();
-        if (locked_) {
-          locked_ = false;
-          drop_lock_ = true;
-          SDL_SetRelativeMouseMode(SDL_FALSE);
-        }
+        if (locked_) drop_lock();
         for (Finger& f : fingers_) f.lift = true;
       }
       break;
@@ -319,6 +317,12 @@ void SdlInput::poll(InputFrame& frame) {
   drop_lock_ = false;
   std::erase_if(fingers_, [](const Finger& f) { return f.lift; });
   for (Finger& f : fingers_) f.fresh = false;
+}
+
+void SdlInput::drop_lock() {
+  locked_ = false;
+  drop_lock_ = true;
+  SDL_SetRelativeMouseMode(SDL_FALSE);
 }
 
 void SdlInput::request_cursor_lock(bool locked) {

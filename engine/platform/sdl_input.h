@@ -11,7 +11,8 @@
 // numbers, the lowest free one for each new finger. Gamepads are opened as
 // they are plugged in; the first one connected drives the pad state.
 // Cursor lock uses SDL's relative mouse mode and is dropped when the window
-// loses focus.
+// loses focus and when Esc is pressed (the desktop's way to get the pointer
+// back, on any screen).
 #pragma once
 
 #include <array>
@@ -56,6 +57,7 @@ class SdlInput : public InputSource {
     bool fresh = true;  // down since the last poll
   };
   void handle(const void* sdl_event);
+  void drop_lock();  // the game hears it on the next poll
   glm::ivec2 screen() const;
   glm::vec2 to_screen(float x, float y) const;  // SDL pixels, y down
   int free_finger_id() const;

@@ -1,6 +1,9 @@
 // The start-up screen: shows the loading picture, then moves on to "Home"
-// after 1.5 s. It can also offer the rate-us dialog once the player has seen
-// more than one level result.
+// after 1.5 s. Once the player has seen more than one level result it also
+// asks for a rating as the screen starts; the menu then waits for the
+// answer (a question that vanished under the player's finger would be
+// worse than none). Yes stores "rate" and opens the store page, No just
+// closes the question.
 #pragma once
 
 #include "engine/core/component.h"
@@ -18,6 +21,9 @@ class StartUpRateUsHandler : public eng::Component {
 
   // Shows rateUsDialog when "RateUsDialogCount" is above 1.
   void manageRateUs();
+  // The dialog's answers.
+  void RateUsYes_OnClickListener();
+  void RateUsNo_OnClickListener();
 
   const eng::MethodTable* methods() const override;
 
@@ -25,5 +31,6 @@ class StartUpRateUsHandler : public eng::Component {
   void start() override;
 
  private:
+  bool Asking() const { return rateUsDialog && rateUsDialog->active_self(); }
   eng::Routine Splash(float seconds);
 };

@@ -1,6 +1,7 @@
 #include "game/flow/LevelCompleteScript.h"
 
 #include <algorithm>
+#include <string>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
@@ -38,13 +39,11 @@ void LevelCompleteScript::awake() {
 
 void LevelCompleteScript::start() {
   eng::PrefsStore& prefs = engine().prefs();
-  if (prefs.get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndGameOver) {
-    SetActive(overText, true);
-    SetActive(CompleteText, false);
-    SetActive(NextButton, false);
-    SetActive(TimesUptext, prefs.get_int(PrefsKeys::timeUp) == 1);
-    SetActive(unlockedText, false);
-  } else {
+  const std::string ending = prefs.get_string(PrefsKeys::LevelEnd);
+  // "Level 0" is no level: a screen opened before any level was chosen
+  // leaves the title out.
+  SetActive(levelTitle, prefs.get_int(PrefsKeys::Level) >= 1);
+  if (ending == PrefsKeys::LevelEndComplete) {
     int completed = prefs.get_int(PrefsKeys::RateUsDialogCount, 0);
     SetActive(RateDialog, completed % 3 == 1);
     prefs.set_int(PrefsKeys::RateUsDialogCount, completed + 1);
@@ -68,6 +67,17 @@ void LevelCompleteScript::start() {
       }
     }
     SetActive(unlockedText, opened);
+  } else {
+    // A loss, or an ending never recorded (the screen opened on its own):
+    // only a recorded win counts, opens a level or asks for a rating.
+    if (ending != PrefsKeys::LevelEndGameOver)
+      eng::log::warn("results: no known ending recorded (\"{}\"); showing the loss", ending);
+    SetActive(overText, true);
+    SetActive(CompleteText, false);
+    SetActive(NextButton, false);
+    SetActive(TimesUptext,
+              ending == PrefsKeys::LevelEndGameOver && prefs.get_int(PrefsKeys::timeUp) == 1);
+    SetActive(unlockedText, false);
   }
   prefs.set_int(PrefsKeys::timeUp, 0);
   eng::log::info("pref{}", prefs.get_int(PrefsKeys::Level));

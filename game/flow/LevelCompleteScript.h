@@ -1,5 +1,6 @@
 // The results screen ("LevelComplet"): shows how the last level ended (won,
-// lost, or lost to the clock) from the stored "LevelEnd", raises the number
+// lost, or lost to the clock) from the stored "LevelEnd" (only "complete" is
+// a win: no ending, or one it does not know, shows the loss), raises the number
 // of unlocked levels when the newest level was won, asks for a rating on the
 // 2nd, 5th, 8th... completed level, and offers home, retry and next.
 #pragma once
@@ -30,6 +31,8 @@ class LevelCompleteScript : public eng::Component {
   ObjectRef Loading;
   // Optional: shown when this win opened a new level.
   ObjectRef unlockedText;
+  // Optional: the level's title, left out when no level was recorded.
+  ObjectRef levelTitle;
 
   // Seconds before the main camera's sound plays.
   float soundDelay = 3.5f;

@@ -73,7 +73,9 @@ void MissionSelection::unlockLevels(int num) {
 }
 
 void MissionSelection::ShowLevel(int i) {
-  const auto& level = levelObjects.at(static_cast<size_t>(i));
+  // A screen without that level's card has nothing to show for it.
+  if (i < 0 || i >= static_cast<int>(levelObjects.size())) return;
+  const auto& level = levelObjects[static_cast<size_t>(i)];
   if (levelImage) levelImage->sprite = level.levelImage;
   if (levelDescriptionText)
     levelDescriptionText->set_text(Localized(level.localizedLevelDescription));

@@ -22,7 +22,16 @@ const eng::MethodTable* SoundsManager::methods() const {
 void SoundsManager::awake() {
   Instance = this;
   // Read as the scene wakes, before anything of it is heard.
+  ReadSwitch();
+}
+
+void SoundsManager::ReadSwitch() {
   isSoundOff = engine().prefs().get_int(PrefsKeys::IsSoundOn, 1) == 0;
+  // The listener volume outlives the scene that set it: a screen that only
+  // muted would keep an earlier silence (the switch turned off, then the
+  // store erased) while the switch reads on.
+  if (auto* audio = engine().find_service<eng::AudioSystem>())
+    audio->set_volume(isSoundOff ? 0.0f : 1.0f);
   Apply();
 }
 
@@ -45,6 +54,12 @@ void SoundsManager::start() {
 
 void SoundsManager::update() {
   if (!isSoundOff) return;
+  // Erasing the store (the menu's button, or clearpref) turns the switch
+  // back on under this screen's feet: it is heard at once.
+  if (engine().prefs().get_int(PrefsKeys::IsSoundOn, 1) != 0) {
+    ReadSwitch();
+    return;
+  }
   if (auto* audio = engine().find_service<eng::AudioSystem>(); audio && audio->volume() > 0.0f)
     audio->set_volume(0.0f);
 }

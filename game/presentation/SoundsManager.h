@@ -2,11 +2,12 @@
 // by other parts) and the player's sound switch, "IsSoundOn" (1 on, the
 // default; 0 off).
 //
-// Each scene that plays interface sounds holds one. When the scene wakes it
-// reads the switch; with the sound off the engine's global listener volume
-// goes to 0, so nothing of the game is heard, and it stays there while the
-// switch is off (a pause menu that brings the volume back on resume does
-// not undo the player's choice).
+// Each scene holds one. When the scene wakes it reads the switch and sets
+// the engine's global listener volume from it: 0 with the sound off, so
+// nothing of the game is heard, and it stays there while the switch is off
+// (a pause menu that brings the volume back on resume does not undo the
+// player's choice) until the switch, or an erased store, turns it on; full
+// with the sound on, whatever an earlier scene left.
 #pragma once
 
 #include <memory>
@@ -43,6 +44,8 @@ class SoundsManager : public eng::Component {
   void SoundOff();
   void ToggleSound() { isSoundOff ? SoundOn() : SoundOff(); }
   bool IsSoundOff() const { return isSoundOff; }
+  // Reads the stored switch again and applies it, as the scene start does.
+  void ReadSwitch();
 
   const eng::MethodTable* methods() const override;
 

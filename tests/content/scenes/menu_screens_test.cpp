@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/input/scripted_input.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/render/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
@@ -23,8 +24,9 @@
 
 namespace {
 
-const char* const kMenuScenes[] = {"StartUp", "Home",           "MAinMenu", "LevelSelection2",
-                                   "Garage",  "CarChooseScene", "Levels",   "LevelComplet"};
+const char* const kMenuScenes[] = {"StartUp",         "Home",         "MAinMenu",
+                                   "LevelSelection2", "Garage",       "CarChooseScene",
+                                   "Levels",          "LevelComplet", "Multiplayer"};
 
 class MenuScreens : public ::testing::Test {
  protected:
@@ -156,6 +158,36 @@ TEST_F(MenuScreens, AFingerFindsEachButtonWhereItIsDrawn) {
   ASSERT_TRUE(Tap("NoButton"));
   ASSERT_TRUE(Tap("NextButton"));
   EXPECT_EQ(engine.active_scene().name(), "LevelSelection2");
+}
+
+TEST_F(MenuScreens, TheLevelSelectionLeadsBackToEitherMenu) {
+  const std::pair<const char*, const char*> ways[] = {{"BackButton", "Home"},
+                                                      {"MainMenuButton", "MAinMenu"}};
+  for (auto [button, to] : ways) {
+    SCOPED_TRACE(button);
+    Open("LevelSelection2");
+    ASSERT_TRUE(Tap(button));
+    EXPECT_EQ(engine.active_scene().name(), to);
+  }
+}
+
+// The multiplayer lobby is not built: its button says so, on a screen of
+// its own, and leads back.
+TEST_F(MenuScreens, MultiplayerSaysItIsNotAvailableAndLeadsBack) {
+  Open("Home");
+  ASSERT_TRUE(Tap("MultiplayerButton"));
+  engine.run_frames(2, test::kFrame);  // loaded in the background
+  ASSERT_EQ(engine.active_scene().build_index(), 7);
+  eng::GameObject* camera = engine.find_with_tag("MainCamera");
+  ASSERT_NE(camera, nullptr);
+  EXPECT_NE(camera->get_component<eng::Camera>(), nullptr);
+  std::vector<std::string> shown;
+  for (auto* text : engine.find_objects_of_type<eng::ui::Text>()) shown.push_back(text->text());
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      "Multiplayer is not available in this version."),
+            shown.end());
+  ASSERT_TRUE(Tap("BackButton"));
+  EXPECT_EQ(engine.active_scene().name(), "Home");
 }
 
 }  // namespace

@@ -115,6 +115,7 @@ TEST_F(Results, WinningTheNewestLevelOpensTheNextOneUpToTwenty) {
     eng::Engine disk(config);
     disk.register_scene("LevelComplet",
                         [](eng::Scene& s) { s.create("R").add_component<LevelCompleteScript>(); });
+    disk.prefs().set_string(PrefsKeys::LevelEnd, PrefsKeys::LevelEndComplete);
     disk.prefs().set_int(PrefsKeys::Level, 4);
     disk.prefs().set_int(PrefsKeys::unlocking_no_pref, 4);
     disk.prefs().flush();

@@ -195,4 +195,46 @@ TEST_F(LevelSelection, WaysOut) {
   }
 }
 
+// A screen set up with fewer parts than the shipped one: no cards at all,
+// or a card whose object is gone or has no lock and marker. Each missing
+// part skips its own step; the rest of the screen still works.
+TEST(LevelSelectionWithMissingParts, OpensAndLeavesWithoutTheMissingParts) {
+  eng::Engine engine;
+  MissionSelection* selection = nullptr;
+  engine.register_scene("Home", [](eng::Scene& s) { s.create("Home"); });
+  engine.register_scene("LevelSelection2", [&](eng::Scene& s) {
+    auto& ms = s.create("Selection").add_component<MissionSelection>();
+    ms.levelDescriptionText = &s.create("Description").add_component<eng::ui::Text>();
+    ms.levelTitleText = &s.create("Title").add_component<eng::ui::Text>();
+    selection = &ms;
+  });
+  engine.prefs().set_int(PrefsKeys::unlocking_no_pref, 2);
+  engine.load_scene_now("LevelSelection2");
+  engine.run_frames(1, test::kFrame);
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), 1);
+  selection->myBtnUpFunctions(0);
+  selection->bottomBtnPressed();
+  selection->upButtonPressed();
+  EXPECT_EQ(selection->currentPage(), 0);
+
+  // A card whose object was destroyed, and a bare card (a toggle, no
+  // children): the bare one can still be chosen.
+  eng::GameObject& gone = engine.create("Gone");
+  eng::GameObject& bare = engine.create("Bare");
+  bare.add_component<eng::ui::Toggle>().set_is_on_without_notify(false);
+  selection->levelObjects.push_back({&gone, nullptr, "", "desc_1"});
+  selection->levelObjects.push_back({&bare, nullptr, "", "desc_2"});
+  engine.destroy(gone);
+  engine.run_frames(1, test::kFrame);
+  selection->unlockLevels(2);
+  selection->myBtnUpFunctions(0);
+  bare.get_component<eng::ui::Toggle>()->set_is_on_without_notify(true);
+  selection->myBtnUpFunctions(1);
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), 2);
+
+  selection->Back_Butten();
+  engine.run_frames(1, test::kFrame);
+  EXPECT_EQ(engine.active_scene().name(), "Home");
+}
+
 }  // namespace

@@ -2,11 +2,13 @@
 
 #include <filesystem>
 
+#include "engine/audio/audio_system.h"
 #include "engine/prefs/prefs_store.h"
 #include "game/flow/PrefsConstants.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/PropertiesKeys.h"
 #include "game/flow/clearpref.h"
+#include "game/presentation/SoundsManager.h"
 #include "support/engine_fixture.h"
 
 namespace {
@@ -40,10 +42,23 @@ TEST_F(StoredProgress, ClearAllPrefsReturnsTheGameToAFreshInstall) {
             "localizedText_en");
 }
 
+TEST_F(StoredProgress, ErasingWithTheSoundOffTurnsItBackOnAtOnce) {
+  auto& audio = engine.add_service<eng::AudioSystem>(engine);
+  prefs.set_int(PrefsKeys::IsSoundOn, 0);
+  auto& sounds = make("SoundsManager").add_component<SoundsManager>();
+  frames(1);
+  ASSERT_EQ(audio.volume(), 0.0f);
+  make("ClearButton").add_component<clearpref>().clearallpraf();
+  frames(1);
+  EXPECT_FALSE(sounds.IsSoundOff());
+  EXPECT_EQ(audio.volume(), 1.0f);
+}
+
 TEST(StoredProgressOnDisk, AnErasedStoreStaysErasedAfterAFlush) {
-  auto dir = std::filesystem::temp_directory_path() /
-             ("longshot-clear-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-              "-" + std::to_string(getpid()));
+  auto dir =
+      std::filesystem::temp_directory_path() /
+      ("longshot-clear-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+       std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   {
     eng::EngineConfig config;
@@ -51,7 +66,8 @@ TEST(StoredProgressOnDisk, AnErasedStoreStaysErasedAfterAFlush) {
     eng::Engine engine(config);
     engine.prefs().set_int(PrefsKeys::unlocking_no_pref, 5);
     engine.prefs().flush();
-    engine.register_scene("Home", [](eng::Scene& s) { s.create("menu").add_component<clearpref>(); });
+    engine.register_scene("Home",
+                          [](eng::Scene& s) { s.create("menu").add_component<clearpref>(); });
     engine.load_scene_now("Home");
     engine.find_object_of_type<clearpref>()->clearallpraf();
   }  // a clean exit flushes

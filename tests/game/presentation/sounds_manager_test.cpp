@@ -10,7 +10,9 @@
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/ui/button.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/SoundsManager.h"
 #include "support/engine_fixture.h"
@@ -124,6 +126,41 @@ TEST(SoundSwitch, ASecondRunWithTheSoundOffStartsSilent) {
     EXPECT_EQ(audio.mixer().master_volume(), c.volume);
   }
   fs::remove_all(dir);
+}
+
+// The player turns the sound off in the main menu, then erases his
+// progress there: the switch reads on again, so the menu and every screen
+// after it are heard, whatever silence was left behind.
+TEST(SoundSwitch, ErasingProgressWithTheSoundOffBringsEveryScreenBackToFullVolume) {
+  eng::Engine engine;
+  content::register_build_scenes(engine);
+  auto& audio = engine.add_service<eng::AudioSystem>(engine);
+  auto press = [&engine](const char* name) {
+    eng::GameObject* object = engine.find(name);
+    ASSERT_NE(object, nullptr) << name;
+    ASSERT_TRUE(object->get_component<eng::ui::Button>()->click()) << name;
+    engine.run_frames(1, test::kFrame);
+  };
+  ASSERT_TRUE(engine.load_scene_now("Home"));
+  engine.run_frames(1, test::kFrame);
+  press("SoundOn");  // the face showing: pressing it turns the sound off
+  ASSERT_EQ(audio.volume(), 0.0f);
+  press("ClearProgressButton");
+  press("Erase");
+  ASSERT_FALSE(engine.prefs().has_key(PrefsKeys::IsSoundOn));
+  // The menu itself is heard again, and its switch says so.
+  EXPECT_EQ(audio.volume(), 1.0f);
+  EXPECT_NE(engine.find("SoundOn"), nullptr);
+  EXPECT_EQ(engine.find("SoundOff"), nullptr);
+
+  for (std::string_view name : content::kSceneNames) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(engine.load_scene_now(std::string(name)));
+    engine.run_frames(1, test::kFrame);
+    EXPECT_EQ(audio.volume(), 1.0f);
+    ASSERT_NE(SoundsManager::Instance, nullptr);
+    EXPECT_FALSE(SoundsManager::Instance->IsSoundOff());
+  }
 }
 
 }  // namespace
