@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,26 @@ inline std::string text_cut(const eng::ui::LayoutNode& node, const eng::ui::Text
     if (shown.find(word) != std::string::npos) return "the word \"" + word + "\" is broken";
   }
   return {};
+}
+
+// Where a label's letters are drawn (the box round them all, in the
+// node's own frame), empty for none.
+inline eng::ui::Rect text_ink(const eng::ui::LayoutNode& node, const eng::ui::Text& text,
+                              float scale) {
+  const float px = static_cast<float>(text.font_size) * scale;
+  eng::ui::Rect ink{glm::vec2(std::numeric_limits<float>::max()),
+                    glm::vec2(std::numeric_limits<float>::lowest())};
+  if (text.text().empty() || !(px >= 1.0f)) return {};
+  auto font = eng::ui::FontAtlas::get(static_cast<int>(std::lround(px)));
+  eng::ui::TextSettings settings{text.color, text.alignment, text.rich_text, text.wrap,
+                                 text.line_spacing};
+  const eng::ui::TextBlock block =
+      eng::ui::layout_text(*font, text.text(), settings, node.rect, px);
+  for (const auto& glyph : block.glyphs) {
+    ink.min = glm::min(ink.min, glyph.quad.min);
+    ink.max = glm::max(ink.max, glyph.quad.max);
+  }
+  return ink.empty() ? eng::ui::Rect{} : ink;
 }
 
 // The same for the text the label shows now.

@@ -105,7 +105,7 @@ class ScreenLayout : public ::testing::Test {
       const GameObject* object;
       ui::Rect rect;
     };
-    std::vector<Widget> pressable;
+    std::vector<Widget> pressable, inked;
     for (const ui::CanvasLayout& layout : ui::layout_canvases(engine, screen)) {
       if (layout.mode == ui::RenderMode::World) continue;
       for (const ui::LayoutNode& node : layout.nodes) {
@@ -124,6 +124,9 @@ class ScreenLayout : public ::testing::Test {
                         << ")";
         if (text && text->is_active_and_enabled()) {
           ++texts_seen;
+          if (!node.transformed && text->color.a > 0.0f)
+            if (ui::Rect ink = test::text_ink(node, *text, layout.scale); !ink.empty())
+              inked.push_back({&o, ink.intersect(node.clip)});
           if (std::string why = test::text_cut(node, *text, layout.scale); !why.empty())
             ADD_FAILURE() << state << ": " << PathOf(o) << " \"" << text->text()
                           << "\" is cut: " << why;
@@ -148,6 +151,21 @@ class ScreenLayout : public ::testing::Test {
           ADD_FAILURE() << state << ": " << PathOf(*a.object) << " and " << PathOf(*b.object)
                         << " overlap";
       }
+    // Words stay clear of other words and of buttons they do not label.
+    for (size_t i = 0; i < inked.size(); ++i) {
+      const Widget& a = inked[i];
+      for (size_t j = i + 1; j < inked.size(); ++j) {
+        const Widget& b = inked[j];
+        if (Inside(*a.object, b.object) || Inside(*b.object, a.object)) continue;  // a shadow
+        if (test::overlap(a.rect, b.rect))
+          ADD_FAILURE() << state << ": the words of " << PathOf(*a.object) << " and "
+                        << PathOf(*b.object) << " overlap";
+      }
+      for (const Widget& b : pressable)
+        if (!Inside(*a.object, b.object) && test::overlap(a.rect, b.rect))
+          ADD_FAILURE() << state << ": the words of " << PathOf(*a.object) << " lie on "
+                        << PathOf(*b.object);
+    }
   }
 
   // Shows each hidden object under a shown one in turn (and, while it is
