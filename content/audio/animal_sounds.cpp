@@ -58,4 +58,25 @@ std::shared_ptr<const eng::AnimatorController> voiced_animal_controller() {
   return shared;
 }
 
+std::shared_ptr<const eng::AnimatorController> voiced_player_controller() {
+  static const std::shared_ptr<const eng::AnimatorController> shared = [] {
+    auto c = std::make_shared<eng::AnimatorController>("Player");
+    c->add_parameter("Damaged", eng::ParamType::Trigger);
+    c->add_parameter("Death", eng::ParamType::Trigger);
+    auto& base = c->layer(0);
+    base.add_state("Idle");
+    // Leaving the state stops its sound: it lasts as long as the cry.
+    base.add_state("Damaged", static_cast<float>(sound(Sound::PlayerHurt)->length()),
+                   /*loop=*/false)
+        .add_behaviour<AnimalSoundPlayer>(ANIMAL_SOUND_TYPE::Damaged, /*playerAnimator=*/true);
+    base.add_state("Death", 1.0f, /*loop=*/false)
+        .add_behaviour<AnimalSoundPlayer>(ANIMAL_SOUND_TYPE::Death, /*playerAnimator=*/true);
+    base.add_any_state_transition("Death").trigger("Death");
+    base.add_any_state_transition("Damaged").trigger("Damaged").allow_self();
+    base.add_transition("Damaged", "Idle").with_exit_time(1.0f);
+    return c;
+  }();
+  return shared;
+}
+
 }  // namespace content::audio

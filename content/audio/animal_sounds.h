@@ -26,4 +26,11 @@ PlayerSoundClips player_sound_clips();
 // actionNumber (int), death (trigger). Shared by every animal.
 std::shared_ptr<const eng::AnimatorController> voiced_animal_controller();
 
+// The hunter's voice: "Idle" (the default), "Damaged" on the "Damaged"
+// trigger (again on each one, so every blow cries out; back to "Idle" once
+// the hurt cry has had its length) and "Death" on the "Death" trigger, for
+// good. Its two states play and stop the player's sounds of the scene's
+// AnimalSoundManager; the parameters are PlayerAnimTag's.
+std::shared_ptr<const eng::AnimatorController> voiced_player_controller();
+
 }  // namespace content::audio

@@ -269,24 +269,26 @@ eng::Animation& BuildPainFlash(GameObject& dialogs, kit::FirstPersonPlayer& fps)
 }
 
 // The hunter's HUD under the controls canvas: the aiming crosshair (found by
-// the level controller by its name), the sniper scope's overlay and zoom
-// slider; the death fade goes on the dialog canvas, over everything.
+// the level controller by its name), the sniper scope's zoom slider (its
+// overlay goes under the controls); the death fade goes on the dialog
+// canvas, over everything.
 GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPersonPlayer& fps) {
   auto& hud = Fill(canvas, "FpsHud");
 
   kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
 
-  // The scope: dark round the edges, thin lines through the middle. The
-  // dark sides run from the screen's edges to 340 from its middle, full
-  // height, so the view is the same on every screen's shape.
-  auto& scope = Fill(hud, "ScopeOverlay");
+  // The scope: dark round the edges, thin lines through the middle, on a
+  // canvas of its own under the controls, which stay in sight over it. The
+  // dark sides run from the screen's edges to 340 from its middle, top to
+  // bottom, so the view through it is the same on every screen's shape.
+  auto& scope = Fill(MakeCanvas(canvas.scene(), "ScopeCanvas", -1), "ScopeOverlay");
   const Color dark{0.0f, 0.0f, 0.0f, 0.92f};
-  for (const float side : {0.0f, 1.0f}) {
-    auto& o = Box(scope, side == 0.0f ? "Left" : "Right", {side, 0.5f}, {0, 0}, {-340, 0});
-    auto* rt = o.get_component<ui::RectTransform>();
-    rt->anchor_min = {std::min(side, 0.5f), 0.0f};
-    rt->anchor_max = {std::max(side, 0.5f), 1.0f};
-    Panel(o, dark).raycast_target = false;
+  for (auto [side, x] : {std::pair{"Left", 0.0f}, std::pair{"Right", 1.0f}}) {
+    auto& edge = Box(scope, side, {x, 0.5f}, {0, 0}, {-340, 0});
+    auto& rt = *edge.get_component<ui::RectTransform>();
+    rt.anchor_min = {std::min(x, 0.5f), 0.0f};
+    rt.anchor_max = {std::max(x, 0.5f), 1.0f};
+    Panel(edge, dark).raycast_target = false;
   }
   Panel(Box(scope, "Horizontal", {0.5f, 0.5f}, {0, 0}, {680, 2}), Color{0, 0, 0, 0.85f})
       .raycast_target = false;
@@ -299,9 +301,11 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   slider.set_whole_numbers(true);
   zoom.set_active(false);
 
-  if (fps.weapons) {
-    fps.weapons->Crosshair = &scope;
-    fps.weapons->mainSlider = &slider;
+  // The player finds its switcher only when it wakes; the rig has it now.
+  if (auto* weapons =
+          fps.game_object().root().get_component_in_children<kit::FpsWeaponSwitcher>(true)) {
+    weapons->Crosshair = &scope;
+    weapons->mainSlider = &slider;
   }
 
   auto& black = Fill(dialogs, "DeathFade");
@@ -333,8 +337,6 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   movement.footstepSound = audio::footstep(0);
   for (int i = 0; i < audio::kFootstepVariants; ++i)
     movement.footstepSounds.push_back(audio::footstep(i));
-  rig.fps->painSound = audio::sound(audio::Sound::PlayerHurt);
-  rig.fps->dieSound = audio::sound(audio::Sound::PlayerDeath);
   auto& eye = *p.fpsCamera->get_component<eng::Camera>();
   eye.field_of_view = 60.0f;
   eye.near_clip = 0.05f;
@@ -638,7 +640,6 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   game.SwitchControl_Btn = &switchImage;
   game.mini_map = &minimap;
   game.All_Levels = &flow;
-  game.deathSound = audio::sound(audio::Sound::PlayerDeath);
   game.loading = &loading;
   game.cameraAfterObjective = {p.fpsCamera->get_component<eng::Camera>(),
                                p.characterCamera->get_component<eng::Camera>()};
@@ -661,6 +662,13 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   for (const Kind& k : kRoster) voiced.push_back(k.name);
   voices.animalSoundClipsArray = content::audio::animal_sound_clips(voiced);
   voices.playerSoundClips = content::audio::player_sound_clips();
+  // The hunter's one voice, for both bodies: every loss the health bar
+  // shows cries out through it, the fatal one with the death cry (the
+  // controller and the level controller are left without clips of their own).
+  auto& voice = scene.create("PlayerVoice").add_component<eng::Animator>(
+      content::audio::voiced_player_controller());
+  bar.playerAnimator = &voice;
+  health.playerAnimator = &voice;
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);

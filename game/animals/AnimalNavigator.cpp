@@ -47,6 +47,8 @@ void AnimalNavigator::start() {
   wanderWhenFree_ = wander;
   walkArrive_ = arrive_distance();
   animalAnimator = a->animator();
+  // A calm animal is not steered at all: it grazes where it stands.
+  if (a->animalNature == AnimalNature::Calmful) skip_steering = true;
   if (a->animalNature == AnimalNature::Fearful && a->veryFearFullAnimal && !speededUp_) {
     a->set_run_speed(a->run_speed() * kVeryFearfulSpeedUp);
     speededUp_ = true;
@@ -67,7 +69,7 @@ void AnimalNavigator::retarget() {
       eng::Transform* prey = h->getPlayerTransform(self);
       if (prey && !Reachable(prey->position())) prey = nullptr;  // up a rock, out on the water
       if (!prey) {
-        if (chasing_) GoHome();
+        if (chasing_) LoseThePlayer();
         return;
       }
       // Striking it already: stay put while it is within reach.
@@ -127,13 +129,15 @@ void AnimalNavigator::lookAtPlayer() {
   transform().set_rotation(glm::angleAxis(std::atan2(to.x, to.z), glm::vec3(0, 1, 0)));
 }
 
-void AnimalNavigator::GoHome() {
-  if (debug) eng::log::info("animal '{}' lost the player; back home", name());
+void AnimalNavigator::LoseThePlayer() {
+  if (debug) eng::log::info("animal '{}' lost the player; it stops", name());
   chasing_ = false;
   StopAttack();
   set_running(false);
   set_arrive_distance(walkArrive_);
-  if (!set_target(home())) clear_target();
+  // It stands where it lost him until he comes near again.
+  wander = false;
+  clear_target();
 }
 
 void AnimalNavigator::StopAttack() {

@@ -2,14 +2,15 @@
 // animal's nature (Animal::animalNature), with the scene's
 // NavMeshTargetPointHandler telling where the player is and where to flee.
 //
-//   calm      grazes and wanders round its home at a walk; never chases
-//             nor flees
-//   harmful   runs at the player once he is within 30 m, stops at striking
-//             distance and attacks (facing him) while he stays in reach;
-//             when he gets away it walks back home and wanders there
+//   calm      stays where it stands (the kit does not steer it); never
+//             chases nor flees, not even when hit
+//   harmful   roams round its home until the player is within 30 m, then
+//             runs at him, stops at striking distance and attacks (facing
+//             him) while he stays in reach; when he gets beyond 30 m it
+//             stops where it is and stands there until he comes near again
 //   fearful   runs to a flee point away from the player when it is hit, or
 //             when it arrives somewhere while he is within 10 m; otherwise
-//             it wanders like a calm one
+//             it roams round its home
 //   very fearful (Animal::veryFearFullAnimal) bolts the moment the player
 //             comes within 10 m, and runs a quarter faster
 //
@@ -65,7 +66,7 @@ class AnimalNavigator : public kit::AnimalNavigator {
   void DamagedState();
   void Attack(float dt);
   void StopAttack();
-  void GoHome();
+  void LoseThePlayer();
   bool Reachable(glm::vec3 point) const;
   eng::Routine LookAtLater();
 

@@ -4,9 +4,11 @@
 #include <cmath>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/slider.h"
+#include "game/animals/PlayerAnimTag.h"
 #include "game/flow/GameController.h"
 #include "kits/player/first_person_player.h"
 
@@ -40,9 +42,17 @@ void FPS_Player_Health::DecreaseHealth(float hitPoints) {
   if (hit_val < now) {
     Show(hit_val);
   } else {
+    const bool lost = now < hit_val;
     hit_val = now;
     Show(now);
+    if (lost) Voice(now < kFpsDeadBelow);
   }
+}
+
+void FPS_Player_Health::Voice(bool died) {
+  if (playerAnimator)
+    PlayerAnimTag::SetTrigger(*playerAnimator,
+                              died ? PlayerAnimTag::Death : PlayerAnimTag::Damaged);
 }
 
 void FPS_Player_Health::Normal_Health_Dec() {
@@ -50,6 +60,7 @@ void FPS_Player_Health::Normal_Health_Dec() {
   hit_val = std::max(0.0f, hit_val - kCharacterBlow);
   Show(hit_val);
   if (fps_) fps_->hitPoints = hit_val;
+  Voice(!(shown() > kDeadAt));
   if (!(shown() > kDeadAt)) {
     eng::log::info("the character is dead");
     GameController* game = game_controler ? game_controler.get() : GameController::Instance;

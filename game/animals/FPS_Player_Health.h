@@ -10,6 +10,10 @@
 // level controller's Character_Death (its death sequence, then the failure).
 // A dead player takes no further blows. Every blow on the character plays
 // the pain flash (Red_bg), the fatal one too.
+//
+// His voice: every loss either body takes fires the "Damaged" trigger of
+// playerAnimator, the loss that kills him "Death" instead (PlayerAnimTag);
+// the states behind them play his hurt and death cries (AnimalSoundPlayer).
 #pragma once
 
 #include "engine/core/component.h"
@@ -19,6 +23,7 @@
 
 namespace eng {
 class Animation;
+class Animator;
 namespace ui {
 class Slider;
 }
@@ -34,6 +39,8 @@ class FPS_Player_Health : public eng::Component, public kit::FpsHealthListener {
   static constexpr float kCharacterBlow = 10.0f;
   // The bar at or below this is a dead player.
   static constexpr float kDeadAt = 0.5f;
+  // The first-person controller dies with hit points below this.
+  static constexpr float kFpsDeadBelow = 1.0f;
 
   // The health bar; its maximum is the player's hit points at start.
   eng::Ref<eng::ui::Slider> Hslider;
@@ -47,6 +54,8 @@ class FPS_Player_Health : public eng::Component, public kit::FpsHealthListener {
   eng::Ref<eng::Animation> Red_bg;
   // The level controller on this object when not set (else the scene's).
   eng::Ref<GameController> game_controler;
+  // The player's voice (see above); none: he makes no sound here.
+  eng::Ref<eng::Animator> playerAnimator;
 
   // kit::FpsHealthListener: the bar follows every loss of hit points.
   void DecreaseHealth(float hitPoints) override;
@@ -64,4 +73,5 @@ class FPS_Player_Health : public eng::Component, public kit::FpsHealthListener {
 
  private:
   void Show(float value);
+  void Voice(bool died);
 };

@@ -10,6 +10,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
+#include "game/animals/MoveAway_Script.h"
 #include "game/animals/Rendom_NevMesh.h"
 #include "game/animals/SurvivalReports.h"
 
@@ -25,6 +26,7 @@ void Health_Bar_Decreas::awake() {
   if (!anim) anim = game_object().get_component<eng::Animator>();
   if (!agent) agent = game_object().get_component<eng::NavMeshAgent>();
   if (!random_Nav) random_Nav = game_object().get_component<Rendom_NevMesh>();
+  if (!move_away) move_away = game_object().get_component<MoveAway_Script>();
 }
 
 void Health_Bar_Decreas::start() {

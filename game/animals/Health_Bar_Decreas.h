@@ -21,6 +21,7 @@ namespace ui {
 class Slider;
 }
 }  // namespace eng
+class MoveAway_Script;
 class Rendom_NevMesh;
 class SurvivalReports;
 
@@ -47,8 +48,9 @@ class Health_Bar_Decreas : public eng::Component {
   eng::Ref<eng::Animator> anim;
   eng::Ref<eng::NavMeshAgent> agent;
   eng::Ref<Rendom_NevMesh> random_Nav;
-  // The flee walker (MoveAway_Script), removed on death; any component.
-  eng::Ref<eng::Component> move_away;
+  // The flee walker, removed on death: left in place it would switch the
+  // dead body's agent on and run it off while the hunter is near.
+  eng::Ref<MoveAway_Script> move_away;
   // The first one in the scene when not set.
   eng::Ref<SurvivalReports> Survival_levelsManager;
   // Set once the death sequence has started.

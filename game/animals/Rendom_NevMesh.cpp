@@ -10,8 +10,8 @@
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "game/animals/FPS_Player_Health.h"
 #include "game/animals/Health_Bar_Decreas.h"
-#include "game/animals/PlayerHealthManager.h"
 #include "game/flow/GameController.h"
 #include "kits/player/first_person_player.h"
 
@@ -38,6 +38,8 @@ void Rendom_NevMesh::start() {
   if (!AttackSound) AttackSound = game_object().get_component<eng::AudioSource>();
   GotoNextPoint();
   if (!self_Health) self_Health = game_object().get_component<Health_Bar_Decreas>();
+  if (!fps_health_for_Simple_Chrt)
+    fps_health_for_Simple_Chrt = engine().find_object_of_type<FPS_Player_Health>(true);
   Update_Player_Info("chrt");
   started_ = true;
   Listen(true);
@@ -142,9 +144,12 @@ void Rendom_NevMesh::Attack() {
 eng::Routine Rendom_NevMesh::Blow() {
   Bool_For_Courotine = false;
   co_await eng::wait_seconds(1.0);
-  // The form the player is in when the blow lands takes it: on foot this
-  // blow's value, as the character a fixed step.
-  if (PlayerHealthManager::Instance)
-    PlayerHealthManager::Instance->Land_Blow(Player_Health_Dec_Val, &transform());
+  // The form the player is in when the blow lands takes it.
+  if (Fps_Player && Fps_Player->active_in_hierarchy()) {
+    if (auto* fps = Fps_Player->get_component<kit::FirstPersonPlayer>())
+      fps->ApplyDamage(Player_Health_Dec_Val, &transform(), true);
+  } else if (fps_health_for_Simple_Chrt) {
+    fps_health_for_Simple_Chrt->Normal_Health_Dec();
+  }
   Bool_For_Courotine = true;
 }

@@ -6,7 +6,12 @@
 // hit reaction (Health_Bar_Decreas::getHit_ false) does not start an attack.
 //
 // Its target follows the level controller's control switch: "fps" the
-// first-person player, "chrt" the character.
+// first-person player, "chrt" the character. A blow lands a second after
+// it starts, on the body in control then: while the first-person player is
+// active, Player_Health_Dec_Val on his controller (a melee hit from this
+// animal); otherwise one step off the character's health
+// (fps_health_for_Simple_Chrt). The survival hunt has no PlayerHealthManager
+// to go through, so the walker deals its blows itself.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -22,6 +27,7 @@ class Animator;
 class AudioSource;
 class NavMeshAgent;
 }  // namespace eng
+class FPS_Player_Health;
 class Health_Bar_Decreas;
 
 class Rendom_NevMesh : public eng::Component {
@@ -39,6 +45,8 @@ class Rendom_NevMesh : public eng::Component {
   // Damage of one blow.
   float Player_Health_Dec_Val = 10.0f;
   eng::Ref<eng::GameObject> Fps_Player, Character_Player;
+  // Health of the character form; the scene's when not set.
+  eng::Ref<FPS_Player_Health> fps_health_for_Simple_Chrt;
   // Played while attacking; the object's own when not set.
   eng::Ref<eng::AudioSource> AttackSound;
   float radius = 5.0f;  // declared by the scene data; unused

@@ -57,7 +57,10 @@ bool WeaponBehavior::find_rig() {
   if (!playerObj) playerObj = &player->game_object();
   if (!weaponObj) weaponObj = player->weaponObj ? player->weaponObj.get() : self->parent();
   camera_anim_ = camera_ ? camera_->get_component<eng::Animation>() : nullptr;
-  rig_anim_ = weaponObj ? weaponObj->get_component<eng::Animation>() : nullptr;
+  // The sprint clips are the rig's own, on the weapon pivot above the holder.
+  rig_anim_ = player->rigAnimation ? player->rigAnimation.get()
+              : pivot_             ? pivot_->game_object().get_component<eng::Animation>()
+                                   : nullptr;
   weapon_anim_ = weaponMesh ? weaponMesh->get_component<eng::Animation>() : nullptr;
   if (weaponObj) {
     auto sources = weaponObj->get_components<eng::AudioSource>();

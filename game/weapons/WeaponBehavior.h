@@ -311,6 +311,7 @@ class WeaponBehavior : public eng::Component, public kit::FpsWeapon {
   double now() const;
 
   // [SECTION] Frame parts
+  void follow_time_scale(float scale);
   void feed_hud();
   void dry_click();
   void fire_mode_button();

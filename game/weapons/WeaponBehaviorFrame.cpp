@@ -32,10 +32,7 @@ void WeaponBehavior::update() {
   const double t = now();
 
   // The pitches follow slow motion even on a frame that is otherwise skipped.
-  if (other_source_) other_source_->pitch = std::max(scale, 0.01f);
-  if (fire_source_ && fire_source_->pitch != 0.1f)
-    fire_source_->pitch = std::max(firePitch * scale, 0.01f);
-  if (auto_source2_ && fire_source_) auto_source2_->pitch = fire_source_->pitch;
+  follow_time_scale(scale);
 
   if (!(scale > 0.0f) || !(dt > 0.0f)) return;
   if (!setup_) return;
@@ -96,6 +93,15 @@ void WeaponBehavior::update() {
     }
     if (weapon_anim_ && weapon_anim_->has_clip("Fire")) weapon_anim_->stop("Fire");
   }
+}
+
+// Every frame, whatever set them since: the kill shot's slow 0.1 lasts
+// only until the flight's own slow motion takes over, and the next shot
+// sounds at its own pitch again.
+void WeaponBehavior::follow_time_scale(float scale) {
+  if (other_source_) other_source_->pitch = std::max(scale, 0.01f);
+  if (fire_source_) fire_source_->pitch = std::max(firePitch * scale, 0.01f);
+  if (auto_source2_ && fire_source_) auto_source2_->pitch = fire_source_->pitch;
 }
 
 void WeaponBehavior::feed_hud() {

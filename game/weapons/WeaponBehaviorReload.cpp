@@ -202,5 +202,12 @@ eng::Routine WeaponBehavior::Reload() {
       rewind_cross_fade(weapon_anim_.get(), "Reload", s->speed, 0.35f);
     rewind_cross_fade(camera_anim_.get(), "CameraReloadSingle", 1.0f, 0.35f);
     reloadEndTime = static_cast<float>(now());
+    // The last shell is in (or the spares are spent): the weapon is ready
+    // now, not after one more reload time spent finding it full.
+    if (!more) {
+      bulletsReloaded = 0;
+      show_button();
+      co_return;
+    }
   }
 }

@@ -10,7 +10,7 @@
 //
 // Desktop: left mouse fires, right mouse aims, R reloads, the wheel or 1-9
 // change weapons, B the fire mode, F the flashlight, V melee, G grenade,
-// C crouch, X prone, Space jump, Shift sprint, Q/E lean, T the camera.
+// Z the sniper's scope, C crouch, X prone, Space jump, Shift sprint, Q/E lean, T the camera.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -41,7 +41,7 @@ class FpsInput : public eng::Component {
   bool zoomPress = false;
   bool zoomHold = false;
   bool zoomTogglePress = false;  // the on-screen aim button: toggles the aim
-  bool scopePress = false;       // the on-screen scope button (sniper overlay)
+  bool scopePress = false;       // Z or the on-screen scope button (sniper overlay)
   // Weapons: the next one, or a slot 0..8 by number key (-1: none).
   bool nextWeaponPress = false;
   int selectWeaponPress = -1;

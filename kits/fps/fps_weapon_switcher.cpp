@@ -130,17 +130,26 @@ eng::Routine FpsWeaponSwitcher::SwitchRoutine(int slot) {
   switching = false;
 }
 
+// The press toggles what the player sees: a hidden scope (at the start, or
+// put away by a weapon switch or a kill shot) comes up at once, a shown one
+// goes away with its zoom.
+bool FpsWeaponSwitcher::ScopeShown() const {
+  if (Crosshair) return Crosshair->active_self();
+  if (mainSlider) return mainSlider->game_object().active_self();
+  return scopeShown_;
+}
+
 void FpsWeaponSwitcher::ScopeButton() {
   FpsWeapon* w = CurrentWeapon();
   if (!w || !w->isSniper) return;
-  if (scopeToggle_) {
-    if (Crosshair) Crosshair->set_active(true);
-    if (mainSlider) mainSlider->game_object().set_active(true);
-  } else {
+  if (ScopeShown()) {
     HideScope();
     ResetScope();
+  } else {
+    if (Crosshair) Crosshair->set_active(true);
+    if (mainSlider) mainSlider->game_object().set_active(true);
+    scopeShown_ = true;
   }
-  scopeToggle_ = !scopeToggle_;
 }
 
 void FpsWeaponSwitcher::SliderValueChanged(float value) {
@@ -156,6 +165,13 @@ void FpsWeaponSwitcher::ResetScope() {
 void FpsWeaponSwitcher::HideScope() {
   if (Crosshair) Crosshair->set_active(false);
   if (mainSlider) mainSlider->game_object().set_active(false);
+  scopeShown_ = false;
+}
+
+// A rig put away (the player takes another body) takes its scope with it.
+void FpsWeaponSwitcher::on_disable() {
+  HideScope();
+  ResetScope();
 }
 
 void FpsWeaponSwitcher::update() {

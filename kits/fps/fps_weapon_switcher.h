@@ -68,9 +68,11 @@ class FpsWeaponSwitcher : public eng::Component {
   // for a slot that is not owned, the current one, or during a switch.
   bool SelectWeapon(int slot);
 
-  // Scope: the button toggles the overlay on a sniper weapon; the slider
-  // picks the zoom level; the reset returns it to none.
+  // Scope: the button (Z on a desktop) shows the overlay and its slider on
+  // a sniper weapon when they are hidden, and hides them with the zoom when
+  // shown; the slider picks the zoom level; the reset returns it to none.
   void ScopeButton();
+  bool ScopeShown() const;
   void SliderValueChanged(float value);
   void ResetScope();
   void HideScope();
@@ -78,6 +80,7 @@ class FpsWeaponSwitcher : public eng::Component {
  protected:
   void start() override;
   void update() override;
+  void on_disable() override;
 
  private:
   eng::Routine SwitchRoutine(int slot);
@@ -86,7 +89,7 @@ class FpsWeaponSwitcher : public eng::Component {
   eng::GameObject* weapon_object(int slot) const;
 
   eng::Ref<FirstPersonPlayer> player_;
-  bool scopeToggle_ = false;
+  bool scopeShown_ = false;  // without an overlay or slider to look at
   bool slider_hooked_ = false;
 };
 

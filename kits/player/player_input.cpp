@@ -166,7 +166,8 @@ void PlayerInput::read_actions(Frame& f) const {
   a.dpad_right_pressed = pad && in.pad_button_down(eng::PadButton::DpadRight);
   a.jump_held =
       key(eng::Key::Space) || (pad && in.pad_button(eng::PadButton::A)) || (c && held(c->jump));
-  if (c && press(c->scope)) a.scope_pressed = true;
+  bool touch_scope_down = c && press(c->scope);
+  a.scope_pressed = down(eng::Key::Z) || touch_scope_down;
 }
 
 bool PlayerInput::click_is_for_the_ui() const {

@@ -63,8 +63,8 @@ class PlayerInput : public eng::Component {
   // the frame it went down (an on-screen press counts once, on the next
   // read). Desktop keys: left mouse fire (while the cursor is locked; the
   // click that locks it does not fire), right mouse aim, R reload, B fire
-  // mode, V melee, G grenade, F flashlight, C crouch, X prone, Q/E lean,
-  // T camera, Tab next weapon (the wheel is in `wheel`), 1-9 a weapon by slot.
+  // mode, V melee, G grenade, F flashlight, Z the sniper's scope, C crouch,
+  // X prone, Q/E lean, T camera, Tab next weapon (the wheel is in `wheel`), 1-9 a weapon by slot.
   // Pad: right trigger fire, left trigger aim, X reload, Y next weapon, B
   // crouch, the right shoulder melee; the d-pad up and right as such.
   struct Actions {
@@ -84,7 +84,7 @@ class PlayerInput : public eng::Component {
     bool lean_left_held = false, lean_right_held = false;
     bool dpad_up_pressed = false, dpad_right_pressed = false;
     bool jump_held = false;
-    bool scope_pressed = false;  // the on-screen scope button
+    bool scope_pressed = false;  // Z or the on-screen scope button
     float wheel = 0.0f;          // notches this frame, forward positive
   };
 

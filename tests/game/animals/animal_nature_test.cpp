@@ -1,6 +1,7 @@
 // The kit animals moving by their nature on the 40 m test field: calm ones
-// graze round their home, harmful ones close in, stop where they can strike
-// and strike, fearful ones run to flee points away from the player; the
+// stay where they stand, harmful ones close in, stop where they can strike
+// and strike, and stop when he gets away, fearful ones run to flee points
+// away from the player; the
 // scene's guide follows the body the player switches to; and bad ground
 // (no mesh, a player off it) only keeps them where they are.
 #include <string>
@@ -74,25 +75,18 @@ class AnimalNatureTest : public test::AnimalTest {
   StruckBody* body = nullptr;
 };
 
-TEST_F(AnimalNatureTest, ACalmAnimalGrazesAndWandersWithinItsAreaWhateverThePlayerDoes) {
+TEST_F(AnimalNatureTest, ACalmAnimalStaysWhereItStandsWhateverThePlayerDoes) {
   auto calm = beast(AnimalNature::Calmful, {-5, 0, 0});
-  calm.legs.wander = true;
-  calm.legs.set_wander_radius(5.0f);
+  calm.legs.wander = true;  // as the hunt's templates leave it
   calm.legs.set_wander_pause(0.5f, 1.5f);
   place_player({-3, 0, 0});  // right beside it
-  float farthest = 0.0f, travelled = 0.0f;
-  glm::vec3 last = calm.position();
-  for (int i = 0; i < 20 * 60; ++i) {
+  for (int i = 0; i < 10 * 60; ++i) {
     frames(1);
-    farthest = std::max(farthest, distance_xz(calm.position(), {-5, 0, 0}));
-    travelled += distance_xz(calm.position(), last);
-    last = calm.position();
+    if (i == 5 * 60) calm.animal.damage(glm::vec3(1, 0, 0), 10.0f);  // even when hit
+    ASSERT_LT(distance_xz(calm.position(), {-5, 0, 0}), 0.1f) << "frame " << i;
     ASSERT_FALSE(calm.animal.attack());
     ASSERT_FALSE(calm.legs.fleeing());
-    ASSERT_FALSE(calm.legs.running());
   }
-  EXPECT_GT(travelled, 5.0f);  // it does roam
-  EXPECT_LE(farthest, 5.0f + 0.6f);
   EXPECT_TRUE(body->hits.empty());
 }
 
@@ -126,12 +120,15 @@ TEST_F(AnimalNatureTest, AHarmfulAnimalClosesInStopsWhereItCanStrikeAndStrikesOn
   EXPECT_GT(lion.position().x, stand.x + 3.0f);
 }
 
-TEST_F(AnimalNatureTest, AHarmfulAnimalIgnoresAPlayerBeyond30AndGoesHomeWhenHeGetsAway) {
+TEST_F(AnimalNatureTest, AHarmfulAnimalIgnoresAPlayerBeyond30AndStopsWhenHeGetsAway) {
   auto hyena = beast(AnimalNature::Harmful, {-18, 0, -18});
+  hyena.legs.wander = true;  // as the hunt's templates leave it
+  hyena.legs.set_wander_pause(0.5f, 1.0f);
+  hyena.legs.set_wander_radius(1.0f);
   place_player({17, 0, 17});  // ~49 m
   frames(3 * 60);
   EXPECT_FALSE(hyena.legs.chasing());
-  EXPECT_LT(distance_xz(hyena.position(), {-18, 0, -18}), 0.3f);
+  EXPECT_LT(distance_xz(hyena.position(), {-18, 0, -18}), 1.5f);
 
   place_player({0, 0, -18});  // 18 m: it comes
   ASSERT_TRUE(run_until([&] { return hyena.legs.chasing() && hyena.position().x > -10.0f; }, 5));
@@ -140,8 +137,17 @@ TEST_F(AnimalNatureTest, AHarmfulAnimalIgnoresAPlayerBeyond30AndGoesHomeWhenHeGe
   frames(2);
   EXPECT_FALSE(hyena.legs.chasing());
   EXPECT_FALSE(hyena.animal.attack());
-  ASSERT_TRUE(run_until([&] { return distance_xz(hyena.position(), {-18, 0, -18}) < 1.0f; }, 10));
   EXPECT_FALSE(hyena.legs.running());
+  // It pulls up where it lost him and stands there: no walk back home.
+  frames(30);
+  const glm::vec3 stop = hyena.position();
+  EXPECT_GT(stop.x, -12.0f);
+  frames(8 * 60);
+  EXPECT_LT(distance_xz(hyena.position(), stop), 0.3f);
+
+  // He comes near again: the hunt is on again.
+  place_player(stop + glm::vec3(0, 0, 4));
+  ASSERT_TRUE(run_until([&] { return hyena.animal.attack(); }, 5));
 }
 
 TEST_F(AnimalNatureTest, AStrikeOnABodyWithoutItsOwnReceiverReachesThePlayersHealthManager) {

@@ -11,6 +11,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
+#include "game/animals/MoveAway_Script.h"
 #include "game/animals/Rendom_NevMesh.h"
 #include "game/animals/SurvivalReports.h"
 #include "kits/animal/animal_fixture.h"
@@ -26,14 +27,13 @@ class Reports : public SurvivalReports {
   void Play_DeathSound(const std::string& key) override { heard.push_back("death " + key); }
 };
 
-struct FleeWalker : eng::Component {};
-
 class FleshTest : public test::AnimalTest {
  protected:
   FleshTest() : reports(make("SurvivalLevelsManager").add_component<Reports>()) {}
 
   // A deer as the survival scenes make one: tagged root with its animator,
-  // agent, walkers, and a world-space bar.
+  // agent, walkers, and a world-space bar. Its health finds the walkers
+  // itself, as it must in a scene.
   Health_Bar_Decreas& deer(bool reacts = true) {
     auto& o = make("GazelleSV");
     o.set_tag("Flesh");
@@ -44,7 +44,7 @@ class FleshTest : public test::AnimalTest {
     anim.set_bool("walk", true);
     o.add_component<eng::NavMeshAgent>();
     o.add_component<Rendom_NevMesh>();
-    auto& flee = o.add_component<FleeWalker>();
+    o.add_component<MoveAway_Script>();
     auto& bar = make("Bar");
     bar.set_parent(&o);
     bar.add_component<eng::ui::Canvas>().render_mode = eng::ui::RenderMode::World;
@@ -55,7 +55,6 @@ class FleshTest : public test::AnimalTest {
     h.ObjectName = "Deer";
     h.Get_Hit_Duration = 0.5f;
     h.getHit_Status = reacts;
-    h.move_away = &flee;
     return h;
   }
   static void seconds(eng::Engine& e, double s) { e.run_frames(int(s * 60 + 0.5), test::kFrame); }
@@ -131,7 +130,8 @@ TEST_F(FleshTest, ItDiesWhenTheBarFallsBelowFiveHundredthsAndReportsTheKill) {
   reports.heard.clear();
   Health_Bar_Decreas& h = deer();
   eng::Ref<eng::GameObject> body = &h.game_object();
-  eng::Ref<eng::Component> flee = h.move_away.get();
+  eng::Ref<MoveAway_Script> flee = h.game_object().get_component<MoveAway_Script>();
+  ASSERT_TRUE(flee);
   frames(1);
   for (int i = 0; i < 4; ++i) h.HealthStatus();
   EXPECT_TRUE(h.isDie);
@@ -153,6 +153,30 @@ TEST_F(FleshTest, ItDiesWhenTheBarFallsBelowFiveHundredthsAndReportsTheKill) {
   EXPECT_TRUE(body);
   wait(0.15);
   EXPECT_FALSE(body);
+}
+
+TEST_F(FleshTest, AFleeingAnimalShotDeadStopsRunning) {
+  Health_Bar_Decreas& h = deer(/*reacts=*/false);
+  auto& flee = *h.game_object().get_component<MoveAway_Script>();
+  auto& hunter = make("ThirdPersonController (Player)");
+  hunter.transform().set_position({4, 0, 0});
+  flee.Character_Player = &hunter;
+  for (glm::vec3 p : {glm::vec3(-16, 0, -16), glm::vec3(-16, 0, 16), glm::vec3(16, 0, 16)}) {
+    auto& point = make("FleePoint");
+    point.transform().set_position(p);
+    flee.points.emplace_back(point);
+  }
+  ASSERT_TRUE(run_until([&] { return glm::length(h.agent->velocity()) > 1.0f; }, 3))
+      << "it runs from the hunter 4 m off";
+
+  h.HealthStatus(1.0f);
+  ASSERT_TRUE(h.isDie);
+  frames(1);
+  const glm::vec3 fell = h.transform().position();
+  wait(3.0);
+  EXPECT_FALSE(h.agent->enabled());
+  EXPECT_LT(distance_xz(h.transform().position(), fell), 0.05f);
+  EXPECT_FALSE(h.game_object().get_component<MoveAway_Script>());
 }
 
 TEST_F(FleshTest, ABadShareIsRefusedAndTheSurvivalControllerIsFoundByItself) {

@@ -2,28 +2,37 @@
 // points in order or at random, the chase inside its area, the attack
 // within Stoping_Distance and its one-metre hysteresis, one blow a second,
 // no attack during a hit reaction, and the control switch choosing whom it
-// goes for.
+// goes for, and its blow landing on the body in control with no health
+// manager in the scene.
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
 #include "engine/core/transform.h"
+#include "game/animals/FPS_Player_Health.h"
 #include "game/animals/Health_Bar_Decreas.h"
-#include "game/animals/PlayerHealthManager.h"
 #include "game/animals/Rendom_NevMesh.h"
 #include "game/flow/GameController.h"
 #include "kits/animal/animal_fixture.h"
+#include "kits/fps/fps_movement.h"
+#include "kits/player/first_person_player.h"
 
 namespace {
 
 class RendomNevMeshTest : public test::AnimalTest {
  protected:
+  // The survival hunt's two bodies and the bar of the character's health;
+  // no PlayerHealthManager: the walker's blows do not go through one. The
+  // hunt opens on the character, the first-person player put away.
   RendomNevMeshTest() {
-    manager = &make("GameManager").add_component<PlayerHealthManager>();
     character = &make("ThirdPersonController (Player)");
     fps = &make("FPS Player");
+    fpsPlayer = &fps->add_component<kit::FirstPersonPlayer>();
     character->transform().set_position({15, 0, 15});
     fps->transform().set_position({-15, 0, 15});
+    fps->set_active(false);
+    characterHealth = &make("GameManager").add_component<FPS_Player_Health>();
   }
 
   Rendom_NevMesh& flesh(glm::vec3 at, std::vector<glm::vec3> patrol = {}) {
@@ -41,6 +50,7 @@ class RendomNevMeshTest : public test::AnimalTest {
     walker.Player_Health_Dec_Val = 10.0f;
     walker.Fps_Player = fps;
     walker.Character_Player = character;
+    walker.fps_health_for_Simple_Chrt = characterHealth;
     for (glm::vec3 p : patrol) {
       auto& point = make("Point");
       point.transform().set_position(p);
@@ -52,9 +62,16 @@ class RendomNevMeshTest : public test::AnimalTest {
     return w.attack_Status && w.game_object().get_component<eng::Animator>()->get_bool("attack");
   }
 
-  PlayerHealthManager* manager = nullptr;
+  // Blows the character has taken: each takes a fixed step off his health.
+  int blows() const {
+    return int(
+        std::lround((100.0f - characterHealth->hit_val) / FPS_Player_Health::kCharacterBlow));
+  }
+
   eng::GameObject* character = nullptr;
   eng::GameObject* fps = nullptr;
+  kit::FirstPersonPlayer* fpsPlayer = nullptr;
+  FPS_Player_Health* characterHealth = nullptr;
   Health_Bar_Decreas* health = nullptr;
 };
 
@@ -74,8 +91,6 @@ TEST_F(RendomNevMeshTest, ASimplePatrolVisitsItsPointsInOrderAndLoops) {
 
 TEST_F(RendomNevMeshTest, InsideItsAreaItChasesAttacksWithHysteresisAndDealsABlowASecond) {
   auto& w = flesh({0, 0, 0}, {{-10, 0, -10}, {10, 0, -10}});
-  std::vector<float> blows;
-  manager->onPlayerHit.subscribe([&](float a) { blows.push_back(a); });
   frames(2);
   ASSERT_EQ(w.player_.get(), character);  // "chrt" at start
   character->transform().set_position({12, 0, 0});
@@ -87,7 +102,7 @@ TEST_F(RendomNevMeshTest, InsideItsAreaItChasesAttacksWithHysteresisAndDealsABlo
   EXPECT_LT(distance_xz(w.transform().position(), {12, 0, 0}), 3.0f);
   EXPECT_FALSE(w.agent->enabled());
   frames(int(2.5 * 60));
-  EXPECT_EQ(blows, (std::vector<float>{10.0f, 10.0f}));
+  EXPECT_EQ(blows(), 2);
 
   // Between Stoping_Distance and one metre beyond, the attack holds; beyond, it chases again.
   const glm::vec3 at = w.transform().position();
@@ -118,7 +133,7 @@ TEST_F(RendomNevMeshTest, InAHitReactionItDoesNotStartAnAttack) {
   character->transform().set_position({2, 0, 0});
   frames(60);
   EXPECT_FALSE(w.attack_Status);
-  EXPECT_EQ(manager->blowsTaken, 0);
+  EXPECT_EQ(blows(), 0);
   health->getHit_ = true;
   frames(2);
   EXPECT_TRUE(w.attack_Status);
@@ -152,11 +167,43 @@ TEST_F(RendomNevMeshTest, NoPointsNoAgentOrNoPlayerDoNotStopTheScene) {
   frames(30);
   EXPECT_TRUE(bare.current_status);
   bare.Character_Player = character;
+  bare.fps_health_for_Simple_Chrt = characterHealth;
   bare.Update_Player_Info("chrt");
   character->transform().set_position({1, 0, 0});
   frames(3 * 60);  // it attacks with nothing to walk or animate
   EXPECT_TRUE(bare.attack_Status);
-  EXPECT_GE(manager->blowsTaken, 2);
+  EXPECT_GE(blows(), 2);
+}
+
+TEST_F(RendomNevMeshTest, ItsBlowLandsOnTheBodyInControlWithoutAHealthManager) {
+  // Two blows in 2.5 s: on foot the walker's own damage each, as the
+  // character the character's fixed step (the two bodies share one health).
+  struct Case {
+    const char* what;
+    bool onFoot;
+    float loss;
+  } const cases[] = {{"as the character", false, 2 * FPS_Player_Health::kCharacterBlow},
+                     {"on foot", true, 2 * 15.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    eng::GameObject* body = c.onFoot ? fps : character;
+    fps->set_active(c.onFoot);
+    character->set_active(!c.onFoot);
+    if (fpsPlayer->movement) fpsPlayer->movement->set_enabled(false);  // no ground to walk on
+    body->transform().set_position({2, 0, 0});
+    auto& w = flesh({0, 0, 0});
+    w.Player_Health_Dec_Val = 15.0f;
+    w.movement = true;
+    frames(1);
+    w.Update_Player_Info(c.onFoot ? "fps" : "chrt");
+    const float before = characterHealth->hit_val;
+    frames(int(2.5 * 60));
+    ASSERT_TRUE(w.attack_Status);
+    EXPECT_FLOAT_EQ(characterHealth->hit_val, before - c.loss);
+    EXPECT_FLOAT_EQ(fpsPlayer->hitPoints, before - c.loss);
+    engine.destroy(w.game_object());
+    frames(1);
+  }
 }
 
 }  // namespace

@@ -54,8 +54,12 @@ class WeaponTest : public EngineTest {
     auto& floor = make("Floor");
     floor.transform().set_position({0, -0.5f, 0});
     floor.add_component<eng::BoxCollider>().set_size({400, 1, 400});
+    // Built as the hunt builds it: the rig's own sprint clips on its weapon
+    // pivot, the camera control linked to the player and the holder.
     rig = kit::build_fps_rig(engine.active_scene());
-    rig.camera->add_component<CameraControl>();
+    auto& view = rig.camera->add_component<CameraControl>();
+    view.playerObj = rig.player;
+    view.weaponObj = rig.weapons;
     rig.player->transform().set_position({0, 0.02f, 0});
     move = rig.player->get_component<kit::FpsMovement>();
     input = rig.player->get_component<kit::FpsInput>();

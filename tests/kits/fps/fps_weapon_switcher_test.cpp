@@ -76,16 +76,19 @@ TEST_F(SwitcherTest, TheScopeButtonWorksOnlyOnTheSniperAndNextWeaponResetsIt) {
   EXPECT_TRUE(overlay.active_self());
   EXPECT_TRUE(rifle.zooms.empty());
 
-  sw.SelectWeapon(3);
+  sw.SelectWeapon(3);  // the switch puts the scope away
   frames(40);
+  EXPECT_FALSE(overlay.active_self());
+  sw.ScopeButton();  // so the first press shows it
+  EXPECT_TRUE(overlay.active_self());
+  EXPECT_TRUE(slider_object.active_self());
   sniper.zooms.clear();
-  sw.ScopeButton();  // the flag starts clear: the first press hides and resets
+  sw.ScopeButton();  // and the second puts it away with its zoom
   EXPECT_FALSE(overlay.active_self());
   EXPECT_FALSE(slider_object.active_self());
   EXPECT_EQ(sniper.zooms, std::vector<int>{0});
   sw.ScopeButton();
   EXPECT_TRUE(overlay.active_self());
-  EXPECT_TRUE(slider_object.active_self());
 
   slider.set_value(2.7f);  // truncated toward zero
   EXPECT_EQ(sniper.zooms.back(), 2);
