@@ -73,6 +73,11 @@ eng::GameObject& bottom_band(eng::GameObject& parent, const std::string& name, f
 // a layout made for 1280 across stays together in the middle of a wider
 // screen.
 eng::GameObject& middle_column(eng::GameObject& parent, const std::string& name, float width);
+// A row of `height` whose shown children (fixed-size boxes) stand side by
+// side `gap` apart, centred in it, again whenever one is shown or hidden:
+// a row of buttons stays centred when the screen leaves one out.
+eng::GameObject& centred_row(eng::GameObject& parent, const std::string& name, glm::vec2 anchor,
+                             glm::vec2 pos, float height, float gap);
 // A box filling its parent, `inset` in from every side.
 eng::GameObject& fill(eng::GameObject& parent, const std::string& name, float inset = 0.0f);
 

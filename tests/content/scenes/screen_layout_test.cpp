@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -236,3 +237,29 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryPhoneAndTablet) {
 }
 
 }  // namespace
+
+// After a loss the results leave "next" out: home and retry stay centred
+// under the words above them.
+TEST_F(ScreenLayout, TheResultsButtonsStayCentredWhicheverTheEndingLeavesOut) {
+  for (std::string_view ending : {PrefsKeys::LevelEndGameOver, std::string_view("complete")}) {
+    SCOPED_TRACE(ending);
+    engine.prefs().set_string(PrefsKeys::LevelEnd, std::string(ending));
+    Open("LevelComplet");
+    UseScreen({2400, 1080});
+    const GameObject* dialogue = engine.find("Dialogue");
+    ASSERT_NE(dialogue, nullptr);
+    float left = 1e9f, right = -1e9f, middle = 0.0f;
+    int buttons = 0;
+    for (const ui::CanvasLayout& layout : ui::layout_canvases(engine, screen))
+      for (const ui::LayoutNode& node : layout.nodes) {
+        const ui::Rect r = node.output_bounds();
+        if (node.object == dialogue) middle = r.center().x;
+        if (test::interactive(*node.object) && Inside(*node.object, dialogue)) {
+          left = std::min(left, r.min.x), right = std::max(right, r.max.x);
+          ++buttons;
+        }
+      }
+    EXPECT_GE(buttons, 2);
+    EXPECT_NEAR((left + right) * 0.5f, middle, 1.0f);
+  }
+}
