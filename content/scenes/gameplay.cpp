@@ -89,6 +89,13 @@ namespace ui = eng::ui;
 
 // --- Interface building blocks, laid out for 1280x720 and scaled ------------
 
+// The minimap's size and place from the top-right corner: under the row of
+// weapon buttons along the top, left of the switch button, above the ammo
+// counter.
+constexpr float kMapSize = 170.0f;
+constexpr glm::vec2 kMapAt{-150.0f, -110.0f};
+const Color kVehicleMarker{0.3f, 0.75f, 1.0f, 1.0f};
+
 GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
   auto& o = s.create(name);
   o.add_component<ui::Canvas>().sort_order = order;
@@ -580,6 +587,9 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   Localize(Label(Box(loading, "Text", {0.5f, 0.5f}, {0, 0}, {400, 60}), "", 36), "loading");
   loading.set_active(false);
   auto& fade = add_fade(Fill(dialogs, "FadeBg"), 1.0f);
+  // A dialog must be answered: the controls under it take no touches.
+  for (GameObject* dialog : {&objective, &tutorial, &pause, &fail})
+    dialog->get_component<ui::RectTransform>()->modal = true;
 
   // HUD: the switch and pause buttons, the quest panel, the clock, the map.
   auto& switchObject = Box(mainCanvas, "SwitchControl", {1.0f, 0.5f}, {-24, 150}, {110, 110});
@@ -604,11 +614,16 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
 
   generalCanvas.set_active(false);  // shown when the objective is accepted
 
-  auto& minimap = kit::Minimap::create(mapCanvas, kit::MinimapCorner::TopRight, 220.0f, 16.0f);
+  // The map at the top right. Its canvas stays up (the kill shot's flight
+  // switches it off and on); the level controller shows the map with the
+  // controls.
+  auto& minimap = kit::Minimap::create(mapCanvas, kit::MinimapCorner::TopRight, kMapSize, 16.0f);
+  minimap.game_object().get_component<ui::RectTransform>()->anchored_position = kMapAt;
   minimap.playerTransform_fps = p.fpsPlayer;
   minimap.playerTransform_Character = p.character;
   minimap.playerTransform = p.character;
-  mapCanvas.set_active(false);
+  minimap.redraw_interval = 4;  // fifteen pictures a second, the markers every frame
+  minimap.game_object().set_active(false);
 
   // The flow's controllers.
   auto& switcher = flow.add_component<CharacterSwitcher>();
@@ -706,7 +721,9 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     idle.volume = 0.2f;
     idle.spatial_blend = 1.0f;
     idle.max_distance = 50.0f;
-    v.add_component<kit::MinimapMarker>();
+    auto& marker = v.add_component<kit::MinimapMarker>();  // the inactive one hides its own
+    marker.color = kVehicleMarker;
+    marker.size = 14.0f;
     safari.playerVehicles.push_back(&v);
   }
 

@@ -149,11 +149,14 @@ bool EventSystem::canvas_point(const CanvasLayout& l, glm::vec2 p, glm::vec2* ou
 
 GameObject* EventSystem::hit_in(const std::vector<CanvasLayout>& layouts, glm::vec2 p) const {
   if (!finite(p)) return nullptr;
+  // Back to front, so a modal panel is met after everything drawn over it:
+  // what the pointer has not hit by then is its.
   auto topmost = [](const CanvasLayout& l, glm::vec2 q) -> GameObject* {
-    for (auto n = l.nodes.rbegin(); n != l.nodes.rend(); ++n)
-      if (n->object->alive() && n->object->active_in_hierarchy() && is_target(*n->object) &&
-          n->hit(q))
-        return n->object;
+    for (auto n = l.nodes.rbegin(); n != l.nodes.rend(); ++n) {
+      if (!n->object->alive() || !n->object->active_in_hierarchy()) continue;
+      if (is_target(*n->object) && n->hit(q)) return n->object;
+      if (n->rect_transform && n->rect_transform->modal) return n->object;
+    }
     return nullptr;
   };
   // Screen canvases lie over everything, the last drawn on top.

@@ -19,6 +19,10 @@
 // and lets go of what it started on, without a click; a slider or a
 // PointerHandler under the finger keeps the drag instead.
 //
+// A shown modal panel (RectTransform::modal) takes every pointer that
+// nothing drawn over it takes, wherever it lands: the widgets under a
+// dialog stay still until it is answered.
+//
 // Screen canvases are hit first, the last drawn on top. Then canvases in
 // the scene, nearest first along the ray through the pointer: a world
 // canvas from its event camera (Canvas::camera) or else the main camera,

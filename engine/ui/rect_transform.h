@@ -20,6 +20,11 @@ class RectTransform : public Component {
   glm::vec2 pivot{0.5f, 0.5f};  // fraction of its own rectangle
   glm::vec2 anchored_position{0.0f};
   glm::vec2 size_delta{100.0f, 100.0f};
+  // A modal panel (a dialog that must be answered): while it is shown, a
+  // pointer anywhere on the screen that meets nothing drawn over it stops
+  // at it, so no widget under it, in its canvas or a canvas drawn below,
+  // takes the press.
+  bool modal = false;
 
   // Width and height inside a parent rectangle of `parent_size`.
   glm::vec2 rect_size(glm::vec2 parent_size) const {

@@ -97,11 +97,17 @@ void GameController::on_destroy() {
 }
 
 void GameController::start() {
-  if (eng::GameObject* crosshair = engine().find("Crosshair(Clone)")) {
-    crosshair->set_active(false);
-    Cross_Hair_Obj = crosshair;
-  }
+  // The crosshair sits in the first-person HUD, which a hunt opens hidden:
+  // a search of the active objects alone never finds it.
+  for (const auto& o : engine().active_scene().objects())
+    if (o->alive() && o->name() == "Crosshair(Clone)") {
+      o->set_active(false);
+      Cross_Hair_Obj = o.get();
+      break;
+    }
+  // The safari controller chose the vehicle when it was created.
   if (SafariController::Instance) Jeep = SafariController::Instance->currentSelectedVehicle;
+  if (mini_map && Jeep && !mini_map->playerTransform_jeep) mini_map->playerTransform_jeep = Jeep;
 }
 
 void GameController::EnableObjectiveOk_Btn(bool interactable) {
@@ -140,7 +146,8 @@ void GameController::showLocalizedObjective(const std::string& key) {
 void GameController::ObjectiveDialogueOk_Button_Click() {
   SetActive(ObjectiveDialogue, false);
   SetAllActive(GeneralCanvas_Objects, true);
-  SwitchControls();
+  // Play begins in first person, whatever was switched before OK.
+  if (!Is_Character_Or_FPs) SwitchControls();
   SetMinimapShown(true);
   SetActive(JeepMini_Map, true);
   FadeAnim();
@@ -231,7 +238,9 @@ void GameController::Refresh() {
   engine().load_scene("GamePlay");
 }
 
-void GameController::loadLevel(std::string sceneName) { engine().load_scene(sceneName); }
+void GameController::loadLevel(std::string sceneName) {
+  engine().load_scene(sceneName);
+}
 
 void GameController::Hide_Or_Display_Controlls() {
   if (Controls_On_Off) {
@@ -249,11 +258,19 @@ void GameController::HideAllControls() {
   if (Character_Objects.size() > 3) SetActive(Character_Objects[3], false);
 }
 
-void GameController::SetEndingText(const ObjectRef& dialog, int childIndex, const std::string& key) {
+bool GameController::BeginFailure() {
+  if (ending_ == Ending::Completed) return false;
+  ending_ = Ending::Failed;
+  return true;
+}
+
+void GameController::SetEndingText(const ObjectRef& dialog, int childIndex,
+                                   const std::string& key) {
   if (auto* label = TextOn(Child(dialog, childIndex))) ShowLocalized(*label, key);
 }
 
 void GameController::LevelFailed() {
+  if (!BeginFailure()) return;
   HideAllControls();
   SetActive(FailDialogue, true);
   SetEndingText(FailDialogue, 2, "mission_failed");
@@ -262,6 +279,7 @@ void GameController::LevelFailed() {
 }
 
 void GameController::LevelFailedWater() {
+  if (!BeginFailure()) return;
   SetActive(MAinCanvas, false);
   SetMinimapShown(false);
   SetActive(FailDialogue, true);
@@ -270,6 +288,7 @@ void GameController::LevelFailedWater() {
 }
 
 void GameController::TimesUp() {
+  if (!BeginFailure()) return;
   SetActive(MAinCanvas, false);
   SetActive(GeneralCanvas, false);
   if (Character_Objects.size() > 3) SetActive(Character_Objects[3], false);
@@ -288,6 +307,7 @@ eng::Routine GameController::FailedRoutine() {
 }
 
 void GameController::Character_Death() {
+  if (!BeginFailure()) return;
   if (CharacterSwitcher::Instance) CharacterSwitcher::Instance->playerDied();
   if (ThirdpersonPlayer_)
     if (auto* animator = ThirdpersonPlayer_->get_component<eng::Animator>())
@@ -301,10 +321,12 @@ void GameController::Character_Death() {
 
 eng::Routine GameController::DeathRoutine() {
   co_await eng::wait_seconds(4.0);
-  LevelFailed();
+  LevelFailed();  // nothing, if the level was won meanwhile
 }
 
 void GameController::LevelCompleted() {
+  if (ending_ != Ending::None) return;
+  ending_ = Ending::Completed;
   Level_End = true;
   // The clock stops with the win: running out in the seven seconds before
   // the results, it would turn a won level into a lost one.
@@ -347,6 +369,8 @@ eng::Routine GameController::HideObjectiveLater() {
 
 void GameController::LevelPositions() {
   int index = -1;
+  // The shared map's levels and their start places.
+  // clang-format off
   switch (engine().prefs().get_int(PrefsKeys::Level)) {
     case 2: case 6: case 11: case 16: index = 0; break;
     case 3: case 10: case 12: case 17: index = 1; break;
@@ -354,6 +378,7 @@ void GameController::LevelPositions() {
     case 8: case 14: case 19: case 20: index = 3; break;
     default: return;
   }
+  // clang-format on
   auto place = [](const ObjectRef& who, const ObjectRef& at) {
     if (!who || !at) return;
     who->transform().set_position(at->transform().position());
@@ -389,10 +414,13 @@ void GameController::hideVehicleDrivingHelp() {
 
 void GameController::showDrivingHelp() {
   auto& prefs = engine().prefs();
-  if (prefs.get_int(PrefsKeys::VehicleDrivedOnce) == 0) prefs.set_int(PrefsKeys::VehicleDrivedOnce, 1);
+  if (prefs.get_int(PrefsKeys::VehicleDrivedOnce) == 0)
+    prefs.set_int(PrefsKeys::VehicleDrivedOnce, 1);
 }
 
-void GeneralDelay::start() { start_routine(Delay()); }
+void GeneralDelay::start() {
+  start_routine(Delay());
+}
 
 eng::Routine GeneralDelay::Delay() {
   co_await eng::wait_seconds(time);

@@ -4,9 +4,13 @@
 // completed), each of which waits, records the ending in the store and loads
 // the results scene "LevelComplet".
 //
-// Endings are not exclusive: each starts its own waiting routine, the first
-// to finish loads the results scene and "LevelEnd" holds the value written
-// last before that load. Every wait is in scaled game time.
+// The first ending holds. A won level stays won: a blow, a failure or the
+// clock in the seconds before the results changes nothing (the hunter who
+// downs the last target and is gored while the results come has still won).
+// A failed or timed-out level is not won by a kill that comes after (a
+// shot still flying when the clock ran out). Failures may follow each
+// other (a death ends in LevelFailed); each writes "GameOver". Every wait
+// is in scaled game time.
 #pragma once
 
 #include <memory>
@@ -130,11 +134,15 @@ class GameController : public eng::Component {
   void SetEndingText(const ObjectRef& dialog, int childIndex, const std::string& key);
   void SetGlobalVolume(float volume);
   void SetMinimapShown(bool shown);
+  // Whether a failure may begin (not after a win); marks the level failed.
+  bool BeginFailure();
 
   eng::Ref<eng::ui::Button> SwitchControl_Btn_Btn;
   bool Controls_On_Off = false;
   std::vector<float> cameraFars;
   bool vehicleDrivingHelpOnceShown = false;
+  enum class Ending { None, Failed, Completed };
+  Ending ending_ = Ending::None;
 };
 
 // Switches an animation controller on after a delay.

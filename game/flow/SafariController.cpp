@@ -18,6 +18,7 @@
 #include "game/flow/QuestManager.h"
 #include "game/flow/Timer.h"
 #include "game/vehicles/CharacterSwitcher.h"
+#include "kits/minimap/minimap.h"
 
 SafariController* SafariController::Instance = nullptr;
 
@@ -32,7 +33,20 @@ const eng::MethodTable* SafariController::methods() const {
   return &table;
 }
 
-void SafariController::awake() { Instance = this; }
+// The level and the vehicle are chosen when the controller is created: the
+// level controller takes the vehicle before its own first frame, which may
+// come before this one's. They are chosen again before the first frame, for
+// a controller whose levels were filled in after it was made.
+void SafariController::awake() {
+  Instance = this;
+  ChooseFromStore();
+}
+
+void SafariController::ChooseFromStore() {
+  if (!playerVehicles.empty()) currentSelectedVehicle = playerVehicles[StoredVehicleIndex()];
+  selectedLevel = StoredLevelIndex();
+  selectedLevelInfo = levelInfo.empty() ? nullptr : &levelInfo[selectedLevel];
+}
 
 void SafariController::on_destroy() {
   if (Instance == this) Instance = nullptr;
@@ -62,9 +76,7 @@ int SafariController::StoredVehicleIndex() const {
 }
 
 void SafariController::start() {
-  if (!playerVehicles.empty()) currentSelectedVehicle = playerVehicles[StoredVehicleIndex()];
-  selectedLevel = StoredLevelIndex();
-  selectedLevelInfo = levelInfo.empty() ? nullptr : &levelInfo[selectedLevel];
+  ChooseFromStore();
   CharacterSwitcher::characterSwitcherEvent.add(this, &SafariController::characterChanged);
 }
 
@@ -99,7 +111,8 @@ void SafariController::initLevel() {
   LevelInfo& level = *selectedLevelInfo;
 
   for (size_t i = 0; i < levelInfo.size(); ++i)
-    if (levelInfo[i].levelObject) levelInfo[i].levelObject->set_active(static_cast<int>(i) == selectedLevel);
+    if (levelInfo[i].levelObject)
+      levelInfo[i].levelObject->set_active(static_cast<int>(i) == selectedLevel);
 
   if (Timer::Instance) Timer::Instance->startTimer(level.timeInMinutes);
 
@@ -110,10 +123,12 @@ void SafariController::initLevel() {
     GameController::Instance->setPlayerTransforms(level.playerTransform->transform());
 
   if (level.levelObject) {
-    if (eng::GameObject* targets = UtilityFunctions::FindChildWithTag(*level.levelObject, animalsToKillTag))
+    if (eng::GameObject* targets =
+            UtilityFunctions::FindChildWithTag(*level.levelObject, animalsToKillTag))
       for (auto* point : targets->get_components_in_children<AnimalSpawnTransformPoint>(true))
         SpawnAt(point->game_object(), getOpponentAnimal(point->animalName));
-    if (eng::GameObject* traffic = UtilityFunctions::FindChildWithTag(*level.levelObject, trafficAnimalsTag))
+    if (eng::GameObject* traffic =
+            UtilityFunctions::FindChildWithTag(*level.levelObject, trafficAnimalsTag))
       for (auto* point : traffic->get_components_in_children<AnimalSpawnTransformPoint>(true))
         SpawnAt(point->game_object(), getRandomOpponent());
   }
@@ -132,6 +147,7 @@ void SafariController::initLevel() {
   }
 
   for (auto& target : level.animalsToKill) target.totalAnimals = target.countOfAnimalsToKill;
+  ShowTargetsOnMap();
 
   if (QuestManager::Instance) QuestManager::Instance->setQuestInCanvas(true);
 }
@@ -147,16 +163,42 @@ bool SafariController::checkForAllTaskCompletion() {
 void SafariController::animalDied(Animal& diedAnimal) {
   if (selectedLevelInfo) {
     auto& targets = selectedLevelInfo->animalsToKill;
-    auto it = std::find_if(targets.begin(), targets.end(),
-                           [&](const AnimalsToKill& t) { return t.animalType == diedAnimal.animalName; });
+    auto it = std::find_if(targets.begin(), targets.end(), [&](const AnimalsToKill& t) {
+      return t.animalType == diedAnimal.animalName;
+    });
     if (it != targets.end()) {
       it->countOfAnimalsToKill -= 1;
       if (QuestManager::Instance) QuestManager::Instance->setQuestInCanvas(false);
       if (it->countOfAnimalsToKill <= 0 && checkForAllTaskCompletion()) GameCompleted();
     }
   }
-  if (auto* body = diedAnimal.game_object().get_component<eng::Rigidbody>()) body->set_is_kinematic(true);
+  ShowTargetsOnMap();
+  if (auto* body = diedAnimal.game_object().get_component<eng::Rigidbody>())
+    body->set_is_kinematic(true);
   engine().destroy(diedAnimal.game_object(), 10.0);
+}
+
+bool SafariController::IsWanted(AnimalName kind) const {
+  if (!selectedLevelInfo) return false;
+  for (const auto& target : selectedLevelInfo->animalsToKill)
+    if (target.animalType == kind && target.countOfAnimalsToKill > 0) return true;
+  return false;
+}
+
+// The map shows the living animals the level still wants, wherever they
+// were spawned (a roaming zebra counts as much as a target one), and
+// nothing else: the herds around them would hide the way to the hunt.
+void SafariController::ShowTargetsOnMap() {
+  for (const auto& o : spawned) {
+    if (!o) continue;
+    auto* marker = o->get_component<kit::MinimapMarker>();
+    auto* animal = o->get_component<Animal>();
+    if (!marker || !animal) continue;
+    if (!animal->death() && IsWanted(animal->animalName))
+      marker->show();
+    else
+      marker->hide();
+  }
 }
 
 void SafariController::GameCompleted() {
@@ -166,7 +208,9 @@ void SafariController::GameCompleted() {
   if (GameController::Instance) GameController::Instance->LevelCompleted();
 }
 
-void SafariController::characterChanged(eng::GameObject* newPlayer) { player = newPlayer; }
+void SafariController::characterChanged(eng::GameObject* newPlayer) {
+  player = newPlayer;
+}
 
 eng::GameObject* SafariController::getOpponentAnimal(AnimalName name) const {
   for (const auto& entry : opponentAnimalsArray)
@@ -201,7 +245,9 @@ const eng::MethodTable* AnimController::methods() const {
   return &table;
 }
 
-void AnimController::awake() { Instance = this; }
+void AnimController::awake() {
+  Instance = this;
+}
 
 void AnimController::on_destroy() {
   if (Instance == this) Instance = nullptr;
@@ -221,7 +267,8 @@ void AnimController::showStartAnimation() {
   for (auto& source : soundToStopWhileAnimation)
     if (source) source->stop();
   if (CameraMovementController::Instance)
-    CameraMovementController::Instance->showCameraAnimation(CameraAnimationStates::START_ANIMATION, true);
+    CameraMovementController::Instance->showCameraAnimation(CameraAnimationStates::START_ANIMATION,
+                                                            true);
   else
     AnimationFinished(CameraAnimationStates::START_ANIMATION);
 }
@@ -237,7 +284,8 @@ void AnimController::AnimationFinished(CameraAnimationStates state) {
 }
 
 void AnimController::SkipCurrentAnimation() {
-  if (CameraMovementController::Instance) CameraMovementController::Instance->skipCurrentAnimation();
+  if (CameraMovementController::Instance)
+    CameraMovementController::Instance->skipCurrentAnimation();
 }
 
 void AnimController::manageObjectsVisibility(bool visible) {

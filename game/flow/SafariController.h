@@ -89,11 +89,18 @@ class SafariController : public eng::Component {
 
  private:
   void initLevel();
+  // The stored level and vehicle: selectedLevel, selectedLevelInfo and
+  // currentSelectedVehicle.
+  void ChooseFromStore();
   void GameCompleted();
   // The stored level, clamped into the list (a hand-edited store).
   int StoredLevelIndex() const;
   int StoredVehicleIndex() const;
   void SpawnAt(eng::GameObject& point, eng::GameObject* animalTemplate);
+  // Whether the level still needs a kill of this kind.
+  bool IsWanted(AnimalName kind) const;
+  // Markers on the minimap for the spawned animals still wanted, none for the rest.
+  void ShowTargetsOnMap();
 
   std::vector<eng::Ref<eng::GameObject>> spawned;
   // The level has been completed: a kill beyond its targets (a second kill

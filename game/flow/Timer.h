@@ -2,9 +2,9 @@
 // records a time-out and ends the level through the GameController.
 //
 // The first frame after startTimer(m) already shows m - 1 : 59, and the
-// time-out comes 60 * m - 1 seconds after the start, whatever the frame
-// rate. A level of 0 minutes
-// never times out (the display goes below zero), nor does a fractional one.
+// time-out comes on the first frame that ends 60 * m - 1 seconds or more
+// after the start, whatever the frame rate. A level of 0 minutes never
+// times out (the display goes below zero), nor does a fractional one.
 #pragma once
 
 #include "engine/core/component.h"
@@ -38,6 +38,13 @@ class Timer : public eng::Component {
  private:
   float minutes = 0.0f;
   float seconds = 0.0f;
-  float miliseconds = 0.0f;
+  float miliseconds = 0.0f;  // hundredths left of the current second
   bool timeRunning = false;
+
+  void Tick();
+  // Frame times are floats: a whole second summed from them may fall a
+  // hair short of 1.
+  static constexpr double kSlack = 1e-4;
+  double elapsed_ = 0.0;  // game time since startTimer
+  long long ticks_ = 0;   // seconds stepped down since startTimer
 };

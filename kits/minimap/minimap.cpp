@@ -11,6 +11,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 
 namespace kit {
@@ -77,12 +78,21 @@ std::shared_ptr<eng::Texture> arrow_texture() {
 // --- Minimap -----------------------------------------------------------------
 
 Minimap::Minimap(const Minimap& o)
-    : Component(o), playerTransform(o.playerTransform), playerTransform_fps(o.playerTransform_fps),
+    : Component(o),
+      playerTransform(o.playerTransform),
+      playerTransform_fps(o.playerTransform_fps),
       playerTransform_Character(o.playerTransform_Character),
-      playerTransform_jeep(o.playerTransform_jeep), player_up(o.player_up),
-      view_radius(o.view_radius), shape(o.shape), clamp_markers_to_rim(o.clamp_markers_to_rim),
-      texture_size(o.texture_size), culling_mask(o.culling_mask), frame_color(o.frame_color),
-      arrow_color(o.arrow_color), arrow_size(o.arrow_size) {}
+      playerTransform_jeep(o.playerTransform_jeep),
+      player_up(o.player_up),
+      view_radius(o.view_radius),
+      shape(o.shape),
+      clamp_markers_to_rim(o.clamp_markers_to_rim),
+      texture_size(o.texture_size),
+      culling_mask(o.culling_mask),
+      frame_color(o.frame_color),
+      arrow_color(o.arrow_color),
+      arrow_size(o.arrow_size),
+      redraw_interval(o.redraw_interval) {}
 
 Minimap& Minimap::create(eng::GameObject& canvas, MinimapCorner corner, float size, float margin) {
   if (!(size > 0.0f) || !std::isfinite(size)) size = 220.0f;
@@ -113,7 +123,9 @@ bool Minimap::UpdatePlayer_Transform(std::string which) {
   return changed;
 }
 
-eng::Camera* Minimap::map_camera() const { return camera_.get(); }
+eng::Camera* Minimap::map_camera() const {
+  return camera_.get();
+}
 
 void Minimap::set_camera_height(float metres) {
   if (!std::isfinite(metres) || metres < 1.0f) {
@@ -148,8 +160,8 @@ void Minimap::build() {
   texture_->repeat = false;
   auto* image = o.get_component<eng::ui::Image>();
   if (!image) image = &o.add_component<eng::ui::Image>();
-  image->sprite = std::make_shared<eng::ui::Sprite>(
-      eng::ui::Sprite{sprite_name_, texture_size, texture_size});
+  image->sprite =
+      std::make_shared<eng::ui::Sprite>(eng::ui::Sprite{sprite_name_, texture_size, texture_size});
   image->raycast_target = false;
 
   // Children: markers under the frame, the arrow on top.
@@ -162,8 +174,8 @@ void Minimap::build() {
   frame_rt.anchor_max = {1, 1};
   auto* frame_image = frame.get_component<eng::ui::Image>();
   if (!frame_image) frame_image = &frame.add_component<eng::ui::Image>();
-  frame_image->sprite =
-      std::make_shared<eng::ui::Sprite>(eng::ui::Sprite{kFrameSprite, kFrameTexture, kFrameTexture});
+  frame_image->sprite = std::make_shared<eng::ui::Sprite>(
+      eng::ui::Sprite{kFrameSprite, kFrameTexture, kFrameTexture});
   frame_image->color = frame_color;
   frame_image->raycast_target = false;
   frame.set_active(shape == MinimapShape::Round);
@@ -172,8 +184,8 @@ void Minimap::build() {
   centred_rect(arrow, glm::vec2(finite_or(arrow_size, 18.0f)));
   auto* arrow_image = arrow.get_component<eng::ui::Image>();
   if (!arrow_image) arrow_image = &arrow.add_component<eng::ui::Image>();
-  arrow_image->sprite =
-      std::make_shared<eng::ui::Sprite>(eng::ui::Sprite{kArrowSprite, kArrowTexture, kArrowTexture});
+  arrow_image->sprite = std::make_shared<eng::ui::Sprite>(
+      eng::ui::Sprite{kArrowSprite, kArrowTexture, kArrowTexture});
   arrow_image->color = arrow_color;
   arrow_image->raycast_target = false;
   arrow_ = &arrow;
@@ -210,6 +222,7 @@ void Minimap::register_textures() {
 }
 
 void Minimap::on_enable() {
+  frames_shown_ = 0;
   if (camera_) camera_->set_enabled(true);
 }
 
@@ -231,6 +244,23 @@ void Minimap::on_destroy() {
 void Minimap::late_update() {
   if (!textures_registered_) register_textures();
   refresh();
+  // The frame's pictures are drawn after this: the camera is on for the
+  // frames that redraw a map on screen (a canvas switched off hides it, as
+  // the kill shot's flight does).
+  if (!on_screen()) {
+    frames_shown_ = 0;
+    if (camera_) camera_->set_enabled(false);
+    return;
+  }
+  if (camera_) camera_->set_enabled(redraw_interval <= 1 || frames_shown_ % redraw_interval == 0);
+  ++frames_shown_;
+}
+
+bool Minimap::on_screen() const {
+  for (eng::GameObject* o = &game_object(); o; o = o->parent())
+    if (auto* canvas = o->get_component<eng::ui::Canvas>(); canvas && !canvas->enabled())
+      return false;
+  return true;
 }
 
 void Minimap::follow() {
@@ -328,15 +358,18 @@ void Minimap::place(MinimapMarker& m) {
   image->set_enabled(!outside || clamp_markers_to_rim);
   m.map_position_ = p;
   rt->anchored_position = p;
-  if (m.rotate_with_object)
-    rt->set_rotation_z(-(m.transform().euler_angles().y - map_yaw_));
+  if (m.rotate_with_object) rt->set_rotation_z(-(m.transform().euler_angles().y - map_yaw_));
 }
 
 // --- MinimapMarker -----------------------------------------------------------
 
 MinimapMarker::MinimapMarker(const MinimapMarker& o)
-    : Component(o), color(o.color), icon(o.icon), size(o.size),
-      rotate_with_object(o.rotate_with_object), shown_(o.shown_) {
+    : Component(o),
+      color(o.color),
+      icon(o.icon),
+      size(o.size),
+      rotate_with_object(o.rotate_with_object),
+      shown_(o.shown_) {
   // An image the minimap made belongs to the original; a copy gets its own.
   if (!o.owns_image_) markerImage = o.markerImage;
 }

@@ -18,7 +18,9 @@
 //
 // The map is north-up (+Z up the map, +X to the right) or turns with the
 // player (player_up). The camera's height is a setting of its own, kept
-// under "MinimapCameraHeight". Hiding the minimap's object stops its camera.
+// under "MinimapCameraHeight". Hiding the minimap's object, or switching off
+// a canvas it is in, stops its camera; redraw_interval spaces out its
+// pictures.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -62,15 +64,21 @@ class Minimap : public eng::Component {
   bool UpdatePlayer_Transform(std::string which);
 
   // --- Settings ------------------------------------------------------------
-  bool player_up = false;           // false: north-up
-  float view_radius = 60.0f;        // metres from the middle to the rim
+  bool player_up = false;     // false: north-up
+  float view_radius = 60.0f;  // metres from the middle to the rim
   MinimapShape shape = MinimapShape::Round;
   bool clamp_markers_to_rim = true;  // else markers beyond the rim hide
-  int texture_size = 256;           // pixels of the camera's picture
+  int texture_size = 256;            // pixels of the camera's picture
   uint32_t culling_mask = 0xffffffffu;
   eng::Color frame_color{0.08f, 0.08f, 0.08f, 1.0f};
   eng::Color arrow_color{1.0f, 0.85f, 0.2f, 1.0f};
-  float arrow_size = 18.0f;         // canvas units
+  float arrow_size = 18.0f;  // canvas units
+  // The camera redraws the map's picture on one frame in this many (the
+  // first frame it is shown, then every n-th); the markers and the arrow
+  // move every frame. The ground under a walking hunter hardly moves in a
+  // tenth of a second, and a second scene pass every frame costs a slow
+  // GPU a third of its frame.
+  int redraw_interval = 1;
 
   // Stored in the preference store; non-finite or below 1 m is refused.
   float camera_height() const { return height_; }
@@ -114,6 +122,8 @@ class Minimap : public eng::Component {
   void follow();
   void register_textures();
   void place(MinimapMarker& marker);
+  // No canvas it sits in is switched off.
+  bool on_screen() const;
 
   float height_ = kDefaultHeight;
   std::string sprite_name_;
@@ -126,6 +136,7 @@ class Minimap : public eng::Component {
   glm::vec3 centre_{0.0f};
   float map_yaw_ = 0.0f;
   bool textures_registered_ = false;
+  long long frames_shown_ = 0;  // since it was last shown
 };
 
 // Shows its object on the minimap as a small image. show() / hide() switch

@@ -293,3 +293,45 @@ TEST_F(EventSystemTest, TargetDestroyedWhileHeld) {
 }
 
 }  // namespace
+
+namespace {
+
+// A dialog over a button in the same canvas and a button on a canvas drawn
+// below: while the modal dialog is up, presses beside it and on it reach
+// neither, its own button still clicks, and once it is hidden both work.
+TEST_F(EventSystemTest, AModalPanelKeepsThePointerFromEverythingUnderIt) {
+  auto& below = make("Below").add_component<eng::ui::Canvas>();
+  below.sort_order = -1;
+  int lower = 0, beside = 0, ok = 0;
+  button("Lower", {1000, 500}, {120, 80}, &lower)
+      .game_object()
+      .set_parent(&below.game_object(), false);
+  button("Beside", {40, 40}, {120, 80}, &beside);
+  auto& dialog = box("Dialog", {400, 200}, {480, 320});
+  dialog.get_component<eng::ui::RectTransform>()->modal = true;  // no image of its own
+  box("Ok", {180, 20}, {120, 60}, &dialog)
+      .add_component<eng::ui::Button>()
+      .on_click.subscribe([&ok] { ++ok; });
+
+  auto tap = [&](glm::vec2 at) {
+    input().touch_down(1, at);
+    frames();
+    input().touch_up(1);
+    frames(2);
+  };
+  EXPECT_EQ(events.raycast({1020, 520}), &dialog);  // beside the dialog, over a lower button
+  tap({1020, 520});
+  tap({60, 60});
+  tap({500, 400});  // on the dialog's bare panel
+  EXPECT_EQ(lower + beside, 0);
+  tap({600, 240});
+  EXPECT_EQ(ok, 1);
+
+  dialog.set_active(false);
+  tap({1020, 520});
+  tap({60, 60});
+  EXPECT_EQ(lower, 1);
+  EXPECT_EQ(beside, 1);
+}
+
+}  // namespace

@@ -102,7 +102,8 @@ struct MiniGamePlay {
     zebra.add_component<Animal>().animalName = AnimalName::Zebra;
 
     safari = &flow.add_component<SafariController>();
-    safari->opponentAnimalsArray = {{AnimalName::Gazelle, gazelleTemplate}, {AnimalName::Zebra, &zebra}};
+    safari->opponentAnimalsArray = {{AnimalName::Gazelle, gazelleTemplate},
+                                    {AnimalName::Zebra, &zebra}};
     for (int n = 1; n <= 2; ++n) {
       LevelInfo level;
       level.timeInMinutes = 2.0f;
@@ -157,7 +158,8 @@ std::string TextOf(GameObject* o) {
 class LevelFlow : public test::EngineTest {
  protected:
   LevelFlow() {
-    engine.register_scene("GamePlay", [this](eng::Scene& s) { level = std::make_unique<MiniGamePlay>(s); });
+    engine.register_scene("GamePlay",
+                          [this](eng::Scene& s) { level = std::make_unique<MiniGamePlay>(s); });
     engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
     engine.register_scene("Home", [](eng::Scene& s) { s.create("HomeScreen"); });
     engine.prefs().set_int(PrefsKeys::Level, 1);
@@ -229,12 +231,27 @@ TEST_F(LevelFlow, ADeathShowsTheFailDialogOnlyAfterFourSeconds) {
   EXPECT_EQ(TextOf(level->fail->child(2)), "mission_failed");
 }
 
-TEST_F(LevelFlow, AFailureAfterACompletionLoadsFirstAndTheLastWriteWins) {
+// The first ending holds: a failure does not undo a win, and a kill that
+// comes after a failure (a shot still flying as the clock ran out) does
+// not turn it into one.
+TEST_F(LevelFlow, TheFirstEndingHolds) {
   Accept();
   level->game->LevelCompleted();
   play(1.0);
-  level->game->LevelFailed();  // its 2 s end before the completion's 7 s
+  level->game->LevelFailed();
   play(2.1);
+  EXPECT_EQ(scene(), "GamePlay");
+  play(4.0);
+  EXPECT_EQ(scene(), "LevelComplet");
+  EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "complete");
+
+  engine.load_scene_now("GamePlay");
+  frames(2);
+  Accept();
+  level->game->TimesUp();
+  play(1.0);
+  level->game->LevelCompleted();
+  play(1.1);
   EXPECT_EQ(scene(), "LevelComplet");
   EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "GameOver");
 }
@@ -276,13 +293,18 @@ TEST_F(LevelFlow, TheTimerShowsMinutesAndSecondsAndTimesOutOneSecondEarly) {
   EXPECT_EQ(scene(), "LevelComplet");
 }
 
-TEST_F(LevelFlow, TheTimeOutDoesNotDriftWithTheFrameRate) {
+// The time-out comes on the first frame that ends at or past 60 m - 1 s:
+// never before it, and less than a frame after it.
+TEST_F(LevelFlow, TheTimeOutComesWithinAFrameAtAnyFrameRate) {
   level->timer->game_contr = nullptr;  // the clock alone, no ending
-  for (double dt : {1.0 / 144.0, 1.0 / 30.0, 0.1}) {
+  for (double fps : {10.0, 24.0, 30.0, 50.0, 60.0, 90.0, 120.0, 144.0}) {
+    const double dt = 1.0 / fps;
     level->timer->startTimer(3.0f);
     double start = engine.time().time();
     while (level->timer->running() && engine.time().time() - start < 200.0) frames(1, dt);
-    EXPECT_NEAR(engine.time().time() - start, 179.0, 2 * dt + 1e-3) << "frame " << dt;  // float steps
+    const double late = engine.time().time() - start - 179.0;
+    EXPECT_GE(late, -1e-3) << fps << " fps";
+    EXPECT_LT(late, dt * 0.999) << fps << " fps";
   }
 }
 
@@ -312,7 +334,8 @@ TEST_F(LevelFlow, KillsCountPerKindOnTheQuestPanel) {
   EXPECT_EQ(TextOf(gazelleRow->child(0)), "1");
   spawned[1]->get_component<Animal>()->Die();
   EXPECT_EQ(TextOf(gazelleRow->child(0)), "2");
-  EXPECT_FALSE(GameController::Level_End && engine.prefs().get_string(PrefsKeys::LevelEnd) == "complete");
+  EXPECT_FALSE(GameController::Level_End &&
+               engine.prefs().get_string(PrefsKeys::LevelEnd) == "complete");
   EXPECT_FALSE(level->safari->checkForAllTaskCompletion());  // the zebra is still wanted
   play(10.1);
   EXPECT_FALSE(spawned[0]);  // dead bodies go after 10 s
@@ -371,7 +394,8 @@ TEST_F(LevelFlow, RetryReloadsTheSameLevel) {
 
 TEST_F(LevelFlow, SwitchingControlsMovesTheOtherBodyAndTellsTheListeners) {
   std::vector<std::string> heard;
-  auto id = GameController::Player_Updated_Info.subscribe([&](const std::string& s) { heard.push_back(s); });
+  auto id = GameController::Player_Updated_Info.subscribe(
+      [&](const std::string& s) { heard.push_back(s); });
   level->character->transform().set_position({3.0f, 0.0f, 4.0f});
   level->game->SwitchControls();  // to first person
   EXPECT_TRUE(level->fps->active_self());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/render/camera.h"
@@ -56,8 +58,8 @@ TEST_F(MinimapTest, SwitchesBetweenTheRigsByTheGamesNames) {
     eng::GameObject* want;
   };
   const Case cases[] = {
-      {"fps", fps},  {"chrt", chrt}, {"jeep", jeep},
-      {"car", jeep},  // unknown: keeps the current one
+      {"fps", fps},   {"chrt", chrt},
+      {"jeep", jeep}, {"car", jeep},  // unknown: keeps the current one
       {"", jeep},     {"FPS", jeep},  // names are exact
       {"fps", fps},
   };
@@ -109,6 +111,29 @@ TEST_F(MinimapTest, BuildsAnOrthographicCameraIntoARenderTextureShownByTheImage)
   EXPECT_FALSE(held);
 }
 
+// Every third frame draws the picture, starting with the first one shown
+// (again after the map or its canvas was hidden); the markers follow every
+// frame.
+TEST_F(MinimapTest, ThePictureIsRedrawnEveryFewFramesAndTheMarkersEveryFrame) {
+  kit::Minimap& map = make_map();
+  map.redraw_interval = 3;
+  kit::MinimapMarker& deer = marker("Deer", {10, 0, 30});
+  std::string drawn;
+  auto* screen = canvas.get_component<eng::ui::Canvas>();
+  for (int i = 0; i < 11; ++i) {
+    if (i == 5) {  // hidden and shown again: drawn at once
+      map.game_object().set_active(false);
+      map.game_object().set_active(true);
+    }
+    screen->set_enabled(i != 7 && i != 8);  // its canvas off: nothing drawn
+    deer.transform().set_position({10, 0, 30.0f + static_cast<float>(i)});
+    frames(1);
+    drawn += map.map_camera()->enabled() ? 'x' : '.';
+    EXPECT_FLOAT_EQ(anchored(deer).y, (10.0f + static_cast<float>(i)) * kUnits) << i;
+  }
+  EXPECT_EQ(drawn, "x..x.x...x.");
+}
+
 TEST_F(MinimapTest, CameraHeightIsAStoredSetting) {
   engine.prefs().set_float(kit::Minimap::kHeightKey, 80.0f);
   kit::Minimap& map = make_map();
@@ -139,8 +164,8 @@ TEST_F(MinimapTest, MarkersSitAtTheProjectedOffsetNorthUpOrPlayerUp) {
     glm::vec2 heading;  // on a player-up map (the player faces east)
   };
   const Case cases[] = {
-      {{30, 0, 0}, {30, 0}, {0, 30}},       // east: ahead
-      {{0, 5, 30}, {0, 30}, {-30, 0}},      // north (height does not count): to the left
+      {{30, 0, 0}, {30, 0}, {0, 30}},   // east: ahead
+      {{0, 5, 30}, {0, 30}, {-30, 0}},  // north (height does not count): to the left
       {{-12, 0, -20}, {-12, -20}, {20, -12}},
   };
   std::vector<kit::MinimapMarker*> markers;
