@@ -64,6 +64,7 @@
 #include "game/flow/Timer.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/LocalizedText.h"
+#include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
@@ -574,6 +575,9 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& generalCanvas = MakeCanvas(scene, "GeneralCanvas", 1);
   auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
   auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
+  // Fits every canvas of the hunt to the screen's shape as the scene wakes
+  // (all of them built by then), wherever the hunt is built.
+  scene.create("ScreenResolutionHandler").add_component<ScreenResolutionHandler>();
 
   Players p = BuildPlayers(scene, mainCanvas, dialogs, options.weapons_file);
 
