@@ -186,6 +186,28 @@ void BM_HuntFrame_NoShot(benchmark::State& state) {
 }
 BENCHMARK(BM_HuntFrame_NoShot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// The hunt between shots with the rifle's lamp on: the spot light and the
+// glow lighting what they reach, the beam's haze drawn over the view.
+void BM_HuntFrame_Flashlight(benchmark::State& state) {
+  auto window = open_window(state);
+  if (!window) return;
+  Hunt hunt(*window);
+  if (!hunt.error.empty()) return state.SkipWithError(hunt.error.c_str());
+  hunt.engine.input().script().tap(eng::Key::F);
+  hunt.engine.run_frames(240, kFrame);
+  if (!hunt.gun->lightOn) return state.SkipWithError("the lamp did not come on");
+  double cpu = 0.0;
+  int smoke = 0;
+  for (auto _ : state) {
+    const double c0 = process_cpu();
+    hunt.frame();
+    cpu += process_cpu() - c0;
+    smoke += smoke_particles(hunt.engine);
+  }
+  report(state, hunt, cpu, smoke);
+}
+BENCHMARK(BM_HuntFrame_Flashlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 // The frame 0.3 s after a sniper shot: a fresh shot for every measured frame
 // (the rifle's rate allows one every 1.25 s), with the frames in between not
 // timed.

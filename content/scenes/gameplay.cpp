@@ -37,9 +37,12 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
+#include "engine/render/shapes.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -68,6 +71,7 @@
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
+#include "game/weapons/WeaponBehavior.h"
 #include "kits/animal/animal_navigator.h"
 #include "kits/fps/fps_body.h"
 #include "kits/fps/fps_crosshair.h"
@@ -75,6 +79,8 @@
 #include "kits/fps/fps_movement.h"
 #include "kits/fps/fps_rig.h"
 #include "kits/fps/fps_weapon_switcher.h"
+#include "kits/fps/pooled_objects.h"
+#include "kits/fps/tarn_object_pool.h"
 #include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/player_input.h"
@@ -324,6 +330,58 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   return hud;
 }
 
+// A lamp under the barrel of a weapon that carries one (`useLight`): the
+// beam (a spot light along the barrel), a faint glow round the hunter (a
+// point light) and the beam's haze in the air (a cone), all off until the
+// flashlight key. The haze is left out of the weapon's shading: it is light,
+// not a surface in the shadow.
+void AddFlashlight(WeaponBehavior& w) {
+  if (!w.useLight || !w.weaponMesh) return;
+  eng::Scene& s = w.game_object().scene();
+  GameObject& model = *w.weaponMesh;
+  glm::vec3 lo{-0.02f, -0.04f, 0.0f}, hi{0.02f, 0.04f, 0.4f};
+  if (auto* r = model.get_component<eng::MeshRenderer>(); r && r->mesh)
+    lo = r->mesh->bounds_min(), hi = r->mesh->bounds_max();
+  auto& base = s.create("Flashlight", &model);
+  base.transform().set_local_position(
+      {0.0f, lo.y + 0.2f * (hi.y - lo.y), hi.z - 0.3f * (hi.z - lo.z)});
+  auto& lamp = s.create("Lamp", &base);
+  lamp.transform().set_local_euler_angles({90.0f, 0.0f, 0.0f});  // along the barrel
+  lamp.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(eng::shapes::cylinder(0.016f, 0.09f, 10)),
+      eng::Material::create("Lamp", Color{0.12f, 0.12f, 0.13f, 1.0f}));
+  auto& beam = s.create("Beam", &base);
+  auto& spot = beam.add_component<eng::Light>(eng::LightType::Spot);
+  spot.color = Color{1.0f, 0.95f, 0.82f, 1.0f};
+  spot.intensity = 2.5f;
+  spot.range = 45.0f;
+  spot.spot_angle = 36.0f;
+  auto& glow = s.create("Glow", &base);
+  auto& point = glow.add_component<eng::Light>(eng::LightType::Point);
+  point.color = spot.color;
+  point.intensity = 0.6f;
+  point.range = 3.5f;
+  // The haze: a cone with its tip at the lamp, opening along the barrel.
+  constexpr float kHazeLength = 5.0f;
+  auto& haze = s.create("Haze", &base);
+  haze.transform().set_local_position({0.0f, 0.0f, kHazeLength});
+  haze.transform().set_local_euler_angles({-90.0f, 0.0f, 0.0f});
+  auto haze_material = eng::Material::create("FlashlightHaze", Color{0.07f, 0.065f, 0.055f, 1.0f},
+                                             eng::Shading::Additive);
+  haze_material->double_sided = true;
+  auto& cone = haze.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(eng::shapes::cone(1.1f, kHazeLength, 20)), haze_material);
+  w.lightBaseObj = &base;
+  w.spot = &spot;
+  w.point = &point;
+  w.lightConeMesh = &cone;
+  w.ignoreMeshShading = &cone;
+  w.lightOn = false;
+  spot.set_enabled(false);
+  point.set_enabled(false);
+  cone.set_enabled(false);
+}
+
 Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dialogs,
                      const std::filesystem::path& weapons_file) {
   Players p;
@@ -358,7 +416,30 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   // the controls.
   auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
   for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
-  weapons::arm_rig(rig, table, &controlsCanvas);
+  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas);
+  auto& switcher = *rig.weapons->get_component<kit::FpsWeaponSwitcher>();
+  for (WeaponBehavior* w : armed.weapons) {
+    // The weapon button goes while a reload runs.
+    if (input.touch->next_weapon) w->SwitchWeapn_Btn = &input.touch->next_weapon->game_object();
+    AddFlashlight(*w);
+    // G throws this one off-hand, whatever is in the hands.
+    if (armed.grenade_pool != 0 && w->projectilePoolIndex == armed.grenade_pool)
+      switcher.grenadeWeapon = w->weaponNumber;
+  }
+  // What a grenade throws up where it goes off. Their own seeds: a new
+  // system must not take a draw from the game's random source, or every
+  // hunt would play out differently.
+  if (auto* pool = rig.pool ? rig.pool->get_component<kit::TarnObjectPool>() : nullptr;
+      pool && armed.grenade_pool > 0)
+    if (auto* grenade = pool->objRegistry[static_cast<size_t>(armed.grenade_pool)]
+                            .prefab->get_component<kit::GrenadeObject>()) {
+      auto& blast = s.create("Grenade Blast");
+      grenade->blastDust = &eng::add_particles(blast, eng::ParticlePreset::Dust);
+      grenade->blastDust->seed = 0xb1a57;
+      grenade->blastSmoke =
+          &eng::add_particles(s.create("Grenade Smoke", &blast), eng::ParticlePreset::Smoke);
+      grenade->blastSmoke->seed = 0x5e0c;
+    }
   // The arms and the third-person body.
   auto held = eng::Material::create("Held", Color::white);
   auto& arms = s.create("Arms", rig.weapons);
@@ -380,8 +461,9 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   p.painFlash = &BuildPainFlash(dialogs, *rig.fps);
   p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
   rig.player->add_component<Damageable>();  // where the animals' strikes land
-  for (const auto& o : s.objects())  // the weapons' shading looks for the sun
-    if (o->name() == "Sun") rig.weapons->get_component<kit::FpsWeaponSwitcher>()->sunLightObj = o.get();
+  // The weapons' shading looks for the sun.
+  for (const auto& o : s.objects())
+    if (o->name() == "Sun") switcher.sunLightObj = o.get();
   p.fpsMain->set_active(false);  // a hunt opens on the character
   p.fpsHud->set_active(false);
   p.weaponButtons->set_active(false);

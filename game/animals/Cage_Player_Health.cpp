@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
+#include "game/flow/GameController.h"
 #include "kits/player/first_person_player.h"
 
 void Cage_Player_Health::start() {
@@ -21,6 +22,7 @@ void Cage_Player_Health::on_trigger_enter(eng::Collider& other) {
     eng::log::warn("Cage_Player_Health: a blow of {} refused", Player_Health_Dec_Val);
     return;
   }
+  if (GameController::HuntWon()) return;
   if (player_) player_->ApplyDamage(Player_Health_Dec_Val, &transform(), true);
   if (_audio) _audio->play();
 }

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "game/animals/FPS_Player_Health.h"
 #include "game/animals/PlayerAnimTag.h"
+#include "game/flow/GameController.h"
 #include "kits/player/first_person_player.h"
 
 PlayerHealthManager* PlayerHealthManager::Instance = nullptr;
@@ -78,6 +79,7 @@ void PlayerHealthManager::Land_Blow(float amount, eng::Transform* attacker) {
     eng::log::warn("PlayerHealthManager: a blow of {} refused", amount);
     return;
   }
+  if (GameController::HuntWon()) return;
   FindBodies();
   kit::FirstPersonPlayer* fps = nullptr;
   if (Fps_Player && Fps_Player->active_in_hierarchy()) {

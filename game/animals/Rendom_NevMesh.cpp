@@ -144,6 +144,10 @@ void Rendom_NevMesh::Attack() {
 eng::Routine Rendom_NevMesh::Blow() {
   Bool_For_Courotine = false;
   co_await eng::wait_seconds(1.0);
+  if (GameController::HuntWon()) {
+    Bool_For_Courotine = true;
+    co_return;
+  }
   // The form the player is in when the blow lands takes it.
   if (Fps_Player && Fps_Player->active_in_hierarchy()) {
     if (auto* fps = Fps_Player->get_component<kit::FirstPersonPlayer>())

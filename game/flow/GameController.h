@@ -94,6 +94,11 @@ class GameController : public eng::Component {
   void Character_Death();
   void TimesUp();
   void LevelCompleted();
+  // True once the level is won: the hunt is over and no blow lands any more
+  // (the results come a few seconds later).
+  bool LevelWon() const { return ending_ == Ending::Completed; }
+  // The same for the scene's level controller, false when there is none.
+  static bool HuntWon() { return Instance && Instance->LevelWon(); }
   void showObjective(std::string text);
   // showObjective with the text of `key`, kept in the player's language.
   void showLocalizedObjective(const std::string& key);

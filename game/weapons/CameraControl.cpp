@@ -34,6 +34,7 @@ struct RegisterAnimatedAmounts {
 
 constexpr float kPressTime = 0.2f;      // camera button: a press shorter than this toggles
 constexpr float kNoSmoothTime = 0.75f;  // after a forced move
+constexpr double kRecentreTime = 0.1;   // after a world re-centre, x the time scale
 
 float finite_or(float v, float fallback) {
   return std::isfinite(v) ? v : fallback;
@@ -68,6 +69,10 @@ CameraControl::CameraControl(const CameraControl& o)
       tpModeSwitchZoomDist(o.tpModeSwitchZoomDist),
       landTime(o.landTime),
       landAmt(o.landAmt) {}
+
+void CameraControl::WorldRecentred() {
+  if (eng::Engine* e = engine_if_running()) worldRecentreTime = e->time().time();
+}
 
 float CameraControl::ClampAngle(float angle, float min, float max) {
   if (!std::isfinite(angle)) angle = 0.0f;
@@ -146,10 +151,13 @@ void CameraControl::update() {
   if (!playerObj || !parent_) return;
   if (input_) input_->refresh();
 
-  // A teleport of the player counts as a forced move.
+  // A teleport of the player counts as a forced move, unless it is the
+  // world's re-centre carrying him along: the view has nothing to catch up.
   if (movement_ && movement_->teleportTime > last_teleport_) {
     last_teleport_ = movement_->teleportTime;
-    movingTime = static_cast<float>(movement_->teleportTime);
+    const double after_recentre = last_teleport_ - worldRecentreTime;
+    if (!(after_recentre >= 0.0 && after_recentre <= kRecentreTime * scale))
+      movingTime = static_cast<float>(movement_->teleportTime);
   }
 
   camera_button(now);
@@ -164,7 +172,14 @@ void CameraControl::update() {
   targetPos = player.position() + player.up() * eye;
   if (!thirdPersonActive && movement_) targetPos += player.right() * movement_->leanPos;
   float since_move = static_cast<float>(now) - movingTime;
-  if (since_move < kNoSmoothTime) {
+  const double since_recentre = now - worldRecentreTime;
+  const bool recentred = since_recentre >= 0.0 && since_recentre <= kRecentreTime * scale;
+  if (recentred) {
+    // The world and the player moved together: the view keeps its place
+    // on him (and its smoothing) instead of sweeping across the jump.
+    tempLerpPos = targetPos;
+    damp_velocity_ = glm::vec3(0.0f);
+  } else if (since_move < kNoSmoothTime) {
     lerpSpeedAmt = 0.0f;
   } else {
     bool removes_root = player_ && player_->removePrefabRoot;
@@ -173,11 +188,13 @@ void CameraControl::update() {
     float want = normal_place ? camSmoothSpeed : 0.01f;
     lerpSpeedAmt = eng::move_towards(lerpSpeedAmt, want, dt);
   }
-  if (lerpSpeedAmt <= 0.0f) {
-    tempLerpPos = targetPos;
-    damp_velocity_ = glm::vec3(0.0f);
-  } else {
-    tempLerpPos = eng::smooth_damp(tempLerpPos, targetPos, damp_velocity_, lerpSpeedAmt, sdt);
+  if (!recentred) {
+    if (lerpSpeedAmt <= 0.0f) {
+      tempLerpPos = targetPos;
+      damp_velocity_ = glm::vec3(0.0f);
+    } else {
+      tempLerpPos = eng::smooth_damp(tempLerpPos, targetPos, damp_velocity_, lerpSpeedAmt, sdt);
+    }
   }
 
   if (!thirdPersonActive)

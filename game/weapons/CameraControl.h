@@ -11,7 +11,8 @@
 //
 // Sits on the "Main Camera" of kit::build_fps_rig(); the weapons read
 // `thirdPersonActive`, `rotating`, `zoomDistance`, `playerObj` and
-// `weaponObj`. Whatever moves the player abruptly stamps `movingTime`.
+// `weaponObj`. Whatever moves the player abruptly stamps `movingTime`;
+// whatever moves the world with him stamps `worldRecentreTime`.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -55,6 +56,12 @@ class CameraControl : public eng::Component {
   float camSmoothSpeed = 0.075f;
   float lerpSpeedAmt = 0.0f;
   float movingTime = 0.0f;  // last forced move: no smoothing, no dip for 0.75 s
+  // Game time of the last world re-centre: whatever shifts the whole world
+  // under the player (moving the origin back to him on a big map) stamps
+  // it with WorldRecentred(). For 0.1 s of scaled time after it the view
+  // sits on the player instead of smoothing across the jump.
+  double worldRecentreTime = -16.0;
+  void WorldRecentred();
   glm::vec3 targetPos{1.0f}, tempLerpPos{1.0f}, camPos{0.0f};
 
   bool allowThirdPerson = true;

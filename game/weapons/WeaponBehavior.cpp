@@ -70,6 +70,7 @@ bool WeaponBehavior::find_rig() {
   }
   if (switcher_) {
     if (!sunLightObj && switcher_->sunLightObj) sunLightObj = switcher_->sunLightObj.get();
+    shadeColor = switcher_->shadeColor;  // one shade for every weapon, the rig's
     if (eng::GameObject* hud = switcher_->ammoGuiObjInstance.get()) {
       ammo_text_ = hud->get_component<kit::AmmoText>();
       kit::AmmoText* second = nullptr;
@@ -226,6 +227,11 @@ void WeaponBehavior::InitializeWeapon() {
   }
   play_once(other_source_.get(), readySnd, 1.0f);
   rewind_cross_fade(weapon_anim_.get(), "Ready", readyAnimSpeed, 0.35f);
+}
+
+bool WeaponBehavior::CanThrowNow() const {
+  const bool loaded = doReload ? bulletsLeft > 0 || ammo > 0 : ammo > 0;
+  return loaded && now() - shootStartTime > fireRate && now() - releaseTimer > releaseTime;
 }
 
 void WeaponBehavior::CancelWeaponPull() {

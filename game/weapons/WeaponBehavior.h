@@ -265,6 +265,7 @@ class WeaponBehavior : public eng::Component, public kit::FpsWeapon {
   void InitializeWeapon() override;
   bool CheckForReload() override;
   void ZooMvalue(int value) override;
+  bool CanThrowNow() const override;
   void PlayerAltAutoFireSources(double playTime);
   void CancelWeaponPull();
   // One shot through the gate; false when a test refused it.

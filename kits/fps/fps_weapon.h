@@ -34,6 +34,9 @@ class FpsWeapon {
   virtual bool CheckForReload() = 0;
   // A scope zoom level from the switcher's slider (0: no zoom).
   virtual void ZooMvalue(int value) = 0;
+  // The switcher's grenade weapon: whether a throw could leave now (it has
+  // grenades and the last one is away). Asked before an off-hand throw.
+  virtual bool CanThrowNow() const { return true; }
 
   // --- Read by the weapon switcher ------------------------------------------
   bool haveWeapon = false;  // the player owns it

@@ -102,7 +102,7 @@ void FpsWeaponSwitcher::NextWeapon() {
 }
 
 bool FpsWeaponSwitcher::SelectWeapon(int slot) {
-  if (switching || slot == currentWeapon) return false;
+  if (switching || throwing() || slot == currentWeapon) return false;
   FpsWeapon* w = weapon(slot);
   if (!w || !w->haveWeapon) return false;
   if (player_ && player_->dead) return false;
@@ -117,6 +117,7 @@ bool FpsWeaponSwitcher::SelectWeapon(int slot) {
 
 eng::Routine FpsWeaponSwitcher::SwitchRoutine(int slot) {
   switching = true;
+  switchSlot_ = slot;
   if (switchSound)
     if (auto* source = game_object().get_component<eng::AudioSource>())
       source->play_one_shot(switchSound, 0.7f);
@@ -168,10 +169,73 @@ void FpsWeaponSwitcher::HideScope() {
   scopeShown_ = false;
 }
 
-// A rig put away (the player takes another body) takes its scope with it.
+// A rig put away (the player takes another body) takes its scope with it,
+// and stops the switch and the throw routines where they were: the switch
+// is finished now and a throw is called off with the weapon it started from
+// back in hand, so the hunter comes back neither locked in a switch nor
+// throwing on his own.
 void FpsWeaponSwitcher::on_disable() {
   HideScope();
   ResetScope();
+  int slot = -1;
+  if (switching) slot = switchSlot_;
+  if (throwing()) {
+    if (!returning_) slot = throwReturnSlot_;
+    throwReturnSlot_ = kNoThrow;
+    returning_ = false;
+    pullGrenadeState = grenadeThrownState = offhandThrowActive = false;
+  }
+  switching = false;
+  if (slot >= 0 && slot != currentWeapon && weapon(slot)) draw(slot);
+}
+
+bool FpsWeaponSwitcher::StartOffhandThrow() {
+  if (switching || throwing() || (player_ && player_->dead)) return false;
+  FpsWeapon* grenade = weapon(grenadeWeapon);
+  if (!grenade || !grenade->haveWeapon || !grenade->CanThrowNow()) return false;
+  pullGrenadeState = true;
+  // With the grenade already in hand the key only pulls the pin.
+  if (grenadeWeapon == currentWeapon) return true;
+  HideScope();
+  ResetScope();
+  throwReturnSlot_ = currentWeapon >= 0 ? currentWeapon : -1;
+  returning_ = false;
+  grenadeThrownState = false;
+  // Drawn outside a switch, so it comes up at once, without its own draw;
+  // the flag then marks the throw for the grenade and for the weapon that
+  // comes back after it.
+  offhandThrowActive = false;
+  draw(grenadeWeapon);
+  offhandThrowActive = true;
+  return true;
+}
+
+void FpsWeaponSwitcher::offhand_throw_step(bool grenade_hold) {
+  const bool press = grenade_hold && !grenadeKeyWas_;
+  grenadeKeyWas_ = grenade_hold;
+  if (!throwing()) {
+    if (press) StartOffhandThrow();
+    return;
+  }
+  if (returning_) {
+    if (switching) return;
+    throwReturnSlot_ = kNoThrow;
+    returning_ = false;
+    grenadeThrownState = false;
+    return;
+  }
+  if (!grenadeThrownState) return;
+  // The grenade is away: the weapon that was in hand comes back.
+  pullGrenadeState = false;
+  FpsWeapon* back = weapon(throwReturnSlot_);
+  if (back && back->haveWeapon) {
+    returning_ = true;
+    start_routine(SwitchRoutine(throwReturnSlot_));
+  } else {
+    offhandThrowActive = false;
+    grenadeThrownState = false;
+    throwReturnSlot_ = kNoThrow;
+  }
 }
 
 void FpsWeaponSwitcher::update() {
@@ -179,7 +243,8 @@ void FpsWeaponSwitcher::update() {
   FpsInput& in = *player_->input;
   in.refresh();
   if (in.scopePress) ScopeButton();
-  if (switching) return;
+  offhand_throw_step(in.grenadeHold);
+  if (switching || throwing()) return;
   // Empty-handed with a weapon owned (one given after start): draw it.
   if (!CurrentWeapon())
     for (int i = 0; i < static_cast<int>(weapons().size()); ++i)

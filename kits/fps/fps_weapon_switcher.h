@@ -6,6 +6,14 @@
 // draws. It also carries the sniper scope's controls: the overlay
 // `Crosshair`, the zoom slider `mainSlider` and their reset.
 //
+// The off-hand throw: the grenade key (held) takes the grenade weapon
+// (`grenadeWeapon`) into the hand without putting the current one through
+// its holster, pulls the pin while the key is held and lets go when it is
+// released; once the grenade is away (`grenadeThrownState`, set by the
+// grenade weapon) the weapon that was in hand comes back with a shortened
+// draw. `offhandThrowActive` is set from the grenade's draw until that
+// weapon is back; `pullGrenadeState` while the key still holds the pin.
+//
 // Weapons are found among the holder's children in order; a child's slot
 // is its index there.
 #pragma once
@@ -65,7 +73,8 @@ class FpsWeaponSwitcher : public eng::Component {
   // reset and hidden).
   void NextWeapon();
   // Holsters the current weapon and draws `slot`; false (nothing happens)
-  // for a slot that is not owned, the current one, or during a switch.
+  // for a slot that is not owned, the current one, or during a switch or
+  // an off-hand throw.
   bool SelectWeapon(int slot);
 
   // Scope: the button (Z on a desktop) shows the overlay and its slider on
@@ -76,6 +85,11 @@ class FpsWeaponSwitcher : public eng::Component {
   void SliderValueChanged(float value);
   void ResetScope();
   void HideScope();
+
+  // Starts the off-hand throw; false (nothing happens) without a grenade
+  // weapon that could throw now, during a switch or another throw.
+  bool StartOffhandThrow();
+  bool throwing() const { return throwReturnSlot_ != kNoThrow; }
 
  protected:
   void start() override;
@@ -88,7 +102,15 @@ class FpsWeaponSwitcher : public eng::Component {
   int next_slot() const;
   eng::GameObject* weapon_object(int slot) const;
 
+  void offhand_throw_step(bool grenade_hold);
+
   eng::Ref<FirstPersonPlayer> player_;
+  // The slot to go back to after an off-hand throw (-1: empty hands).
+  static constexpr int kNoThrow = -2;
+  int throwReturnSlot_ = kNoThrow;
+  int switchSlot_ = -1;  // the weapon a running switch draws
+  bool returning_ = false;
+  bool grenadeKeyWas_ = false;
   bool scopeShown_ = false;  // without an overlay or slider to look at
   bool slider_hooked_ = false;
 };

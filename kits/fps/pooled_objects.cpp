@@ -8,6 +8,7 @@
 #include "engine/math/math.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particles.h"
 #include "kits/fps/tarn_object_pool.h"
 
 namespace kit {
@@ -173,7 +174,11 @@ GrenadeObject::GrenadeObject(const GrenadeObject& o)
       fuseTime(o.fuseTime),
       radius(o.radius),
       damage(o.damage),
-      explosionSound(o.explosionSound) {}
+      explosionSound(o.explosionSound),
+      blastDust(o.blastDust),
+      blastSmoke(o.blastSmoke),
+      blastDustCount(o.blastDustCount),
+      blastSmokeCount(o.blastSmokeCount) {}
 
 void GrenadeObject::on_enable() {
   live_ = false;
@@ -201,6 +206,17 @@ void GrenadeObject::explode() {
   exploded_ = true;
   show(game_object(), false);
   play_at(game_object(), explosionSound, 1.0f);
+  const glm::vec3 at = transform().position();
+  // The dust bursts upwards (the preset throws along +Z).
+  const glm::quat up = eng::look_rotation(glm::vec3(0.0f, 1.0f, 0.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+  if (blastDust) {
+    blastDust->transform().set_pose(at, up);
+    blastDust->emit(std::max(0, blastDustCount));
+  }
+  if (blastSmoke) {
+    blastSmoke->transform().set_pose(at, up);
+    blastSmoke->emit(std::max(0, blastSmokeCount));
+  }
   auto* world = engine().find_service<eng::PhysicsWorld>();
   float reach = std::isfinite(radius) ? std::max(0.0f, radius) : 0.0f;
   if (!world || reach <= 0.0f) return;

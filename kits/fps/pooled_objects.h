@@ -20,6 +20,10 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 
+namespace eng {
+class ParticleSystem;
+}
+
 namespace kit {
 
 class FirstPersonPlayer;
@@ -104,6 +108,11 @@ class GrenadeObject : public eng::Component {
   float damage = 200.0f;  // at the centre, falling to 0 at the edge
   int objectPoolIndex = 0;
   std::shared_ptr<const eng::AudioClip> explosionSound;
+  // What the blast throws up, placed where it goes off (shared by every
+  // grenade of the pool; either may be missing): a burst of dust and a
+  // smoke cloud.
+  eng::Ref<eng::ParticleSystem> blastDust, blastSmoke;
+  int blastDustCount = 60, blastSmokeCount = 14;
   // Called for each collider in reach with its damage.
   std::function<void(eng::Collider&, float)> blast;
 

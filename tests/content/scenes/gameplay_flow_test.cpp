@@ -28,6 +28,7 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
 #include "kits/minimap/minimap.h"
+#include "kits/player/first_person_player.h"
 
 namespace {
 
@@ -218,6 +219,27 @@ TEST_F(GamePlayFlow, AWonLevelStaysWonWhateverComesBeforeTheResults) {
     EXPECT_EQ(engine.active_scene().name(), "LevelComplet");
     EXPECT_EQ(engine.prefs().get_string(PrefsKeys::LevelEnd), "complete");
   }
+}
+
+// Once the last target is down the hunt is over: what the animals do in
+// the seconds before the results no longer hurts the hunter (no red flash,
+// no death fade over a won level).
+TEST_F(GamePlayFlow, AfterTheWinTheAnimalsNoLongerHurtTheHunter) {
+  Start(6);
+  WaitForObjective();
+  Accept();
+  auto* fps = game().Fps_Player->get_component<kit::FirstPersonPlayer>();
+  ASSERT_NE(fps, nullptr);
+  KillTheTargets();
+  Run(1.0);
+  const float before = fps->hitPoints;
+  for (int i = 0; i < 10; ++i) {
+    PlayerHealthManager::Instance->Land_Blow(PlayerHealthManager::Instance->Player_Health_Dec_Val);
+    Run(0.2);
+  }
+  EXPECT_EQ(fps->hitPoints, before);
+  EXPECT_FALSE(fps->dead);
+  EXPECT_EQ(PlayerHealthManager::Instance->blowsTaken, 0);
 }
 
 bool MarkerShown(eng::GameObject& o) {
