@@ -13,6 +13,7 @@
 #include "content/settings/store_settings.h"
 #include "engine/core/engine.h"
 #include "game/ads/StoreLinks.h"
+#include "game/presentation/ScreenResolutionHandler.h"
 
 namespace content {
 
@@ -31,8 +32,11 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "Splash") build_landscape(scene);
       if (name == "LanguageSelection") build_language_selection(scene);
       if (name == "Multiplayer") build_multiplayer_unavailable(scene);
-      // Every screen honours the stored sound switch.
+      // Every screen honours the stored sound switch, and fits its
+      // canvases to the screen's shape (after they are all built).
       if (!scene.find("SoundsManager")) add_sounds_manager(scene);
+      if (!scene.find("ScreenResolutionHandler"))
+        scene.create("ScreenResolutionHandler").add_component<ScreenResolutionHandler>();
     });
   }
 }

@@ -1,5 +1,6 @@
 #include "content/scenes/gameplay.h"
 
+#include <algorithm>
 #include <cctype>
 #include <functional>
 #include <optional>
@@ -67,6 +68,7 @@
 #include "game/flow/Timer.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/LocalizedText.h"
+#include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/weapons/CameraControl.h"
@@ -106,8 +108,10 @@ GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
   auto& o = s.create(name);
   o.add_component<ui::Canvas>().sort_order = order;
   auto& scaler = o.add_component<ui::CanvasScaler>();
+  // Width-matched on 3:2 and narrower; wider, the ScreenResolutionHandler
+  // fits it to the height.
   scaler.reference_resolution = {1280.0f, 720.0f};
-  scaler.match_width_or_height = 0.5f;
+  scaler.match_width_or_height = 0.0f;
   return o;
 }
 
@@ -289,14 +293,16 @@ GameObject& BuildFpsHud(GameObject& canvas, GameObject& dialogs, kit::FirstPerso
   kit::FpsCrosshair::create(hud, "Crosshair(Clone)").player = &fps;
 
   // The scope: dark round the edges, thin lines through the middle, on a
-  // canvas of its own under the controls, which stay in sight over it.
+  // canvas of its own under the controls, which stay in sight over it. The
+  // dark sides run from the screen's edges to 340 from its middle, top to
+  // bottom, so the view through it is the same on every screen's shape.
   auto& scope = Fill(MakeCanvas(canvas.scene(), "ScopeCanvas", -1), "ScopeOverlay");
   const Color dark{0.0f, 0.0f, 0.0f, 0.92f};
   for (auto [side, x] : {std::pair{"Left", 0.0f}, std::pair{"Right", 1.0f}}) {
-    auto& edge = Box(scope, side, {x, 0.5f}, {0, 0}, {300, 0});
+    auto& edge = Box(scope, side, {x, 0.5f}, {0, 0}, {-340, 0});
     auto& rt = *edge.get_component<ui::RectTransform>();
-    rt.anchor_min.y = 0.0f;  // top to bottom on any screen's shape
-    rt.anchor_max.y = 1.0f;
+    rt.anchor_min = {std::min(x, 0.5f), 0.0f};
+    rt.anchor_max = {std::max(x, 0.5f), 1.0f};
     Panel(edge, dark).raycast_target = false;
   }
   Panel(Box(scope, "Horizontal", {0.5f, 0.5f}, {0, 0}, {680, 2}), Color{0, 0, 0, 0.85f})
@@ -652,6 +658,9 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   auto& generalCanvas = MakeCanvas(scene, "GeneralCanvas", 1);
   auto& mapCanvas = MakeCanvas(scene, "MiniMapCanvas", 2);
   auto& dialogs = MakeCanvas(scene, "DialogCanvas", 10);
+  // Fits every canvas of the hunt to the screen's shape as the scene wakes
+  // (all of them built by then), wherever the hunt is built.
+  scene.create("ScreenResolutionHandler").add_component<ScreenResolutionHandler>();
 
   Players p = BuildPlayers(scene, mainCanvas, dialogs, options.weapons_file);
 

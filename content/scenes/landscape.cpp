@@ -234,7 +234,7 @@ eng::GameObject& build_landscape(eng::Scene& scene, const LandscapeOptions& o) {
     hud.add_component<eng::ui::Canvas>();
     auto& scaler = hud.add_component<eng::ui::CanvasScaler>();
     scaler.reference_resolution = {1280.0f, 720.0f};
-    scaler.match_width_or_height = 0.5f;
+    scaler.match_width_or_height = 0.0f;  // wider than 3:2: the ScreenResolutionHandler's
     // A box pinned to a corner of its parent (anchor and pivot both there).
     auto place = [&](const char* name, eng::GameObject& parent, glm::vec2 corner, glm::vec2 offset,
                      glm::vec2 size) -> eng::GameObject& {

@@ -16,7 +16,6 @@
 #include "engine/ui/text.h"
 #include "game/presentation/Language_Selection.h"
 #include "game/presentation/LocalizedText.h"
-#include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/SoundsManager.h"
 
 namespace content {
@@ -76,7 +75,6 @@ void build_language_selection(eng::Scene& scene) {
   SoundsManager& sounds = add_sounds_manager(scene);
 
   auto& canvas = make_canvas(scene, "LanguageCanvas", 5);
-  scene.create("ScreenResolutionHandler").add_component<ScreenResolutionHandler>();
 
   // A veil over the world so the panel reads on bright grass.
   auto& veil = fill(canvas, "Veil");

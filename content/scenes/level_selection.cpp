@@ -31,6 +31,9 @@ using namespace screens;
 constexpr glm::vec2 kTile{150, 170};
 constexpr float kGap = 14.0f;
 constexpr int kColumns = 4;
+// The panels' middle, below the screen's: clear of the title and of the
+// buttons in the top corners, with the same room under the tallest.
+constexpr float kRowY = -50.0f;
 
 // Shows its child while the toggle is on: the chosen card's underline.
 class ToggleHighlight : public eng::Component {
@@ -115,10 +118,14 @@ void build_level_selection(eng::Scene& scene) {
   button(canvas, "MainMenuButton", "button_main_menu", {1.0f, 1.0f}, {-24, -24}, {220, 72},
          call(ms, &MissionSelection::BackButton_OnClickListener), 26);
 
+  // The cards, the page buttons and the chosen level side by side, kept
+  // together in the middle of a screen wider than they are.
+  auto& page = middle_column(canvas, "Page", 1280);
+
   // The cards: four by two on a page.
   const glm::vec2 gridSize{kColumns * kTile.x + (kColumns - 1) * kGap, 2 * kTile.y + kGap};
   auto& gridPanel =
-      box(canvas, "LevelsPanel", {0.0f, 0.5f}, {24, -40}, gridSize + glm::vec2(40, 40));
+      box(page, "LevelsPanel", {0.0f, 0.5f}, {24, kRowY}, gridSize + glm::vec2(40, 40));
   rounded_panel(gridPanel, gridSize + glm::vec2(40, 40), Color::from_rgba8(24, 28, 24, 200));
   auto& grid = box(gridPanel, "Grid", {0.5f, 0.5f}, {0, 0}, gridSize);
 
@@ -172,7 +179,7 @@ void build_level_selection(eng::Scene& scene) {
 
   // Between the cards and the details: the page buttons.
   const float pagesX = 24 + gridSize.x + 40 + 12;
-  auto& pages = box(canvas, "Pages", {0.0f, 0.5f}, {pagesX, -40}, {84, gridSize.y + 40});
+  auto& pages = box(page, "Pages", {0.0f, 0.5f}, {pagesX, kRowY}, {84, gridSize.y + 40});
   rounded_panel(pages, {84, gridSize.y + 40}, Color::from_rgba8(24, 28, 24, 200));
   selection.upButton =
       &icon_button(pages, "UpButton", arrow_picture(true), {0.5f, 1.0f}, {0, -10}, {68, 96}, [ms] {
@@ -190,8 +197,8 @@ void build_level_selection(eng::Scene& scene) {
 
   // The chosen level.
   const float detailX = pagesX + 84 + 12;
-  const glm::vec2 detailSize{1280 - 24 - detailX, 590};
-  auto& detail = box(canvas, "Detail", {0.0f, 0.5f}, {detailX, -40}, detailSize);
+  const glm::vec2 detailSize{1280 - 24 - detailX, 570};
+  auto& detail = box(page, "Detail", {0.0f, 0.5f}, {detailX, kRowY}, detailSize);
   rounded_panel(detail, detailSize, Color::from_rgba8(24, 28, 24, 215));
   const float inner = detailSize.x - 32;
   auto& pictureObject =
@@ -202,7 +209,7 @@ void build_level_selection(eng::Scene& scene) {
       box(detail, "LevelTitle", {0.5f, 1.0f}, {0, -28 - inner * 9.0f / 16.0f}, {inner, 48});
   selection.levelTitleText = &label(title, "", 34, ui::TextAnchor::MiddleLeft, kGold);
   auto& description =
-      box(detail, "Description", {0.5f, 1.0f}, {0, -84 - inner * 9.0f / 16.0f}, {inner, 170});
+      box(detail, "Description", {0.5f, 1.0f}, {0, -84 - inner * 9.0f / 16.0f}, {inner, 150});
   selection.levelDescriptionText = &label(description, "", 24, ui::TextAnchor::UpperLeft);
   button(
       detail, "NextButton", "button_continue", {0.5f, 0.0f}, {0, 16}, {inner, 84},

@@ -29,15 +29,17 @@ void build_main_menu(eng::Scene& scene) {
   auto& back = fill(canvas, "Backdrop");
   gradient_backdrop(back, Color::from_rgba8(46, 70, 104), Color::from_rgba8(176, 120, 52));
   // The savanna's skyline: a giraffe and an elephant on the left, a zebra
-  // and a lion on the right, dark against the evening sky.
+  // and a lion on the right, dark against the evening sky, standing on a
+  // ground band deep enough that the pictures' empty margins below their
+  // feet stay on the screen.
   const std::pair<AnimalName, float> skyline[] = {{AnimalName::Giraffe, -520.0f},
                                                   {AnimalName::Elephant, -380.0f},
                                                   {AnimalName::Zebra, 390.0f},
                                                   {AnimalName::Lion, 530.0f}};
   for (auto [animal, x] : skyline)
-    standing_picture(back, std::string(to_string(animal)), animal_picture(animal, 256), x, 38.0f,
+    standing_picture(back, std::string(to_string(animal)), animal_picture(animal, 256), x, 62.0f,
                      200.0f, Color::from_rgba8(22, 18, 14, 240));
-  auto& ground = box(back, "Ground", {0.5f, 0.0f}, {0, 0}, {1280, 40});
+  auto& ground = bottom_band(back, "Ground", 64);
   ground.add_component<ui::Image>().color = Color::from_rgba8(22, 18, 14, 240);
   ground.get_component<ui::Image>()->raycast_target = false;
 

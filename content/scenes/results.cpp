@@ -55,12 +55,14 @@ void build_results(eng::Scene& scene) {
   timesUp.set_active(false);
   unlocked.set_active(false);
 
+  // Home, retry and next, centred whichever the ending leaves out.
   const glm::vec2 buttonSize{220, 88};
-  auto& home = button(dialogue, "HomeButton", "results_home", {0.5f, 0.0f}, {-240, 36}, buttonSize,
+  auto& buttons = centred_row(dialogue, "Buttons", {0.5f, 0.0f}, {0, 36}, buttonSize.y, 20);
+  auto& home = button(buttons, "HomeButton", "results_home", {0.5f, 0.5f}, {-240, 0}, buttonSize,
                       call(r, &LevelCompleteScript::homeButton_OnClickListener));
-  auto& retry = button(dialogue, "RefreshButton", "results_retry", {0.5f, 0.0f}, {0, 36},
-                       buttonSize, call(r, &LevelCompleteScript::RefreshButton_OnClickListener));
-  auto& next = button(dialogue, "NextButton", "results_next", {0.5f, 0.0f}, {240, 36}, buttonSize,
+  auto& retry = button(buttons, "RefreshButton", "results_retry", {0.5f, 0.5f}, {0, 0}, buttonSize,
+                       call(r, &LevelCompleteScript::RefreshButton_OnClickListener));
+  auto& next = button(buttons, "NextButton", "results_next", {0.5f, 0.5f}, {240, 0}, buttonSize,
                       call(r, &LevelCompleteScript::NextButton_OnClickListener), 34, kAccent);
 
   GameObject* rateDialog = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 #include "content/scenes/screen_pictures.h"
 #include "engine/audio/audio_listener.h"
@@ -38,8 +39,11 @@ GameObject& make_canvas(eng::Scene& scene, const std::string& name, int order) {
   auto& o = scene.create(name);
   o.add_component<ui::Canvas>().sort_order = order;
   auto& scaler = o.add_component<ui::CanvasScaler>();
+  // Laid out 1280 wide: on screens of 3:2 and narrower (tablets) the whole
+  // width shows and the layout gains height; wider screens are the
+  // ScreenResolutionHandler's to fit.
   scaler.reference_resolution = {1280.0f, 720.0f};
-  scaler.match_width_or_height = 0.5f;
+  scaler.match_width_or_height = 0.0f;
   return o;
 }
 
@@ -68,6 +72,70 @@ GameObject& box(GameObject& parent, const std::string& name, glm::vec2 anchor, g
   rt.anchored_position = pos;
   rt.size_delta = size;
   return o;
+}
+
+GameObject& bottom_band(GameObject& parent, const std::string& name, float height) {
+  auto& o = parent.scene().create(name, &parent);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = {0, 0};
+  rt.anchor_max = {1, 0};
+  rt.pivot = {0.5f, 0.0f};
+  rt.size_delta = {0.0f, height};
+  return o;
+}
+
+GameObject& middle_column(GameObject& parent, const std::string& name, float width) {
+  auto& o = parent.scene().create(name, &parent);
+  auto& rt = o.add_component<ui::RectTransform>();
+  rt.anchor_min = {0.5f, 0.0f};
+  rt.anchor_max = {0.5f, 1.0f};
+  rt.size_delta = {width, 0.0f};
+  return o;
+}
+
+namespace {
+
+// Lays its shown children out side by side, centred (see centred_row).
+class CentredRow : public eng::Component {
+ public:
+  float gap = 0.0f;
+
+ protected:
+  // Before every frame is drawn, so the row is right on the frame a
+  // button is shown or hidden.
+  void late_update() override {
+    std::vector<ui::RectTransform*> shown;
+    float width = 0.0f;
+    for (GameObject* child : game_object().children())
+      if (child->active_self())
+        if (auto* rt = child->get_component<ui::RectTransform>()) {
+          shown.push_back(rt);
+          width += rt->size_delta.x;
+        }
+    if (shown.empty()) return;
+    width += gap * static_cast<float>(shown.size() - 1);
+    float x = -width * 0.5f;
+    for (ui::RectTransform* rt : shown) {
+      rt->anchor_min = rt->anchor_max = rt->pivot = {0.5f, 0.5f};
+      rt->anchored_position = {x + rt->size_delta.x * 0.5f, 0.0f};
+      x += rt->size_delta.x + gap;
+    }
+  }
+};
+
+}  // namespace
+
+GameObject& centred_row(GameObject& parent, const std::string& name, glm::vec2 anchor,
+                        glm::vec2 pos, float height, float gap) {
+  auto& row = box(parent, name, anchor, pos, {0.0f, height});
+  // As wide as its parent, so its buttons are laid out from the middle.
+  auto& rt = *row.get_component<ui::RectTransform>();
+  rt.anchor_min.x = 0.0f;
+  rt.anchor_max.x = 1.0f;
+  rt.pivot.x = 0.5f;
+  rt.anchored_position.x = 0.0f;
+  row.add_component<CentredRow>().gap = gap;
+  return row;
 }
 
 GameObject& fill(GameObject& parent, const std::string& name, float inset) {

@@ -66,6 +66,18 @@ std::function<void()> call(eng::Ref<Script> script, void (Script::*fn)()) {
 // A box anchored (and pivoted) at `anchor` of its parent.
 eng::GameObject& box(eng::GameObject& parent, const std::string& name, glm::vec2 anchor,
                      glm::vec2 pos, glm::vec2 size);
+// A band across the whole width of its parent, `height` high, along its
+// bottom edge (the ground under a skyline, on any screen's width).
+eng::GameObject& bottom_band(eng::GameObject& parent, const std::string& name, float height);
+// A column `width` wide down the middle of its parent, its full height:
+// a layout made for 1280 across stays together in the middle of a wider
+// screen.
+eng::GameObject& middle_column(eng::GameObject& parent, const std::string& name, float width);
+// A row of `height` whose shown children (fixed-size boxes) stand side by
+// side `gap` apart, centred in it, again whenever one is shown or hidden:
+// a row of buttons stays centred when the screen leaves one out.
+eng::GameObject& centred_row(eng::GameObject& parent, const std::string& name, glm::vec2 anchor,
+                             glm::vec2 pos, float height, float gap);
 // A box filling its parent, `inset` in from every side.
 eng::GameObject& fill(eng::GameObject& parent, const std::string& name, float inset = 0.0f);
 

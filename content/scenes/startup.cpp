@@ -68,7 +68,7 @@ void build_startup(eng::Scene& scene) {
   for (auto [animal, x] : herd)
     standing_picture(picture, std::string(to_string(animal)), animal_picture(animal, 256), x,
                      124.0f, 220.0f, Color::from_rgba8(20, 16, 12, 235));
-  auto& ground = box(picture, "Ground", {0.5f, 0.0f}, {0, 0}, {1280, 126});
+  auto& ground = bottom_band(picture, "Ground", 126);
   ground.add_component<ui::Image>().color = Color::from_rgba8(20, 16, 12, 235);
   ground.get_component<ui::Image>()->raycast_target = false;
   auto& track = box(picture, "LoadingBar", {0.5f, 0.0f}, {0, 64}, {520, 18});

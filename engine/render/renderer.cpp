@@ -164,7 +164,9 @@ int sky_polygon(const glm::mat4& inverse_view_proj, std::array<glm::vec2, 8>& ou
   return n >= 3 ? n : 0;
 }
 
-GLuint link(const char* vs, const char* fs) { return gl::link_program(vs, fs, "Renderer"); }
+GLuint link(const char* vs, const char* fs) {
+  return gl::link_program(vs, fs, "Renderer");
+}
 
 // The planes of a view (normals inward) and a sphere test against them.
 struct Frustum {
@@ -892,8 +894,12 @@ struct Renderer::Impl {
       switch (c.texture.kind) {
         case ui::TextureKind::Font:
           if (c.texture.font) {
+            // Upload first: it works on a unit of its own, and binding its
+            // name while that unit is current would leave unit 0 holding
+            // the last sprite, drawn in place of the letters.
+            const GLuint atlas = font_texture(c.texture.font);
             glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, font_texture(c.texture.font));
+            glBindTexture(GL_TEXTURE_2D, atlas);
             coverage = true, flip = false;
           } else {
             bind_texture(0, nullptr, *white);
@@ -1397,8 +1403,8 @@ void Renderer::render_camera(Camera& camera) {
             continue;
           }
           bool far = s.far_mesh && glm::dot(dv, dv) > s.far_distance * s.far_distance;
-          add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model,
-              s.instances[i].tint, c, scale, true);
+          add(far ? *s.far_mesh : *s.mesh, s.materials, s.instances[i].model, s.instances[i].tint,
+              c, scale, true);
           ++stats_.instances;
         }
       }
@@ -1441,7 +1447,8 @@ void Renderer::render_camera(Camera& camera) {
     });
     auto& out = im.batched;
     out.clear();
-    for (const auto& b : batches) out.insert(out.end(), items.begin() + b.begin, items.begin() + b.end);
+    for (const auto& b : batches)
+      out.insert(out.end(), items.begin() + b.begin, items.begin() + b.end);
     out.insert(out.end(), items.begin() + i, items.end());
     items.swap(out);
   }
@@ -1790,7 +1797,9 @@ bool is_software_rasterizer(std::string_view gl_renderer) {
   return false;
 }
 
-bool Renderer::software_rasterizer() const { return impl_->software; }
+bool Renderer::software_rasterizer() const {
+  return impl_->software;
+}
 
 void Renderer::wait() {
   glFinish();

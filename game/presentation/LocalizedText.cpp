@@ -4,6 +4,16 @@
 #include "engine/ui/text.h"
 #include "game/presentation/LocalizationManager.h"
 
+void LocalizedText::awake() {
+  // A screen shown by another's start or update wakes now but starts only
+  // on the next frame: filled here, its first drawn frame has its words.
+  // Once: start leaves it be (a typewriter may be revealing it by then).
+  if (refreshOnStart && !key.empty() && LocalizationManager::instance) {
+    updateLocalizedText();
+    refreshOnStart = false;
+  }
+}
+
 void LocalizedText::start() {
   text = game_object().get_component<eng::ui::Text>();
   if (refreshOnStart) updateLocalizedText();

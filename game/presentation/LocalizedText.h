@@ -1,6 +1,8 @@
 // A text label whose words come from the language file: put it next to a
-// ui::Text and give it a key. It shows the text of its key before its first
-// frame and again whenever the language changes (the manager's
+// ui::Text and give it a key. It shows the text of its key from the frame
+// it is first shown on (a label shown in the middle of a frame is filled
+// as it wakes, before that frame is drawn) and again whenever the language
+// changes (the manager's
 // updateLocalizedTexts() reaches every LocalizedText, on shown and hidden
 // screens alike), so a language choice changes every screen at once.
 //
@@ -34,6 +36,7 @@ class LocalizedText : public eng::Component {
   void updateLocalizedText();
 
  protected:
+  void awake() override;
   void start() override;
 
  private:

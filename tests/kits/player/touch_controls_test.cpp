@@ -8,8 +8,10 @@
 
 #include "engine/ui/canvas.h"
 #include "engine/ui/layout.h"
+#include "game/presentation/ScreenResolutionHandler.h"
 #include "kits/player/player_input.h"
 #include "player_fixture.h"
+#include "support/screen_layout.h"
 
 namespace {
 
@@ -210,12 +212,11 @@ TEST_F(TouchControlsTest, KeyboardMouseAndPadMergeWithTheStick) {
 }
 
 // The hunter's whole set, laid out as in the hunt (scaled from 1280 x 720,
-// halfway between matching the width and the height), on a desktop screen
-// and a phone's.
+// matched to the screen's shape as the hunt's canvases are), on a desktop
+// screen, phones' and a tablet's.
 TEST_F(TouchControlsTest, EveryButtonIsHitAtItsCentreAndNothingOverlaps) {
   auto& scaler = canvas.add_component<eng::ui::CanvasScaler>();
   scaler.reference_resolution = {1280, 720};
-  scaler.match_width_or_height = 0.5f;
   controls.add_weapon_buttons();
   struct Named {
     const char* name;
@@ -242,12 +243,11 @@ TEST_F(TouchControlsTest, EveryButtonIsHitAtItsCentreAndNothingOverlaps) {
       {"targets panel", {0.0f, 1.0f}, {20, -20}, {240, 80}},
       {"clock", {0.5f, 1.0f}, {0, -20}, {200, 64}},
   };
-  auto overlap = [](const eng::ui::Rect& a, const eng::ui::Rect& b) {
-    return !a.intersect(b).empty();
-  };
-  for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080)}) {
+  for (glm::vec2 screen : {glm::vec2(1280, 720), glm::vec2(2340, 1080), glm::vec2(2048, 1536)}) {
     SCOPED_TRACE(testing::Message() << screen.x << "x" << screen.y);
     events.screen_size = screen;
+    scaler.match_width_or_height =
+        ScreenResolutionHandler::MatchFor(screen.x / screen.y).value_or(0.0f);
     const float scale = scaler.scale_factor(screen);
     frames(1);
     std::vector<std::pair<std::string, eng::ui::Rect>> drawn{
@@ -271,16 +271,15 @@ TEST_F(TouchControlsTest, EveryButtonIsHitAtItsCentreAndNothingOverlaps) {
       EXPECT_FALSE(button.held());
       drawn.emplace_back(b.name, r);
     }
-    const eng::ui::Rect whole{{0, 0}, screen};
     for (size_t i = 0; i < drawn.size(); ++i) {
       const auto& [name, r] = drawn[i];
-      EXPECT_EQ(r.intersect(whole), r) << name << " runs off the screen";
+      EXPECT_TRUE(test::on_screen(r, screen)) << name << " runs off the screen";
       for (size_t j = i + 1; j < drawn.size(); ++j)
-        EXPECT_FALSE(overlap(r, drawn[j].second)) << name << " and " << drawn[j].first;
+        EXPECT_FALSE(test::overlap(r, drawn[j].second)) << name << " and " << drawn[j].first;
       for (const Hud& h : hud) {
         glm::vec2 corner = h.anchor * screen + h.pos * scale - h.anchor * h.size * scale;
         eng::ui::Rect other{corner, corner + h.size * scale};
-        EXPECT_FALSE(overlap(r, other)) << name << " and the " << h.name;
+        EXPECT_FALSE(test::overlap(r, other)) << name << " and the " << h.name;
       }
     }
   }
