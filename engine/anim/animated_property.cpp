@@ -18,13 +18,15 @@ std::deque<AnimatedProperty::Entry>& registry() {
 template <class T>
 void add_color(std::string_view type) {
   using F = float Color::*;
+  // The captures copy the binding by name: clang 14 (the fuzz build) cannot
+  // capture a structured binding itself.
   for (auto [name, channel] : {std::pair<const char*, F>{"color.r", &Color::r},
                                {"color.g", &Color::g},
                                {"color.b", &Color::b},
                                {"color.a", &Color::a}})
     AnimatedProperty::add<T>(
-        type, name, [channel](const T& c) { return c.color.*channel; },
-        [channel](T& c, float v) { c.color.*channel = v; });
+        type, name, [channel = channel](const T& c) { return c.color.*channel; },
+        [channel = channel](T& c, float v) { c.color.*channel = v; });
 }
 
 void add_builtins() {
