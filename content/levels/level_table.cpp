@@ -1,14 +1,14 @@
 #include "content/levels/level_table.h"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "content/art/animals.h"
 #include "content/maps/savanna.h"
@@ -23,9 +23,10 @@ using nlohmann::json;
 // A level file is a few tens of kilobytes; anything this big is not one.
 constexpr std::uintmax_t kMaxFileBytes = 4u << 20;
 
-const char* const kFields[] = {
-    "level",         "detail",          "player_start",  "vehicle_start",  "time_minutes",
-    "objective_key", "animals_to_kill", "target_spawns", "traffic_spawns", "objects_to_enable"};
+const char* const kFields[] = {"level",           "detail",          "player_start",
+                               "vehicle_start",   "time_minutes",    "objective_key",
+                               "animals_to_kill", "target_spawns",   "traffic_spawns",
+                               "objects_to_enable"};
 
 // Reads one level entry, noting every fault under the level's number.
 class LevelReader {
@@ -54,8 +55,7 @@ class LevelReader {
     r.vehicle_start = placement(entry, "vehicle_start", "vehicle_start");
     if (auto m = whole(entry, "time_minutes", "time_minutes")) {
       if (*m < 1 || *m > kMaxMinutes)
-        fail("time_minutes",
-             fmt::format("must be a whole number of minutes from 1 to {}", kMaxMinutes));
+        fail("time_minutes", fmt::format("must be a whole number of minutes from 1 to {}", kMaxMinutes));
       r.time_minutes = static_cast<int>(*m);
     }
     r.objective_key = text(entry, "objective_key", "objective_key", false);
@@ -75,12 +75,9 @@ class LevelReader {
         if (!animal) continue;
         k.animal = *animal;
         bool repeated = false;
-        for (const auto& earlier : r.animals_to_kill)
-          repeated = repeated || earlier.animal == k.animal;
+        for (const auto& earlier : r.animals_to_kill) repeated = repeated || earlier.animal == k.animal;
         // Kills count down the first entry of a kind only: a second would never be met.
-        if (repeated)
-          fail(path + ".animal",
-               fmt::format("repeats {}: list each kind once", to_string(k.animal)));
+        if (repeated) fail(path + ".animal", fmt::format("repeats {}: list each kind once", to_string(k.animal)));
         r.animals_to_kill.push_back(k);
       }
     }
@@ -97,8 +94,7 @@ class LevelReader {
     if (const json* list = array(entry, "traffic_spawns", true)) {
       for (size_t i = 0; i < list->size(); ++i) {
         std::string path = fmt::format("traffic_spawns[{}]", i);
-        if (object((*list)[i], path))
-          r.traffic_spawns.push_back(placement_fields((*list)[i], path));
+        if (object((*list)[i], path)) r.traffic_spawns.push_back(placement_fields((*list)[i], path));
       }
     }
     if (const json* list = array(entry, "objects_to_enable", false)) {
@@ -117,8 +113,7 @@ class LevelReader {
       for (const auto& s : r.target_spawns) spawns += s.animal == k.animal ? 1 : 0;
       if (spawns < k.count)
         fail(fmt::format("animals_to_kill[{}].count", i),
-             fmt::format("needs {} {} but target_spawns places {}", k.count, to_string(k.animal),
-                         spawns));
+             fmt::format("needs {} {} but target_spawns places {}", k.count, to_string(k.animal), spawns));
     }
     if (failed_) return std::nullopt;
     return r;
@@ -173,8 +168,7 @@ class LevelReader {
     }
     if (v->is_number_float()) {
       double d = v->get<double>();
-      if (std::isfinite(d) && d == std::floor(d) && std::abs(d) <= 1e9)
-        return static_cast<long long>(d);
+      if (std::isfinite(d) && d == std::floor(d) && std::abs(d) <= 1e9) return static_cast<long long>(d);
     }
     fail(path, path == "level" ? "must be a whole number" : "must be a positive whole number");
     return std::nullopt;
@@ -259,8 +253,8 @@ LoadResult parse(std::string_view text, std::string_view source) {
   }
   const json& list = *it;
   if (list.size() > static_cast<size_t>(kLevelCount))
-    out.errors.push_back(fmt::format("{}: {} levels listed; the game has {}, the rest are ignored",
-                                     source, list.size(), kLevelCount));
+    out.errors.push_back(fmt::format("{}: {} levels listed; the game has {}, the rest are ignored", source,
+                                     list.size(), kLevelCount));
   for (int n = 1; n <= kLevelCount; ++n) {
     if (static_cast<size_t>(n) > list.size()) {
       out.errors.push_back(fmt::format("level {}: missing from {}", n, source));
@@ -280,12 +274,10 @@ LoadResult load(const std::filesystem::path& file) {
     return out;
   };
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(file, ec))
-    return fail("cannot read the level file (no such file)");
+  if (!std::filesystem::is_regular_file(file, ec)) return fail("cannot read the level file (no such file)");
   auto size = std::filesystem::file_size(file, ec);
   if (ec) return fail("cannot read the level file (" + ec.message() + ")");
-  if (size > kMaxFileBytes)
-    return fail(fmt::format("{} bytes is too large for a level file", size));
+  if (size > kMaxFileBytes) return fail(fmt::format("{} bytes is too large for a level file", size));
   std::ifstream in(file, std::ios::binary);
   if (!in) return fail("cannot read the level file");
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

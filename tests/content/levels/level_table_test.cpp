@@ -1,15 +1,17 @@
 // Reading levels.json: the shipped campaign loads whole; a broken record is
 // refused with a message naming its level and field while the rest load; a
 // file that cannot be read or parsed gives one error and no levels.
-#include "content/levels/level_table.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
+
+#include "content/levels/level_table.h"
 
 namespace {
 
@@ -65,8 +67,7 @@ TEST(LevelTable, BrokenRecordIsRefusedAndTheOthersLoad) {
       {"half a kill", [](json& l) { l["animals_to_kill"][1]["count"] = 1.5; },
        "level 7: animals_to_kill[1].count must be a positive whole number"},
       {"unknown animal", [](json& l) { l["animals_to_kill"][0]["animal"] = "Unicorn"; },
-       "level 7: animals_to_kill[0].animal must name an animal the game can show (found "
-       "\"Unicorn\")"},
+       "level 7: animals_to_kill[0].animal must name an animal the game can show (found \"Unicorn\")"},
       {"an animal with no art", [](json& l) { l["target_spawns"][0]["animal"] = "Spider"; },
        "level 7: target_spawns[0].animal must name an animal"},
       {"an animal as a number", [](json& l) { l["animals_to_kill"][0]["animal"] = 1; },
@@ -78,17 +79,14 @@ TEST(LevelTable, BrokenRecordIsRefusedAndTheOthersLoad) {
       {"minutes as text", [](json& l) { l["time_minutes"] = "7"; },
        "level 7: time_minutes must be a positive whole number"},
       {"wrong level number", [](json& l) { l["level"] = 8; }, "level 7: level must be 7 (found 8)"},
-      {"no player start", [](json& l) { l.erase("player_start"); },
-       "level 7: player_start is missing"},
+      {"no player start", [](json& l) { l.erase("player_start"); }, "level 7: player_start is missing"},
       {"start off the map", [](json& l) { l["player_start"]["x"] = 400; },
        "level 7: player_start.x must be a number within the map (-250 to 250)"},
-      {"a coordinate that is not finite (written as null)",
-       [](json& l) { l["vehicle_start"]["z"] = 1e300 * 1e300; },
+      {"a coordinate that is not finite (written as null)", [](json& l) { l["vehicle_start"]["z"] = 1e300 * 1e300; },
        "level 7: vehicle_start.z must be a number within the map"},
       {"a coordinate as text", [](json& l) { l["target_spawns"][2]["z"] = "north"; },
        "level 7: target_spawns[2].z must be a number within the map"},
-      {"no yaw", [](json& l) { l["traffic_spawns"][0].erase("yaw"); },
-       "level 7: traffic_spawns[0].yaw is missing"},
+      {"no yaw", [](json& l) { l["traffic_spawns"][0].erase("yaw"); }, "level 7: traffic_spawns[0].yaw is missing"},
       // Finite as a double, infinite as the float the game keeps.
       {"a yaw beyond a float", [](json& l) { l["traffic_spawns"][0]["yaw"] = 308.61e300; },
        "level 7: traffic_spawns[0].yaw must be a number"},
@@ -104,16 +102,9 @@ TEST(LevelTable, BrokenRecordIsRefusedAndTheOthersLoad) {
        "level 7: traffic_spawns must be a list"},
       {"an empty objective key", [](json& l) { l["objective_key"] = ""; },
        "level 7: objective_key must be a non-empty string"},
-      {"an object to enable without a name",
-       [](json& l) {
-         l["objects_to_enable"] = {"Gate", 3};
-       },
+      {"an object to enable without a name", [](json& l) { l["objects_to_enable"] = {"Gate", 3}; },
        "level 7: objects_to_enable[1] must be an object's name"},
-      {"not an object",
-       [](json& l) {
-         l = json::array({1, 2});
-       },
-       "level 7: the entry must be an object"},
+      {"not an object", [](json& l) { l = json::array({1, 2}); }, "level 7: the entry must be an object"},
   };
   const json base = shipped_json();
   for (const auto& c : cases) {
@@ -156,8 +147,7 @@ TEST(LevelTable, ShortOrLongListsKeepWhatFits) {
 }
 
 TEST(LevelTable, UnusableFileGivesOneErrorAndNoLevels) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("longshot-levels-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("longshot-levels-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   auto write = [&](const char* name, const std::string& text) {
     std::ofstream(dir / name) << text;
@@ -174,8 +164,7 @@ TEST(LevelTable, UnusableFileGivesOneErrorAndNoLevels) {
       {"not JSON", write("bad.json", "{\"levels\": [ {\"level\": 1,"), "not valid JSON"},
       {"empty", write("empty.json", ""), "not valid JSON"},
       {"a bare list", write("list.json", "[1, 2]"), "expected an object with a \"levels\" list"},
-      {"levels not a list", write("obj.json", "{\"levels\": {}}"),
-       "expected an object with a \"levels\" list"},
+      {"levels not a list", write("obj.json", "{\"levels\": {}}"), "expected an object with a \"levels\" list"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,8 +178,7 @@ TEST(LevelTable, UnusableFileGivesOneErrorAndNoLevels) {
 }
 
 TEST(LevelTable, DataDirectoryComesFirstThenTheShippedFile) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("longshot-data-" + std::to_string(::getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("longshot-data-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "levels");
   std::ofstream(dir / "levels" / "levels.json") << "{}";
   ::setenv("LONGSHOT_DATA_DIR", dir.c_str(), 1);
