@@ -7,6 +7,7 @@
 
 #include "content/levels/level_table.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/json_mutator.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "fuzz/fuzz_support.h"
+#include "fuzz/json_mutator.h"
 #include "game/presentation/LocalizationData.h"
 #include "game/presentation/LocalizationManager.h"
 

@@ -9,6 +9,7 @@
 #include "content/settings/store_settings.h"
 #include "engine/platform/open_url.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/json_mutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quiet_log();

@@ -8,6 +8,7 @@
 
 #include "content/weapons/weapon_table.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/json_mutator.h"
 #include "game/weapons/WeaponBehavior.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
