@@ -8,6 +8,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -42,9 +43,12 @@ void check(const eng::PrefsStore& store, const Model& model) {
     if (const int* i = std::get_if<int>(&*value)) {
       if (store.get_int(key, ~*i) != *i) fuzz::fail("an int reads back wrong");
     } else if (const auto* bits = std::get_if<std::uint32_t>(&*value)) {
-      float other = std::bit_cast<float>(~*bits);
-      if (std::bit_cast<std::uint32_t>(store.get_float(key, other)) != *bits)
-        fuzz::fail("a float reads back wrong");
+      const float want = std::bit_cast<float>(*bits);
+      const float got = store.get_float(key, std::bit_cast<float>(~*bits));
+      // SQLite keeps no NaN: the store brings every NaN back as the quiet one.
+      const bool same =
+          std::isnan(want) ? std::isnan(got) : std::bit_cast<std::uint32_t>(got) == *bits;
+      if (!same) fuzz::fail("a float reads back wrong");
     } else {
       const auto& s = std::get<std::string>(*value);
       if (store.get_string(key, s + "?") != s) fuzz::fail("a string reads back wrong");
