@@ -13,14 +13,12 @@
 
 #include "content/levels/level_table.h"
 #include "content/scenes/build_list.h"
-#include "content/scenes/gameplay.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/toggle.h"
 #include "game/flow/MissionSelection.h"
 #include "game/flow/PrefsKeys.h"
-#include "game/flow/SafariController.h"
-#include "game/flow/Timer.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
@@ -96,19 +94,12 @@ TEST_F(RefusedLevel, StoredProgressOutOfRangeIsBroughtIntoOneToTwenty) {
 }
 
 TEST_F(RefusedLevel, TheHuntSendsAStoredChoiceOfItBackToTheSelection) {
-  content::GameplayOptions options;
-  options.grass = 0;
-  options.scenery = false;
-  options.levels_file = file();
-  engine.register_scene("GamePlay",
-                        [options](eng::Scene& s) { content::build_gameplay(s, options); });
+  setenv("LONGSHOT_DATA_DIR", dir.c_str(), 1);
+  test::register_hunt(engine);
   engine.register_scene("LevelSelection2", [](eng::Scene& s) { s.create("Selection"); });
-  engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
-  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
   for (int level : {kRefused - 1, kRefused}) {
     SCOPED_TRACE(level);
-    engine.prefs().set_int(PrefsKeys::Level, level);
-    engine.load_scene_now("GamePlay");
+    test::start_hunt(engine, level);
     engine.run_frames(3, kFrame);
     EXPECT_EQ(engine.active_scene().name(), level == kRefused ? "LevelSelection2" : "GamePlay");
   }
