@@ -31,7 +31,7 @@ ScreenNotice& ScreenNotice::Show(eng::Engine& engine, std::string text) {
   rt.anchor_max = {0.85f, 1.0f};
   rt.pivot = {0.5f, 1.0f};
   rt.anchored_position = {0.0f, -12.0f};
-  rt.size_delta = {0.0f, 56.0f};
+  rt.size_delta = {0.0f, 76.0f};
   auto& back = band.add_component<eng::ui::Image>();
   back.color = eng::Color::from_rgba8(20, 20, 20, 215);
   back.raycast_target = false;  // the screen under it stays usable
