@@ -317,7 +317,8 @@ GameObject& modal(GameObject& canvas, const std::string& name, glm::vec2 size,
   auto& layer = fill(canvas, name);
   layer.add_component<ui::Image>().color = Color{0.0f, 0.0f, 0.0f, 0.6f};  // catches touches behind
   auto& panel = box(layer, "Dialog", {0.5f, 0.5f}, {0, 0}, size);
-  rounded_panel(panel, size, Color::from_rgba8(30, 36, 30, 245));
+  // Opaque: what is under a question must not show through its text.
+  rounded_panel(panel, size, Color::from_rgba8(30, 36, 30, 255));
   *dialog = &panel;
   layer.set_active(false);
   return layer;
