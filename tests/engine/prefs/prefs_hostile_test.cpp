@@ -187,7 +187,8 @@ TEST_F(HostileStores, EveryStoreStartsAndNothingIsSilentlyLost) {
     SCOPED_TRACE(c.name);
     const bool needs_permissions = std::string(c.name).find("may not write") != std::string::npos;
     if (needs_permissions && root) {
-      // Root writes through any permission bits: these rows cannot bite.
+      // Root writes through any permission bits: these rows cannot bite
+      // (run the test as another user, e.g. under setpriv, to have them).
       std::printf("[ SKIPPED  ] %s: running as root\n", c.name);
       continue;
     }
@@ -258,7 +259,7 @@ TEST_F(HostileStores, EveryStoreStartsAndNothingIsSilentlyLost) {
     auto next = PrefsStore::open(dir);
     EXPECT_TRUE(next->keeps_progress());
     EXPECT_EQ(next->get_int("Played"), c.outcome == Outcome::LeftAlone ? 0 : 1);
-    if (c.outcome != Outcome::MovedAside && file_was_regular)
+    if (c.outcome == Outcome::Used || before == good)
       EXPECT_EQ(next->get_int("unlocking_no_pref"), 7);
   }
 }
