@@ -55,17 +55,18 @@ bool LocalizationManager::LoadChosenLanguage(std::string_view fileName) {
       chosen, kDefaultFile);
   if (auto* e = engine_if_running()) e->prefs().set_string(PrefsKeys::localaizedFileName, chosen);
   Load(kDefaultFile, false);
-  languageNoticeDue = true;
+  languageNoticeDue = chosen;
   return false;
 }
 
 void LocalizationManager::update() {
   eng::Engine& e = engine();
-  if (languageNoticeDue) {
-    languageNoticeDue = false;
-    ScreenNotice::Show(e, GetLocalizedValueOr("language_not_loaded",
-                                              "The chosen language could not be loaded: showing "
-                                              "English for now"));
+  if (!languageNoticeDue.empty()) {
+    ScreenNotice::ShowOnce(e, "language_not_loaded:" + languageNoticeDue,
+                           GetLocalizedValueOr("language_not_loaded",
+                                               "The chosen language could not be loaded: "
+                                               "showing English for now"));
+    languageNoticeDue.clear();
   }
   if (e.prefs().take_save_warning()) {
     ScreenNotice::Show(e, GetLocalizedValueOr("progress_not_saved",

@@ -69,7 +69,7 @@ class LocalizationManager : public eng::Component {
  private:
   bool Load(std::string_view fileName, bool remember);
 
-  bool languageNoticeDue = false;
+  std::string languageNoticeDue;  // the file that failed, until the notice is up
   std::unordered_map<std::string, std::string> localizedText;
   bool isReady = false;
   std::string missingTextString = "Localized text not found";

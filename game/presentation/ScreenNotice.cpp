@@ -1,5 +1,8 @@
 #include "game/presentation/ScreenNotice.h"
 
+#include <set>
+#include <string_view>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
@@ -16,7 +19,24 @@ constexpr int kSortOrder = 1000;
 
 }  // namespace
 
+namespace {
+
+// What this session has been told already.
+struct NoticesGiven : eng::Service {
+ public:
+  std::set<std::string, std::less<>> keys;
+};
+
+}  // namespace
+
+bool ScreenNotice::ShowOnce(eng::Engine& engine, std::string_view key, std::string text) {
+  if (!engine.add_service<NoticesGiven>().keys.emplace(key).second) return false;
+  Show(engine, std::move(text));
+  return true;
+}
+
 ScreenNotice& ScreenNotice::Show(eng::Engine& engine, std::string text) {
+  eng::log::info("notice on screen: {}", text);
   if (eng::GameObject* old = engine.find(kName)) engine.destroy(*old);
 
   auto& root = engine.create(kName);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 
@@ -19,6 +20,9 @@ class ScreenNotice : public eng::Component {
 
   // Puts `text` up (replacing a notice already shown).
   static ScreenNotice& Show(eng::Engine& engine, std::string text);
+  // Shows `text` unless a notice of this `key` was shown this session
+  // (each screen brings its own check). True when it went up.
+  static bool ShowOnce(eng::Engine& engine, std::string_view key, std::string text);
 
   const std::string& text() const { return text_; }
 

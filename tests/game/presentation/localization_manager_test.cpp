@@ -198,6 +198,15 @@ TEST_F(Localization, ABrokenTranslationAtStartUpShowsEnglishAndKeepsTheChoice) {
   EXPECT_NE(Notice(engine).find("English"), std::string::npos) << Notice(engine);
   engine.destroy(texts.game_object());
   frames(1);
+  // The next screen's manager finds the same broken file: told once is enough.
+  auto& next = Manager();
+  frames(1);
+  EXPECT_EQ(next.GetLocalizedValue("hello"), "Hello");
+  int told = 0;
+  for (const auto& m : log.messages()) told += m.text.rfind("notice on screen:", 0) == 0;
+  EXPECT_EQ(told, 1);
+  engine.destroy(next.game_object());
+  frames(1);
 
   Write("localizedText_fr", R"({"items":[{"key":"hello","value":"Bonjour"}]})");
   auto& mended = Manager();
