@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "content/levels/level_table.h"
 #include "content/scenes/autoplay.h"
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_system.h"
@@ -93,6 +94,18 @@ int main(int argc, char** argv) {
     fmt::print(stderr, "longshot: --screenshot needs the renderer; drop --headless\n");
     return 2;
   }
+  // A level the level file refused has nothing to hunt: say why, do not start it.
+  if (level) {
+    const auto loaded = content::levels::load(content::levels::default_levels_file());
+    if (!loaded.levels[static_cast<size_t>(*level - 1)]) {
+      for (const auto& e : loaded.errors)
+        if (e.find(fmt::format("level {}:", *level)) != std::string::npos)
+          fmt::print(stderr, "longshot: {}\n", e);
+      fmt::print(stderr, "longshot: level {} is not available (refused by the level file)\n",
+                 *level);
+      return 2;
+    }
+  }
   eng::Log::instance().set_min_level(verbose || autoplay ? eng::LogLevel::Info
                                                          : eng::LogLevel::Warning);
   if (autoplay) {
@@ -153,7 +166,8 @@ int main(int argc, char** argv) {
 
   eng::SdlInput* sdl_input = nullptr;
   if (window) {
-    auto& renderer = engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(width, height));
+    auto& renderer =
+        engine.add_service<eng::Renderer>(engine, window.get(), glm::ivec2(width, height));
     const std::string gl = window->gl_description();
     const bool software = renderer.software_rasterizer();
     renderer.shadows.enabled = shadows_mode == "on" || (shadows_mode == "auto" && !software);
@@ -249,6 +263,11 @@ int main(int argc, char** argv) {
     else
       rc = 1;
   }
-  if (!engine.prefs().flush()) return 1;
+  // Scripts and CI running the game learn that this run's progress is not
+  // on disk (a store that fell back to memory, or a save that failed).
+  if (!engine.prefs().flush() || !engine.prefs().keeps_progress()) {
+    fmt::print(stderr, "longshot: the progress of this run could not be kept (see the log)\n");
+    return 3;
+  }
   return rc;
 }
