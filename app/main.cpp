@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "app/quit_watchdog.h"
+#include "app/soak.h"
 #include "content/scenes/autoplay.h"
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_system.h"
@@ -66,6 +68,8 @@ int main(int argc, char** argv) {
   std::string autoplay_mode;
   std::string record_file, replay_file;
   std::optional<long long> stuck_frame;
+  std::string soak_range = "1-20";
+  double soak_bound_mib = 3072.0;
   cli.add_flag("--headless", headless, "Run without a window (tests, CI, scripted play)");
   cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", data_dir, "Where the player's data lives (default: XDG data dir)");
@@ -100,11 +104,38 @@ int main(int argc, char** argv) {
   cli.add_option("--replay", replay_file,
                  "Play a recorded run back from FILE and compare its final state hash")
       ->excludes(record_option);
+  auto* soak_option =
+      cli.add_option("--soak", soak_range,
+                     "The scripted player plays levels FIRST-LAST (default 1-20) back to back in "
+                     "one process, printing resident memory and frame times after each")
+          ->expected(0, 1);
+  cli.add_option("--soak-bound", soak_bound_mib,
+                 "Resident memory (MiB) a soak level must not end above")
+      ->capture_default_str();
   cli.add_option("--stuck-frame", stuck_frame, "Test hook: frame N never returns")->group("");
   CLI11_PARSE(cli, argc, argv);
   // From here on a signal ends the game, even from a stuck frame; a file-size
   // limit is a failed write, not a kill.
   app::QuitWatchdog watchdog;
+  std::optional<app::Soak> soak;
+  if (soak_option->count()) {
+    int first = 0, last = 0;
+    char dash = 0;
+    std::istringstream words(soak_range);
+    words >> first;
+    if (words >> dash)
+      words >> last;
+    else
+      last = first;
+    if (!words.eof() || (dash && dash != '-') || first < 1 || last < first ||
+        last > PrefsKeys::MaxUnlockedLevels) {
+      fmt::print(stderr, "longshot: --soak takes FIRST-LAST within 1-{}, not '{}'\n",
+                 PrefsKeys::MaxUnlockedLevels, soak_range);
+      return 2;
+    }
+    soak.emplace(first, last, soak_bound_mib);
+    level = first;
+  }
   // A replay brings its own start: the seed and the options it was recorded with.
   std::optional<eng::Replay> replay;
   if (!replay_file.empty()) {
@@ -132,7 +163,7 @@ int main(int argc, char** argv) {
                  "it may not play the same on another\n");
   }
   const bool autoplay =
-      autoplay_option->count() > 0 || (replay && replay->option("autoplay") != nullptr);
+      autoplay_option->count() > 0 || soak || (replay && replay->option("autoplay") != nullptr);
   auto ending = content::autoplay_ending_from_string(autoplay_mode);
   if (autoplay && !ending) {
     fmt::print(stderr, "longshot: --autoplay takes complete, timeout, fail or death, not '{}'\n",
@@ -280,6 +311,16 @@ int main(int argc, char** argv) {
   // that loses focus pauses the game by not stepping it (the window keeps
   // answering) until it is back.
   // Scripted play runs as fast as it can, unless someone is watching.
+  // A soak goes on from the results into the next level of its range.
+  auto next_soak_level = [&] {
+    soak->level_done(*level, engine.prefs().get_string(PrefsKeys::LevelEnd));
+    if (*level >= soak->last()) return false;
+    engine.prefs().set_int(PrefsKeys::Level, ++*level);
+    engine.prefs().flush();
+    engine.load_scene("GamePlay");
+    results_frames = -1;
+    return true;
+  };
   bool realtime = (!frames && !autoplay) || sdl_input;
   auto next = std::chrono::steady_clock::now();
   const auto step = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -296,11 +337,15 @@ int main(int argc, char** argv) {
     }
     if (stuck_frame && frame == *stuck_frame)
       engine.create("StuckFrame").add_component<StuckFrame>();
+    const auto step_began = std::chrono::steady_clock::now();
     engine.step(kFrameTime);
     watchdog.frame_done();
+    if (soak) soak->frame(std::chrono::steady_clock::now() - step_began);
     // The scripted hunt is over once the results screen has had its first
     // frame (which records the unlock).
-    if (results_frames >= 0 && ++results_frames > 1 && !sdl_input) break;
+    if (results_frames >= 0 && ++results_frames > 1 && !sdl_input) {
+      if (!soak || !next_soak_level()) break;
+    }
     if (walker && walker->finished() && !sdl_input) break;
     if (realtime) {
       next += step;
@@ -333,6 +378,7 @@ int main(int argc, char** argv) {
                engine.prefs().get_int(PrefsKeys::unlocking_no_pref),
                engine.prefs().get_int(PrefsKeys::Level));
   }
+  if (soak && !soak->finish()) rc = 1;
   if (walk) {
     if (!walker || !walker->finished() || walker->failed()) rc = 1;
   }
