@@ -390,6 +390,11 @@ int main(int argc, char** argv) {
     else
       rc = 1;
   }
-  if (!engine.prefs().flush()) return 1;
+  // Scripts and CI running the game learn that this run's progress is not
+  // on disk (a store that fell back to memory, or a save that failed).
+  if (!engine.prefs().flush() || !engine.prefs().keeps_progress()) {
+    fmt::print(stderr, "longshot: the progress of this run could not be kept (see the log)\n");
+    return 3;
+  }
   return rc;
 }

@@ -167,13 +167,8 @@ std::unique_ptr<eng::Window> open_window(benchmark::State& state) {
   return window;
 }
 
-// The hunt as it looks between shots.
-void BM_HuntFrame_NoShot(benchmark::State& state) {
-  auto window = open_window(state);
-  if (!window) return;
-  Hunt hunt(*window);
-  if (!hunt.error.empty()) return state.SkipWithError(hunt.error.c_str());
-  hunt.engine.run_frames(240, kFrame);  // any earlier smoke long gone
+// Times one rendered frame of the hunt as it stands, per iteration.
+void time_frames(benchmark::State& state, Hunt& hunt) {
   double cpu = 0.0;
   int smoke = 0;
   for (auto _ : state) {
@@ -183,6 +178,16 @@ void BM_HuntFrame_NoShot(benchmark::State& state) {
     smoke += smoke_particles(hunt.engine);
   }
   report(state, hunt, cpu, smoke);
+}
+
+// The hunt as it looks between shots.
+void BM_HuntFrame_NoShot(benchmark::State& state) {
+  auto window = open_window(state);
+  if (!window) return;
+  Hunt hunt(*window);
+  if (!hunt.error.empty()) return state.SkipWithError(hunt.error.c_str());
+  hunt.engine.run_frames(240, kFrame);  // any earlier smoke long gone
+  time_frames(state, hunt);
 }
 BENCHMARK(BM_HuntFrame_NoShot)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
@@ -196,15 +201,7 @@ void BM_HuntFrame_Flashlight(benchmark::State& state) {
   hunt.engine.input().script().tap(eng::Key::F);
   hunt.engine.run_frames(240, kFrame);
   if (!hunt.gun->lightOn) return state.SkipWithError("the lamp did not come on");
-  double cpu = 0.0;
-  int smoke = 0;
-  for (auto _ : state) {
-    const double c0 = process_cpu();
-    hunt.frame();
-    cpu += process_cpu() - c0;
-    smoke += smoke_particles(hunt.engine);
-  }
-  report(state, hunt, cpu, smoke);
+  time_frames(state, hunt);
 }
 BENCHMARK(BM_HuntFrame_Flashlight)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 

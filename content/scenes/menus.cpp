@@ -120,13 +120,7 @@ void build_multiplayer_unavailable(eng::Scene& scene) {
   eng::Ref<PassThroughScreen> s = &screen;
 
   auto& canvas = make_canvas(scene, "Canvas", 0);
-  gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(40, 58, 86),
-                    Color::from_rgba8(120, 84, 40));
-  const glm::vec2 size{760, 380};
-  auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, size);
-  rounded_panel(panel, size, Color::from_rgba8(24, 28, 24, 220));
-  key_label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), "menu_multiplayer", 48,
-            ui::TextAnchor::MiddleCenter, kGold);
+  auto& panel = titled_panel(canvas, {760, 380}, "menu_multiplayer");
   key_label(box(panel, "Text", {0.5f, 0.5f}, {0, 10}, {680, 120}), "multiplayer_unavailable", 30);
   button(panel, "BackButton", "button_back", {0.5f, 0.0f}, {0, 32}, {300, 84},
          call(s, &PassThroughScreen::Back), 34, kAccent);

@@ -54,13 +54,7 @@ void build_pass_through(eng::Scene& scene, const PassThroughSpec& spec) {
   eng::Ref<PassThroughScreen> screen = &flow;
 
   auto& canvas = make_canvas(scene, "Canvas", 0);
-  gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(40, 58, 86),
-                    Color::from_rgba8(120, 84, 40));
-  const glm::vec2 size{760, 540};
-  auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, size);
-  rounded_panel(panel, size, Color::from_rgba8(24, 28, 24, 220));
-  key_label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), spec.titleKey, 48,
-            ui::TextAnchor::MiddleCenter, kGold);
+  auto& panel = titled_panel(canvas, {760, 540}, spec.titleKey);
   auto picture = spec.picture == PassThroughPicture::Jeep ? jeep_picture() : rifle_picture();
   auto& image =
       box(panel, "Picture", {0.5f, 1.0f}, {0, -30}, {360, 360}).add_component<ui::Image>();

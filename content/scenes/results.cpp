@@ -67,8 +67,6 @@ void build_results(eng::Scene& scene) {
 
   GameObject* rateDialog = nullptr;
   auto& rate = modal(canvas, "RateDialog", {660, 340}, &rateDialog);
-  // Opaque: the results under the question must not show through its text.
-  rateDialog->get_component<ui::Image>()->color.a = 1.0f;
   key_label(box(*rateDialog, "Title", {0.5f, 1.0f}, {0, -24}, {620, 60}), "rate_title", 44);
   key_label(box(*rateDialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 110}), "rate_text", 28);
   auto& yes = button(*rateDialog, "YesButton", "rate_yes", {0.5f, 0.0f}, {-150, 28}, {270, 76},

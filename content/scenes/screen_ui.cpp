@@ -312,12 +312,23 @@ ui::Image& standing_picture(GameObject& parent, const std::string& name,
   return img;
 }
 
+GameObject& titled_panel(GameObject& canvas, glm::vec2 size, std::string titleKey) {
+  gradient_backdrop(fill(canvas, "Backdrop"), Color::from_rgba8(40, 58, 86),
+                    Color::from_rgba8(120, 84, 40));
+  auto& panel = box(canvas, "Panel", {0.5f, 0.5f}, {0, 0}, size);
+  rounded_panel(panel, size, Color::from_rgba8(24, 28, 24, 220));
+  key_label(box(panel, "Title", {0.5f, 1.0f}, {0, -28}, {700, 64}), std::move(titleKey), 48,
+            ui::TextAnchor::MiddleCenter, kGold);
+  return panel;
+}
+
 GameObject& modal(GameObject& canvas, const std::string& name, glm::vec2 size,
                   GameObject** dialog) {
   auto& layer = fill(canvas, name);
   layer.add_component<ui::Image>().color = Color{0.0f, 0.0f, 0.0f, 0.6f};  // catches touches behind
   auto& panel = box(layer, "Dialog", {0.5f, 0.5f}, {0, 0}, size);
-  rounded_panel(panel, size, Color::from_rgba8(30, 36, 30, 245));
+  // Opaque: what is under a question must not show through its text.
+  rounded_panel(panel, size, Color::from_rgba8(30, 36, 30, 255));
   *dialog = &panel;
   layer.set_active(false);
   return layer;

@@ -91,6 +91,10 @@ eng::ui::Image& rounded_panel(eng::GameObject& object, glm::vec2 size, eng::Colo
 // A full-screen backdrop: a vertical gradient from `top` to `bottom`.
 eng::ui::Image& gradient_backdrop(eng::GameObject& object, eng::Color top, eng::Color bottom);
 
+// A screen of one panel of `size` in the middle of the menus' dusk
+// backdrop, the text of `titleKey` across its top in gold; the panel.
+eng::GameObject& titled_panel(eng::GameObject& canvas, glm::vec2 size, std::string titleKey);
+
 eng::ui::Text& label(eng::GameObject& object, std::string text, int size = 28,
                      eng::ui::TextAnchor align = eng::ui::TextAnchor::MiddleCenter,
                      eng::Color color = eng::Color::white);

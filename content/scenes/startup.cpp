@@ -89,8 +89,6 @@ void build_startup(eng::Scene& scene) {
 
   GameObject* dialog = nullptr;
   auto& rate = modal(canvas, "RateUsDialog", {640, 330}, &dialog);
-  // Opaque: the title and tagline under the question must not show through.
-  dialog->get_component<ui::Image>()->color.a = 1.0f;
   key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {600, 60}), "rate_title", 44);
   key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {580, 110}), "rate_text", 28);
   button(*dialog, "Yes", "rate_yes", {0.5f, 0.0f}, {-140, 28}, {250, 76},

@@ -1,6 +1,7 @@
 #include "engine/prefs/prefs_store.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
 #include <chrono>
@@ -34,6 +35,21 @@ constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 bool is_unreadable(int rc) {
   int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// SQLite has no code of its own for a header naming a schema format it does
+// not know: only this message (plain SQLITE_ERROR) tells it apart.
+bool is_unsupported_format(int rc, const char* message) {
+  return (rc & 0xff) == SQLITE_ERROR && message &&
+         std::string_view(message).find("unsupported file format") != std::string_view::npos;
+}
+
+// Whether we may write both the file and its directory: then a store SQLite
+// opens read-only is read-only because its header says so (damage), not
+// because of permissions.
+bool writable_here(const fs::path& file) {
+  return ::access(file.c_str(), W_OK) == 0 &&
+         ::access(file.parent_path().c_str(), W_OK | X_OK) == 0;
 }
 
 fs::path with_suffix(const fs::path& p, std::string_view suffix) {
@@ -175,6 +191,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& data_dir) {
         "prefs: cannot create data directory '{}' ({}); settings and progress will not be "
         "saved this session",
         data_dir.string(), ec.message());
+    store->fell_back_ = true;
     return store;
   }
   store->file_ = data_dir / kFileName;
@@ -184,6 +201,7 @@ std::unique_ptr<PrefsStore> PrefsStore::open(const fs::path& data_dir) {
     log::warn("prefs: cannot use '{}' ({}); settings and progress will not be saved this session",
               store->file_.string(), why);
     store->file_.clear();
+    store->fell_back_ = true;
     return store;
   }
   store->table_ = std::move(loaded);
@@ -216,9 +234,18 @@ PrefsStore::ConnectResult PrefsStore::connect(Table* loaded, std::string* why) {
     return result;
   };
   auto by_code = [&](int rc) {
-    return failed(is_unreadable(rc) ? ConnectResult::Unreadable : ConnectResult::Failed,
-                  conn->error());
+    const bool damaged = is_unreadable(rc) ||
+                         is_unsupported_format(rc, conn->db ? sqlite3_errmsg(conn->db) : nullptr);
+    return failed(damaged ? ConnectResult::Unreadable : ConnectResult::Failed, conn->error());
   };
+
+  // A directory (or a pipe, which would block the open) where the file
+  // should be: not ours to use, but ours to move aside whole.
+  std::error_code ec;
+  const fs::file_status status = fs::status(file_, ec);
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+    return failed(ConnectResult::Unreadable, "it is not a regular file");
+  }
 
   int rc =
       sqlite3_open_v2(file_.c_str(), &conn->db,
@@ -232,6 +259,9 @@ PrefsStore::ConnectResult PrefsStore::connect(Table* loaded, std::string* why) {
   if ((rc = conn->pragma("PRAGMA quick_check", &text)) != SQLITE_OK) return by_code(rc);
   if (text != "ok") return failed(ConnectResult::Unreadable, "integrity check: " + text);
   if (sqlite3_db_readonly(conn->db, "main") == 1) {
+    if (writable_here(file_)) {
+      return failed(ConnectResult::Unreadable, "its header marks it read-only");
+    }
     return failed(ConnectResult::Failed, "the file is read-only");
   }
   if ((rc = conn->pragma("PRAGMA user_version", &text)) != SQLITE_OK) return by_code(rc);
@@ -359,10 +389,7 @@ PrefsStore::ConnectResult PrefsStore::connect(Table* loaded, std::string* why) {
       {"DELETE FROM prefs", &conn->clear},
   };
   for (auto& st : statements) {
-    if ((rc = conn->prepare(st.sql, st.out)) != SQLITE_OK) {
-      return failed(is_unreadable(rc) ? ConnectResult::Unreadable : ConnectResult::Failed,
-                    conn->error());
-    }
+    if ((rc = conn->prepare(st.sql, st.out)) != SQLITE_OK) return by_code(rc);
   }
 
   db_ = std::move(conn);
@@ -408,6 +435,12 @@ std::string PrefsStore::get_string(std::string_view key, std::string_view defaul
   const Value* v = find_live(key);
   const std::string* s = v ? std::get_if<std::string>(v) : nullptr;
   return s ? *s : std::string(default_value);
+}
+
+bool PrefsStore::take_save_warning() {
+  if (keeps_progress() || warned_) return false;
+  warned_ = true;
+  return true;
 }
 
 bool PrefsStore::has_key(std::string_view key) const {
@@ -503,6 +536,8 @@ void PrefsStore::delete_all() {
 bool PrefsStore::flush() {
   if (!persistent()) return true;
   if (db_ && dirty_.empty() && !clear_pending_) return true;
+  // Cleared again only by a flush that reaches the file.
+  flush_failed_ = true;
   if (!db_ && !reconnect()) return false;
   Connection& c = *db_;
 
@@ -552,6 +587,7 @@ bool PrefsStore::flush() {
   }
   dirty_.clear();
   clear_pending_ = false;
+  flush_failed_ = false;
   return true;
 }
 

@@ -59,6 +59,14 @@ class PrefsStore {
   bool flush();
 
   bool persistent() const { return !file_.empty(); }
+  // False when what the game writes will not outlive the session: the file
+  // could not be used when the store opened (so it lives in memory), or the
+  // last flush failed. A store opened in memory on purpose keeps progress
+  // as far as anyone asked of it.
+  bool keeps_progress() const { return !fell_back_ && !flush_failed_; }
+  // True once per store, the first time it is asked while progress is not
+  // being kept: the screens tell the player once, not on every screen.
+  bool take_save_warning();
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -95,6 +103,9 @@ class PrefsStore {
   // their address until erased, so plain pointers are safe here.
   std::vector<Table::value_type*> dirty_;
   bool clear_pending_ = false;  // delete_all() not yet flushed
+  bool fell_back_ = false;      // open() wanted a file and got memory only
+  bool flush_failed_ = false;   // the last flush did not reach the file
+  bool warned_ = false;         // take_save_warning() has said yes
 };
 
 // Where the game keeps its data: $XDG_DATA_HOME/longshot, else

@@ -46,7 +46,7 @@ void LevelCompleteScript::start() {
   if (ending == PrefsKeys::LevelEndComplete) {
     int completed = prefs.get_int(PrefsKeys::RateUsDialogCount, 0);
     SetActive(RateDialog, completed % 3 == 1);
-    prefs.set_int(PrefsKeys::RateUsDialogCount, completed + 1);
+    prefs.set_int(PrefsKeys::RateUsDialogCount, PrefsKeys::CountedUp(completed));
 
     SetActive(overText, false);
     SetActive(TimesUptext, false);

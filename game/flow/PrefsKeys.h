@@ -29,9 +29,10 @@
 //   rate                  int     -    the player went to the store page to rate
 //   Reward                int     0    pending rewarded-video reward code
 //
-// Integer flags hold 1 for "yes"; absent means "no".
+// Integer flags hold 1 for "yes"; absent means "no". Counts saturate (CountedUp).
 #pragma once
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,12 @@ inline std::string ItemStatus(std::string_view itemObjectName) {
 }
 inline std::string ItemVideo(std::string_view itemObjectName) {
   return std::string(itemObjectName) + "_Item_video";
+}
+
+// A stored count one up, staying at the top of the int range: the store can
+// be edited by hand, and a wrapped count turns negative for good.
+inline int CountedUp(int stored) {
+  return stored < std::numeric_limits<int>::max() ? stored + 1 : stored;
 }
 
 // A settings toggle of the shooter kit: "<company>.<product>.<key>".

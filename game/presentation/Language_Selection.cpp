@@ -65,7 +65,7 @@ void Language_Selection::onchangelanguage(int a) {
   prefs.set_int(PrefsKeys::language, a);
   activecomponent(a);
   if (auto* texts = LocalizationManager::instance) {
-    texts->LoadLocalizedText(languageFiles[a]);
+    texts->LoadChosenLanguage(languageFiles[a]);
     texts->updateLocalizedTexts();
   }
   // The player's own choice: kept even if the game stops unexpectedly.

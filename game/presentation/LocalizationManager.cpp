@@ -9,6 +9,7 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizationData.h"
 #include "game/presentation/LocalizedText.h"
+#include "game/presentation/ScreenNotice.h"
 
 LocalizationManager* LocalizationManager::instance = nullptr;
 
@@ -38,13 +39,39 @@ void LocalizationManager::awake() {
     engine().destroy(game_object());
     return;  // the first manager keeps answering; this one loads nothing
   }
-  const std::string stored =
-      engine().prefs().get_string(PrefsKeys::localaizedFileName, kDefaultFile);
-  if (LoadLocalizedText(stored)) return;
-  // A broken translation shows English rather than a screen of missing texts.
-  if (stored != kDefaultFile && IsShippedLanguageFile(stored)) {
-    eng::log::warn("language: '{}' could not be loaded; showing {} instead", stored, kDefaultFile);
-    LoadLocalizedText(kDefaultFile);
+  LoadChosenLanguage(engine().prefs().get_string(PrefsKeys::localaizedFileName, kDefaultFile));
+}
+
+bool LocalizationManager::LoadChosenLanguage(std::string_view fileName) {
+  if (LoadLocalizedText(fileName)) return true;
+  const std::string chosen(fileName);
+  if (chosen == kDefaultFile || !IsShippedLanguageFile(chosen)) return false;
+  // A broken translation shows English rather than a screen of missing
+  // texts, for this session only: the choice stays, so a mended file (an
+  // update) brings the player's language back.
+  eng::log::warn(
+      "language: '{}' could not be loaded; showing {} for this session and keeping the "
+      "player's choice",
+      chosen, kDefaultFile);
+  if (auto* e = engine_if_running()) e->prefs().set_string(PrefsKeys::localaizedFileName, chosen);
+  Load(kDefaultFile, false);
+  languageNoticeDue = chosen;
+  return false;
+}
+
+void LocalizationManager::update() {
+  eng::Engine& e = engine();
+  if (!languageNoticeDue.empty()) {
+    ScreenNotice::ShowOnce(e, "language_not_loaded:" + languageNoticeDue,
+                           GetLocalizedValueOr("language_not_loaded",
+                                               "The chosen language could not be loaded: "
+                                               "showing English for now"));
+    languageNoticeDue.clear();
+  }
+  if (e.prefs().take_save_warning()) {
+    ScreenNotice::Show(e, GetLocalizedValueOr("progress_not_saved",
+                                              "Progress cannot be saved on this device: it will "
+                                              "be lost when the game closes"));
   }
 }
 
@@ -53,6 +80,10 @@ void LocalizationManager::on_destroy() {
 }
 
 bool LocalizationManager::LoadLocalizedText(std::string_view fileName) {
+  return Load(fileName, true);
+}
+
+bool LocalizationManager::Load(std::string_view fileName, bool remember) {
   std::string name(fileName);
   if (!IsShippedLanguageFile(name)) {
     eng::log::warn("language: '{}' is not a language file of the game; loading {}", Printable(name),
@@ -80,15 +111,21 @@ bool LocalizationManager::LoadLocalizedText(std::string_view fileName) {
       return false;
     }
   }
-  if (auto* e = engine_if_running()) e->prefs().set_string(PrefsKeys::localaizedFileName, name);
+  if (auto* e = engine_if_running(); e && remember)
+    e->prefs().set_string(PrefsKeys::localaizedFileName, name);
   loadedFile = name;
   isReady = true;
   return true;
 }
 
 std::string LocalizationManager::GetLocalizedValue(std::string_view key) const {
+  return GetLocalizedValueOr(key, missingTextString);
+}
+
+std::string LocalizationManager::GetLocalizedValueOr(std::string_view key,
+                                                     std::string_view fallback) const {
   auto it = localizedText.find(std::string(key));
-  if (it == localizedText.end()) return missingTextString;
+  if (it == localizedText.end()) return std::string(fallback);
   std::string value = it->second;
   std::replace(value.begin(), value.end(), '~', '\n');
   return value;

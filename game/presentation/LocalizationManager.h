@@ -10,9 +10,14 @@
 //
 // A file that cannot be read, is not a language file, or repeats a key
 // stops the load: the table keeps what came before the fault, the manager
-// is not ready and the name is not stored. At start-up such a fault in
-// another language falls back to English, so the player never faces a
-// screen of missing texts because one translation is broken.
+// is not ready and the name is not stored. The player's choice of a shipped
+// language that fails this way (at start-up or on the language screen)
+// shows English for the session, with a notice on screen, and stays stored:
+// one broken translation neither leaves a screen of missing texts nor
+// switches the player's language for good.
+//
+// The manager is also what tells the player, once per session, that his
+// progress cannot be saved (every screen with texts holds one).
 //
 // A "~" in a text is a line break.
 #pragma once
@@ -38,9 +43,15 @@ class LocalizationManager : public eng::Component {
   // Replaces the table with the items of the named language file (a name
   // the game does not ship loads "localizedText_en"). True when it loaded.
   bool LoadLocalizedText(std::string_view fileName);
+  // The player's choice: LoadLocalizedText, and when a shipped language
+  // fails, English for this session with the choice kept stored and a
+  // notice on screen. True when the chosen file itself loaded.
+  bool LoadChosenLanguage(std::string_view fileName);
   // The text for `key` with every "~" made a line break, or
   // "Localized text not found" when the table has no such key.
   std::string GetLocalizedValue(std::string_view key) const;
+  // The same, or `fallback` when the table has no such key.
+  std::string GetLocalizedValueOr(std::string_view key, std::string_view fallback) const;
   // Sets every LocalizedText of the scene to its key's text, hidden ones too.
   void updateLocalizedTexts();
   bool GetIsReady() const { return isReady; }
@@ -52,9 +63,13 @@ class LocalizationManager : public eng::Component {
 
  protected:
   void awake() override;
+  void update() override;
   void on_destroy() override;
 
  private:
+  bool Load(std::string_view fileName, bool remember);
+
+  std::string languageNoticeDue;  // the file that failed, until the notice is up
   std::unordered_map<std::string, std::string> localizedText;
   bool isReady = false;
   std::string missingTextString = "Localized text not found";

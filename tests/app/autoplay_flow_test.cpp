@@ -139,3 +139,33 @@ TEST_F(AutoplayFlow, OneHuntOfAChosenLevelStopsAtItsResults) {
 }
 
 }  // namespace
+
+// Whoever runs the game headless learns from the exit status when the
+// progress of the run could not be kept; a damaged store that the game
+// replaced is no such failure, and the run's progress is in the new one.
+TEST_F(AutoplayFlow, TheExitStatusSaysWhenProgressCouldNotBeKept) {
+  fs::create_directories(dir / "data");
+  {
+    auto store = eng::PrefsStore::open(dir / "data");
+    store->set_int(PrefsKeys::unlocking_no_pref, 6);
+  }
+  // A header damaged so that SQLite would only ever read the file.
+  {
+    std::fstream f(dir / "data" / "prefs.sqlite", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(18);
+    f.put('\x03');
+  }
+  auto run = [&](const fs::path& data) {
+    return Longshot({"--headless", "--frames", "3", "--level", "4", "--data-dir", data.string()},
+                    dir / "out.txt", std::chrono::seconds(120));
+  };
+  EXPECT_EQ(run(dir / "data").exit_code, 0);
+  EXPECT_EQ(Stored(PrefsKeys::Level), 4);
+  bool aside = false;
+  for (const auto& e : fs::directory_iterator(dir / "data"))
+    aside = aside || e.path().filename().string().rfind("prefs.sqlite.corrupt-", 0) == 0;
+  EXPECT_TRUE(aside);
+
+  std::ofstream(dir / "file") << "in the way of the data folder";
+  EXPECT_EQ(run(dir / "file" / "data").exit_code, 3);
+}

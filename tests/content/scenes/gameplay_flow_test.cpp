@@ -29,6 +29,7 @@
 #include "game/flow/SafariController.h"
 #include "kits/minimap/minimap.h"
 #include "kits/player/first_person_player.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
@@ -36,20 +37,9 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class GamePlayFlow : public ::testing::Test {
  protected:
-  GamePlayFlow() {
-    content::GameplayOptions options;
-    options.grass = 0;  // nothing to draw headless
-    options.scenery = false;
-    engine.register_scene("GamePlay",
-                          [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
-  }
+  GamePlayFlow() { test::register_hunt(engine); }
 
-  void Start(int level) {
-    engine.prefs().set_int(PrefsKeys::Level, level);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);  // straight to the objective
-    engine.load_scene_now("GamePlay");
-  }
+  void Start(int level) { test::start_hunt(engine, level); }
   void Run(double seconds) { engine.run_frames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
   GameController& game() { return *GameController::Instance; }
 
@@ -95,14 +85,7 @@ class GamePlayTouches : public GamePlayFlow {
  protected:
   static constexpr glm::vec2 kScreen{1280.0f, 720.0f};  // the event system's screen headless
 
-  GamePlayTouches() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto source = std::make_unique<eng::SdlInput>();
-    source->set_screen_size(glm::ivec2(kScreen));
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    engine.input().set_source(std::move(source));
-  }
+  GamePlayTouches() { test::use_sdl_input(engine, glm::ivec2(kScreen)); }
   ~GamePlayTouches() override { engine.input().set_source(nullptr); }
 
   // Where an object is on the screen now (origin bottom-left).

@@ -15,18 +15,14 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/LocalizedText.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
 class GamePlayLanguage : public ::testing::Test {
  protected:
   GamePlayLanguage() {
-    content::GameplayOptions options;
-    options.grass = 0;  // nothing to draw headless
-    options.scenery = false;
-    engine.register_scene("GamePlay",
-                          [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+    test::register_hunt(engine);
     engine.prefs().set_int(PrefsKeys::Level, 20);  // the longest target list
     engine.prefs().set_int(PrefsKeys::tutorial1, 1);
   }

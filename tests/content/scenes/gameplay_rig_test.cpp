@@ -29,6 +29,7 @@
 #include "kits/fps/tarn_object_pool.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/touch_controls.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
@@ -37,21 +38,9 @@ constexpr double kFrame = 1.0 / 60.0;
 class HuntRig : public ::testing::Test {
  protected:
   HuntRig() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto source = std::make_unique<eng::SdlInput>();
-    source->set_screen_size({1280, 720});
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    engine.input().set_source(std::move(source));
-
-    content::GameplayOptions options;
-    options.grass = 0;  // nothing to draw headless
-    options.scenery = false;
-    engine.register_scene("GamePlay",
-                          [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.prefs().set_int(PrefsKeys::Level, 1);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);  // straight to the objective
-    engine.load_scene_now("GamePlay");
+    test::use_sdl_input(engine, {1280, 720});
+    test::register_hunt(engine);
+    test::start_hunt(engine, 1);
     engine.run_frames(3, kFrame);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();  // first person
     Run(2.5);  // past the first two seconds, when weapons come up without a draw

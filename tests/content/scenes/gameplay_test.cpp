@@ -17,17 +17,14 @@
 #include "game/flow/SafariController.h"
 #include "game/flow/Timer.h"
 #include "game/weapons/Gun.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
 class GamePlayScene : public ::testing::Test {
  protected:
   GamePlayScene() {
-    content::GameplayOptions options;
-    options.grass = 0;  // nothing to draw headless
-    options.scenery = false;
-    engine.register_scene("GamePlay", [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+    test::register_hunt(engine);
     engine.register_scene("Home", [](eng::Scene& s) { s.create("HomeScreen"); });
   }
 

@@ -1,5 +1,6 @@
-// The two rate-us questions of the build (the start-up screen's and the
-// results screen's), drawn off-screen: a question hides what is under it.
+// The questions of the build (the start-up screen's and the results
+// screen's rate-us, the main menu's erase-progress), drawn off-screen: a
+// question hides what is under it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ TEST_F(RateUsDialogs, TheQuestionsPanelHidesTheScreenUnderIt) {
   } cases[] = {
       {"StartUp", "RateUsDialog", "LoadingImage"},  // the title and tagline
       {"LevelComplet", "RateDialog", "Dialogue"},   // "Mission Completed", "Level 3"
+      {"Home", "ClearProgressDialog", "Buttons"},   // Play and the four below it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
@@ -66,8 +68,12 @@ TEST_F(RateUsDialogs, TheQuestionsPanelHidesTheScreenUnderIt) {
     prefs.set_int(PrefsKeys::RateUsDialogCount, 4);  // asks on both screens
     ASSERT_TRUE(engine.load_scene_now(c.scene));
     engine.run_frames(3, test::kFrame);
-    eng::GameObject* question = engine.find(c.question);
+    eng::GameObject* question = engine.active_scene().find(c.question);  // shown or not
     ASSERT_NE(question, nullptr);
+    if (!question->active_self()) {  // the erase question waits for its button
+      question->set_active(true);
+      engine.run_frames(2, test::kFrame);
+    }
     const eng::ui::Rect panel = Bounds(*question->child(0));
     const eng::Image with = renderer->read_frame();
     engine.find(c.under)->set_active(false);

@@ -22,6 +22,7 @@
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "kits/player/first_person_player.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
@@ -31,20 +32,13 @@ class HuntScene : public ::testing::Test {
  protected:
   HuntScene() {
     engine.add_service<eng::AudioSystem>(engine);
-    content::GameplayOptions options;
-    options.grass = 0;  // nothing to draw headless
-    options.scenery = false;
-    engine.register_scene("GamePlay",
-                          [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+    test::register_hunt(engine);
   }
 
   // Loads the level and accepts its objective as a player does: OK, once
   // the typed text has enabled it. The hunt then goes on in first person.
   void Play(int level) {
-    engine.prefs().set_int(PrefsKeys::Level, level);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);  // straight to the objective
-    engine.load_scene_now("GamePlay");
+    test::start_hunt(engine, level);
     GameController* game = GameController::Instance;
     ASSERT_NE(game, nullptr);
     for (int i = 0; i < 30 * 60; ++i) {

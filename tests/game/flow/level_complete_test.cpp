@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 
+#include "content/scenes/build_list.h"
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/engine.h"
@@ -184,6 +186,24 @@ TEST_F(Results, TheMusicStartsAfterThreeAndAHalfSeconds) {
   EXPECT_FALSE(music->is_playing());
   engine.run_frames(10, test::kFrame);
   EXPECT_TRUE(music->is_playing());
+}
+
+// A hand-edited count at the top of the int range: the shipped results
+// screen counts the win without wrapping to a negative count (which would
+// also stop every later prompt).
+TEST(ResultsCounters, TheWinCounterSaturatesOnTheShippedScreen) {
+  eng::Engine engine;
+  content::register_build_scenes(engine);
+  for (int stored : {INT_MAX - 1, INT_MAX}) {
+    SCOPED_TRACE(stored);
+    engine.prefs().set_string(PrefsKeys::LevelEnd, PrefsKeys::LevelEndComplete);
+    engine.prefs().set_int(PrefsKeys::Level, 3);
+    engine.prefs().set_int(PrefsKeys::unlocking_no_pref, 5);
+    engine.prefs().set_int(PrefsKeys::RateUsDialogCount, stored);
+    ASSERT_TRUE(engine.load_scene_now("LevelComplet"));
+    engine.run_frames(2, test::kFrame);
+    EXPECT_EQ(engine.prefs().get_int(PrefsKeys::RateUsDialogCount), INT_MAX);
+  }
 }
 
 }  // namespace

@@ -176,14 +176,41 @@ TEST_F(Localization, ABrokenFileStopsTheLoadAndKeepsTheStoredName) {
   }
 }
 
-TEST_F(Localization, ABrokenTranslationAtStartUpShowsEnglishInstead) {
+// The text of the on-screen notice, "" when none is up.
+std::string Notice(eng::Engine& engine) {
+  eng::GameObject* notice = engine.find("ScreenNotice");
+  if (!notice) return "";
+  auto texts = notice->get_components_in_children<eng::ui::Text>(true);
+  return texts.empty() ? "" : texts.front()->text();
+}
+
+// A broken translation shows English for the session, but the player's
+// choice stays: once the file is mended (an update) his language is back.
+TEST_F(Localization, ABrokenTranslationAtStartUpShowsEnglishAndKeepsTheChoice) {
   Write("localizedText_fr", "not a language file");
   Store("localizedText_fr");
   auto& texts = Manager();
+  frames(1);
   EXPECT_TRUE(texts.GetIsReady());
   EXPECT_EQ(texts.GetLocalizedValue("hello"), "Hello");
-  EXPECT_EQ(Stored(), "localizedText_en");
+  EXPECT_EQ(Stored(), "localizedText_fr");
   EXPECT_TRUE(Said(eng::LogLevel::Warning, "'localizedText_fr' could not be loaded"));
+  EXPECT_NE(Notice(engine).find("English"), std::string::npos) << Notice(engine);
+  engine.destroy(texts.game_object());
+  frames(1);
+  // The next screen's manager finds the same broken file: told once is enough.
+  auto& next = Manager();
+  frames(1);
+  EXPECT_EQ(next.GetLocalizedValue("hello"), "Hello");
+  int told = 0;
+  for (const auto& m : log.messages()) told += m.text.rfind("notice on screen:", 0) == 0;
+  EXPECT_EQ(told, 1);
+  engine.destroy(next.game_object());
+  frames(1);
+
+  Write("localizedText_fr", R"({"items":[{"key":"hello","value":"Bonjour"}]})");
+  auto& mended = Manager();
+  EXPECT_EQ(mended.GetLocalizedValue("hello"), "Bonjour");
 }
 
 TEST_F(Localization, ABrokenEnglishFileLeavesTheManagerNotReady) {
@@ -307,6 +334,22 @@ TEST_F(LanguageScreen, ChoosingALanguageStoresItLoadsItAndRelabelsEverything) {
   chooser.activecomponent(1);
   EXPECT_EQ(Marks(chooser), (std::vector<bool>{false, true, false, false}));
   EXPECT_EQ(engine.prefs().get_int(PrefsKeys::language, -1), 2);
+}
+
+TEST_F(LanguageScreen, ChoosingABrokenLanguageKeepsTheChoiceAndShowsEnglish) {
+  Write("localizedText_es", R"({"items":[{"key":"hello","value":"Hola"})");
+  auto& texts = Manager();
+  auto& label = Label("Title", "hello");
+  auto& chooser = Screen();
+  frames(1);
+  chooser.onchangelanguage(3);
+  frames(1);
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::language, -1), 3);
+  EXPECT_EQ(Stored(), "localizedText_es");
+  EXPECT_TRUE(texts.GetIsReady());
+  EXPECT_EQ(label.text(), "Hello");
+  EXPECT_EQ(Marks(chooser), (std::vector<bool>{false, false, false, true}));
+  EXPECT_NE(Notice(engine).find("English"), std::string::npos) << Notice(engine);
 }
 
 TEST_F(LanguageScreen, TheScreenMarksTheStoredLanguageAndSurvivesAHandEditedIndex) {

@@ -25,6 +25,7 @@
 #include "kits/fps/fps_weapon_switcher.h"
 #include "kits/player/player_input.h"
 #include "kits/player/touch_controls.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
@@ -34,20 +35,9 @@ constexpr double kFrame = 1.0 / 60.0;
 class HuntWeapons : public ::testing::Test {
  protected:
   HuntWeapons() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto source = std::make_unique<eng::SdlInput>();
-    source->set_screen_size(kScreen);
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    engine.input().set_source(std::move(source));
-    content::GameplayOptions options;
-    options.grass = 0;
-    options.scenery = false;
-    engine.register_scene("GamePlay",
-                          [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.prefs().set_int(PrefsKeys::Level, 1);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);  // straight to the objective
-    engine.load_scene_now("GamePlay");
+    test::use_sdl_input(engine, kScreen);
+    test::register_hunt(engine);
+    test::start_hunt(engine, 1);
     run(0.1);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();
     run(2.5);  // reloads and draws wait out the level's first two seconds

@@ -17,6 +17,7 @@
 #include "game/weapons/Gun.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "kits/fps/fps_weapon_switcher.h"
+#include "support/hunt_scene.h"
 
 namespace {
 
@@ -24,15 +25,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 TEST(WeaponPitch, ShotsAfterAKillShotSoundAtTheirOwnPitch) {
   eng::Engine engine;
-  content::GameplayOptions options;
-  options.grass = 0;
-  options.scenery = false;
-  engine.register_scene("GamePlay",
-                        [options](eng::Scene& s) { content::build_gameplay(s, options); });
-  engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
-  engine.prefs().set_int(PrefsKeys::Level, 1);
-  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
-  engine.load_scene_now("GamePlay");
+  test::register_hunt(engine);
+  test::start_hunt(engine, 1);
   auto& hunter = engine.create("AutoHunter").add_component<content::AutoHunter>();
 
   // Hunt until a kill shot's flight has been shown and the view is back.

@@ -1,0 +1,47 @@
+// The hunt as the game ships it, for scene tests: "GamePlay" from its own
+// builder (without the grass and far scenery nobody looks at headless), a
+// bare results scene for its endings to load, and the engine's input taken
+// from SDL so that keys, clicks and fingers are events pushed the way the
+// system delivers a player's.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "content/scenes/gameplay.h"
+#include "engine/core/engine.h"
+#include "engine/platform/sdl_input.h"
+#include "game/flow/PrefsKeys.h"
+
+namespace test {
+
+inline void register_hunt(eng::Engine& engine) {
+  content::GameplayOptions options;
+  options.grass = 0;  // nothing to draw headless
+  options.scenery = false;
+  engine.register_scene("GamePlay",
+                        [options](eng::Scene& s) { content::build_gameplay(s, options); });
+  engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+}
+
+// Level `level`, straight to its objective (the tutorial already seen).
+inline void start_hunt(eng::Engine& engine, int level) {
+  engine.prefs().set_int(PrefsKeys::Level, level);
+  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  engine.load_scene_now("GamePlay");
+}
+
+// From now on the engine reads SDL's events; `screen` is the size the
+// pointer's coordinates are in. Events left over from an earlier test go.
+inline void use_sdl_input(eng::Engine& engine, glm::ivec2 screen) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto source = std::make_unique<eng::SdlInput>();
+  source->set_screen_size(screen);
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  engine.input().set_source(std::move(source));
+}
+
+}  // namespace test
