@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   std::string record_file, replay_file;
   std::optional<long long> stuck_frame;
   std::string soak_range = "1-20";
-  double soak_bound_mib = 3072.0;
+  double soak_bound_mib = 1024.0;
   cli.add_flag("--headless", headless, "Run without a window (tests, CI, scripted play)");
   cli.add_option("--frames", frames, "Stop after this many frames")->check(CLI::PositiveNumber);
   cli.add_option("--data-dir", data_dir, "Where the player's data lives (default: XDG data dir)");

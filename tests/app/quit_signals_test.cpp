@@ -58,7 +58,8 @@ TEST(FileSizeLimit, FailsTheWritesInsteadOfKillingTheGame) {
   auto status = game.Wait(120s);
   ASSERT_TRUE(status);
   ASSERT_FALSE(WIFSIGNALED(*status)) << "killed by signal " << WTERMSIG(*status);
-  EXPECT_TRUE(WIFEXITED(*status));
+  ASSERT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 3) << "a run whose progress was not kept says so";
   EXPECT_NE(game.Out().find("scene 8: GamePlay"), std::string::npos) << game.Out();
   EXPECT_NE(game.Err().find("will not be saved"), std::string::npos) << game.Err();
   fs::remove_all(dir);
