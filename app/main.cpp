@@ -18,6 +18,7 @@
 
 #include "app/quit_watchdog.h"
 #include "app/soak.h"
+#include "content/levels/level_table.h"
 #include "content/scenes/autoplay.h"
 #include "content/scenes/build_list.h"
 #include "engine/audio/audio_system.h"
@@ -173,6 +174,18 @@ int main(int argc, char** argv) {
   if (headless && !screenshot.empty()) {
     fmt::print(stderr, "longshot: --screenshot needs the renderer; drop --headless\n");
     return 2;
+  }
+  // A level the level file refused has nothing to hunt: say why, do not start it.
+  if (level) {
+    const auto loaded = content::levels::load(content::levels::default_levels_file());
+    if (!loaded.levels[static_cast<size_t>(*level - 1)]) {
+      for (const auto& e : loaded.errors)
+        if (e.find(fmt::format("level {}:", *level)) != std::string::npos)
+          fmt::print(stderr, "longshot: {}\n", e);
+      fmt::print(stderr, "longshot: level {} is not available (refused by the level file)\n",
+                 *level);
+      return 2;
+    }
   }
   eng::Log::instance().set_min_level(verbose || autoplay ? eng::LogLevel::Info
                                                          : eng::LogLevel::Warning);

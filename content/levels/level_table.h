@@ -6,8 +6,10 @@
 // appear. Positions are world x, z on the savanna map (-250..250 m), yaw in
 // degrees about +Y.
 //
-// A level with a missing or malformed field is refused (its slot stays
-// empty) with an error naming the level and the field; the others load.
+// A level with a missing or malformed field, or a number or a list outside
+// its range (positions on the map, a yaw within a turn either way, at most
+// kMaxSpawns spawns of each sort), is refused (its slot stays empty) with an
+// error naming the file, the level and the field; the others load.
 // A file that cannot be read or parsed gives one error and no levels.
 #pragma once
 
@@ -24,6 +26,9 @@ namespace content::levels {
 inline constexpr int kLevelCount = 20;
 // Longest level the game offers, in minutes: longer is a typo in the file.
 inline constexpr int kMaxMinutes = 60;
+// Most target or roaming spawns in one level: each is a crowd agent, and
+// the crowd holds 512 agents and obstacles together.
+inline constexpr int kMaxSpawns = 128;
 
 struct Placement {
   float x = 0.0f;

@@ -836,6 +836,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
       // Refused by the loader (the reason is in the log): open ground with
       // nothing to hunt, so the game still runs.
       info.levelDetail = "not loaded";
+      info.available = false;
       info.objectiveLocalizedText = "level_unavailable";
       info.playerTransform = &place(root, "PlayerStart", {});
       info.playerVehicleTransform = &place(root, "VehicleStart", {6.0f, 0.0f, 0.0f});

@@ -165,6 +165,12 @@ void build_level_selection(eng::Scene& scene) {
     level.levelBtn = &card;
     level.levelImage = sprite;
     level.localizedLevelDescription = "level_description_" + std::to_string(i + 1);
+    // A level the file refused (the log says why) is not offered: its lock
+    // stays on, in red, so it reads as broken rather than not yet won.
+    level.available = record != nullptr;
+    if (!record)
+      if (auto* padlock = card.child(3)->child(0)->get_component<ui::Image>())
+        padlock->color = Color::from_rgba8(226, 84, 64, 255);
     selection.levelObjects.push_back(std::move(level));
   }
 

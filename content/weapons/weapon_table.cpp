@@ -26,139 +26,172 @@ constexpr std::uintmax_t kMaxFileBytes = 1u << 20;
 using Member = std::variant<bool W::*, int W::*, float W::*, double W::*, std::vector<float> W::*,
                             glm::vec3 W::*>;
 
+// A field a file may set, with the values that make sense for the game:
+// a number (each entry of a list) is refused below `min` or above `max`,
+// checked as the type the weapon stores it in. True or false needs no range.
 struct FieldDef {
   std::string_view name;
   Member member;
+  double min;
+  double max;
+  std::string_view meaning;
 };
 
+// Lists (zoom steps, offsets) are short; a zoom list this long is a typo.
+constexpr size_t kMaxListEntries = 16;
+
 // Every tunable a weapon file may set. Working state (timers, counters,
-// flags the weapon keeps while it runs) is left out on purpose.
+// flags the weapon keeps while it runs) is left out on purpose. The ranges
+// are wide enough for any real weapon and narrow enough that no value can
+// make the game spin, run out of memory or turn a number into infinity.
 const std::vector<FieldDef>& fields() {
   static const std::vector<FieldDef> table = {
-      {"weaponNumber", &W::weaponNumber},
-      {"haveWeapon", static_cast<bool W::*>(&W::haveWeapon)},
-      {"cycleSelect", static_cast<bool W::*>(&W::cycleSelect)},
-      {"droppable", static_cast<bool W::*>(&W::droppable)},
-      {"addsToTotalWeaps", static_cast<bool W::*>(&W::addsToTotalWeaps)},
-      {"dropWillDupe", static_cast<bool W::*>(&W::dropWillDupe)},
-      {"unarmed", static_cast<bool W::*>(&W::unarmed)},
-      {"isSniper", static_cast<bool W::*>(&W::isSniper)},
-      {"bulletsLeft", &W::bulletsLeft},
-      {"bulletsPerClip", &W::bulletsPerClip},
-      {"ammo", &W::ammo},
-      {"maxAmmo", &W::maxAmmo},
-      {"bulletsToReload", &W::bulletsToReload},
-      {"doReload", &W::doReload},
-      {"nonReloadWeapon", &W::nonReloadWeapon},
-      {"damage", &W::damage},
-      {"force", &W::force},
-      {"range", &W::range},
-      {"fireRate", &W::fireRate},
-      {"projectileCount", &W::projectileCount},
-      {"projectilePoolIndex", &W::projectilePoolIndex},
-      {"projSpawnForward", &W::projSpawnForward},
-      {"projectileForce", &W::projectileForce},
-      {"pullProjectileForce", &W::pullProjectileForce},
-      {"minimumProjForce", &W::minimumProjForce},
-      {"projRotUp", &W::projRotUp},
-      {"projRotSide", &W::projRotSide},
-      {"fuseTime", &W::fuseTime},
-      {"semiAuto", &W::semiAuto},
-      {"fireModeSelectable", &W::fireModeSelectable},
-      {"burstFire", &W::burstFire},
-      {"burstAndAuto", &W::burstAndAuto},
-      {"burstShots", &W::burstShots},
-      {"silentShots", &W::silentShots},
-      {"fireableUnderwater", &W::fireableUnderwater},
-      {"shotSpread", &W::shotSpread},
-      {"useRecoilIncrease", &W::useRecoilIncrease},
-      {"shotsBeforeRecoil", &W::shotsBeforeRecoil},
-      {"aimDirRecoilIncrease", &W::aimDirRecoilIncrease},
-      {"viewKickIncrease", &W::viewKickIncrease},
-      {"useWeaponKick", &W::useWeaponKick},
-      {"fireAnimSpeed", &W::fireAnimSpeed},
-      {"fireAnimFadeSpeed", &W::fireAnimFadeSpeed},
-      {"readyTime", &W::readyTime},
-      {"readyAnimSpeed", &W::readyAnimSpeed},
-      {"offhandThrowReadyMod", &W::offhandThrowReadyMod},
-      {"schedulingTime", &W::schedulingTime},
-      {"fireOnRelease", &W::fireOnRelease},
-      {"pullTime", &W::pullTime},
-      {"releaseTime", &W::releaseTime},
-      {"maxHoldTime", &W::maxHoldTime},
-      {"PullAnimSpeed", &W::PullAnimSpeed},
-      {"doCamPullAnim1", &W::doCamPullAnim1},
-      {"doCamPullAnim2", &W::doCamPullAnim2},
-      {"doCamReleaseAnim1", &W::doCamReleaseAnim1},
-      {"doCamReleaseAnim2", &W::doCamReleaseAnim2},
-      {"smokeForward", &W::smokeForward},
-      {"useTracers", &W::useTracers},
-      {"tracerOffset", &W::tracerOffset},
-      {"tracerDist", &W::tracerDist},
-      {"tracerSwimDist", &W::tracerSwimDist},
-      {"tracerDistTp", &W::tracerDistTp},
-      {"fireVol", &W::fireVol},
-      {"ZoomFOVLists", &W::ZoomFOVLists},
-      {"PistolSprintAnim", static_cast<bool W::*>(&W::PistolSprintAnim)},
-      {"meleeSwingDelay", static_cast<float W::*>(&W::meleeSwingDelay)},
-      {"offhandMeleeAttack", &W::offhandMeleeAttack},
-      {"meleeAttackTime", &W::meleeAttackTime},
-      {"offhandMeleeDelay", &W::offhandMeleeDelay},
-      {"offhandMeleeRange", &W::offhandMeleeRange},
-      {"offhandMeleeDamage", &W::offhandMeleeDamage},
-      {"allowDownwardMelee", &W::allowDownwardMelee},
-      {"meleeIfNoAmmo", &W::meleeIfNoAmmo},
-      {"meleeAnimSpeed", &W::meleeAnimSpeed},
-      {"kickUp", &W::kickUp},
-      {"kickSide", &W::kickSide},
-      {"kickRoll", &W::kickRoll},
-      {"useViewClimb", &W::useViewClimb},
-      {"viewClimbUp", &W::viewClimbUp},
-      {"viewClimbSide", &W::viewClimbSide},
-      {"viewClimbRight", &W::viewClimbRight},
-      {"doWeaponRoll", &W::doWeaponRoll},
-      {"rollSmoothSpeed", &W::rollSmoothSpeed},
-      {"rollSwayAmt", &W::rollSwayAmt},
-      {"zoomRollBob", &W::zoomRollBob},
-      {"walkRollBob", &W::walkRollBob},
-      {"sprintRollBob", &W::sprintRollBob},
-      {"strafeRoll", &W::strafeRoll},
-      {"blockRoll", &W::blockRoll},
-      {"backstabRoll", &W::backstabRoll},
-      {"shadeWeapon", &W::shadeWeapon},
-      {"sunTestInterval", &W::sunTestInterval},
-      {"useLight", &W::useLight},
-      {"useZoomSwitch", &W::useZoomSwitch},
-      {"flipLightFacing", &W::flipLightFacing},
-      {"muzzleLightDelay", &W::muzzleLightDelay},
-      {"muzzleLightReduction", &W::muzzleLightReduction},
-      {"useMuzzleSmoke", &W::useMuzzleSmoke},
-      {"muzzleSmokeOffset", &W::muzzleSmokeOffset},
-      {"muzzleSmokeAlpha", &W::muzzleSmokeAlpha},
-      {"useBarrelSmoke", &W::useBarrelSmoke},
-      {"barrelSmokeOffset", &W::barrelSmokeOffset},
-      {"barrelSmokeShots", &W::barrelSmokeShots},
-      {"spawnShell", &W::spawnShell},
-      {"shellEjectDelay", &W::shellEjectDelay},
-      {"shellScale", &W::shellScale},
-      {"shellForce", &W::shellForce},
-      {"shellUp", &W::shellUp},
-      {"shellSide", &W::shellSide},
-      {"shellForward", &W::shellForward},
-      {"shellRotateUp", &W::shellRotateUp},
-      {"shellRotateSide", &W::shellRotateSide},
-      {"shellDuration", &W::shellDuration},
-      {"reloadTime", &W::reloadTime},
-      {"reloadLastTime", &W::reloadLastTime},
-      {"reloadAnimSpeed", &W::reloadAnimSpeed},
-      {"shellRldAnimSpeed", &W::shellRldAnimSpeed},
-      {"canZoom", static_cast<bool W::*>(&W::canZoom)},
-      {"zoomFOV", static_cast<float W::*>(&W::zoomFOV)},
-      {"zoomSensitivity", static_cast<float W::*>(&W::zoomSensitivity)},
-      {"swayAmountUnzoomed", static_cast<float W::*>(&W::swayAmountUnzoomed)},
-      {"swayAmountZoomed", static_cast<float W::*>(&W::swayAmountZoomed)},
-      {"showAimingCrosshair", static_cast<bool W::*>(&W::showAimingCrosshair)},
-      {"showZoomedCrosshair", static_cast<bool W::*>(&W::showZoomedCrosshair)},
+      {"weaponNumber", &W::weaponNumber, 0, 31, "the switcher slot the weapon sits in"},
+      {"haveWeapon", static_cast<bool W::*>(&W::haveWeapon), 0, 0, "carried from the start"},
+      {"cycleSelect", static_cast<bool W::*>(&W::cycleSelect), 0, 0,
+       "offered when cycling weapons"},
+      {"droppable", static_cast<bool W::*>(&W::droppable), 0, 0, "can be dropped"},
+      {"addsToTotalWeaps", static_cast<bool W::*>(&W::addsToTotalWeaps), 0, 0,
+       "counts towards the weapons carried"},
+      {"dropWillDupe", static_cast<bool W::*>(&W::dropWillDupe), 0, 0, "dropping leaves a copy"},
+      {"unarmed", static_cast<bool W::*>(&W::unarmed), 0, 0, "the empty hands"},
+      {"isSniper", static_cast<bool W::*>(&W::isSniper), 0, 0,
+       "has the sniper scope and bullet camera"},
+      {"bulletsLeft", &W::bulletsLeft, 0, 1000, "cartridges in the magazine at start"},
+      {"bulletsPerClip", &W::bulletsPerClip, 1, 1000, "magazine size"},
+      {"ammo", &W::ammo, 0, 10000, "spare cartridges at start"},
+      {"maxAmmo", &W::maxAmmo, 0, 10000, "most spare cartridges carried"},
+      {"bulletsToReload", &W::bulletsToReload, 1, 1000,
+       "cartridges per reload step (a whole magazine or a batch of shells)"},
+      {"doReload", &W::doReload, 0, 0, "fires from the magazine"},
+      {"nonReloadWeapon", &W::nonReloadWeapon, 0, 0, "never reloads"},
+      {"damage", &W::damage, 0, 10000, "hit points a hit takes"},
+      {"force", &W::force, 0, 10000, "push a hit gives a body"},
+      {"range", &W::range, 0.1, 1000, "metres a shot reaches (the map is 500 m across)"},
+      {"fireRate", &W::fireRate, 0.01, 10, "seconds between shots"},
+      {"projectileCount", &W::projectileCount, 1, 64, "pellets or projectiles per shot"},
+      {"projectilePoolIndex", &W::projectilePoolIndex, 0, 31,
+       "0 for hit-scan, else the projectile pool entry"},
+      {"projSpawnForward", &W::projSpawnForward, 0, 5,
+       "metres ahead of the camera a projectile appears"},
+      {"projectileForce", &W::projectileForce, 0, 500, "launch speed of a projectile"},
+      {"pullProjectileForce", &W::pullProjectileForce, 0, 0,
+       "the launch speed grows with the pull"},
+      {"minimumProjForce", &W::minimumProjForce, 0, 500, "launch speed of an unpulled projectile"},
+      {"projRotUp", &W::projRotUp, -360, 360, "degrees a projectile spins up"},
+      {"projRotSide", &W::projRotSide, -360, 360, "degrees a projectile spins sideways"},
+      {"fuseTime", &W::fuseTime, 0, 60, "seconds before a thrown charge goes off"},
+      {"semiAuto", &W::semiAuto, 0, 0, "one shot per press"},
+      {"fireModeSelectable", &W::fireModeSelectable, 0, 0, "the fire mode can be switched"},
+      {"burstFire", &W::burstFire, 0, 0, "fires bursts"},
+      {"burstAndAuto", &W::burstAndAuto, 0, 0, "bursts and full auto"},
+      {"burstShots", &W::burstShots, 1, 30, "shots per burst"},
+      {"silentShots", &W::silentShots, 0, 0, "shots make no noise for the animals"},
+      {"fireableUnderwater", &W::fireableUnderwater, 0, 0, "fires under water"},
+      {"shotSpread", &W::shotSpread, 0, 0.5, "spread of the shots around the aim"},
+      {"useRecoilIncrease", &W::useRecoilIncrease, 0, 0, "recoil grows with a long burst"},
+      {"shotsBeforeRecoil", &W::shotsBeforeRecoil, 0, 1000, "shots before recoil grows"},
+      {"aimDirRecoilIncrease", &W::aimDirRecoilIncrease, 0, 10, "growth of the aim's recoil"},
+      {"viewKickIncrease", &W::viewKickIncrease, 0, 10, "growth of the view's kick"},
+      {"useWeaponKick", &W::useWeaponKick, 0, 0, "the weapon kicks back"},
+      {"fireAnimSpeed", &W::fireAnimSpeed, 0.01, 10, "speed of the firing clip"},
+      {"fireAnimFadeSpeed", &W::fireAnimFadeSpeed, 0, 5, "seconds the firing clip fades in"},
+      {"readyTime", &W::readyTime, 0, 10, "seconds to draw the weapon"},
+      {"readyAnimSpeed", &W::readyAnimSpeed, 0.01, 10, "speed of the drawing clip"},
+      {"offhandThrowReadyMod", &W::offhandThrowReadyMod, 0, 5,
+       "share of readyTime after an offhand throw"},
+      {"schedulingTime", &W::schedulingTime, 0, 1,
+       "seconds a shot is scheduled ahead on the audio clock"},
+      {"fireOnRelease", &W::fireOnRelease, 0, 0, "fires when the trigger is let go"},
+      {"pullTime", &W::pullTime, 0, 10, "seconds to pull a bow or a pin"},
+      {"releaseTime", &W::releaseTime, 0, 10, "seconds of the release"},
+      {"maxHoldTime", &W::maxHoldTime, 0.01, 60, "most seconds a pull is held"},
+      {"PullAnimSpeed", &W::PullAnimSpeed, 0.01, 10, "speed of the pulling clip"},
+      {"doCamPullAnim1", &W::doCamPullAnim1, 0, 0, "camera clip 1 on pulling"},
+      {"doCamPullAnim2", &W::doCamPullAnim2, 0, 0, "camera clip 2 on pulling"},
+      {"doCamReleaseAnim1", &W::doCamReleaseAnim1, 0, 0, "camera clip 1 on releasing"},
+      {"doCamReleaseAnim2", &W::doCamReleaseAnim2, 0, 0, "camera clip 2 on releasing"},
+      {"smokeForward", &W::smokeForward, -2, 2, "metres ahead of the muzzle the smoke starts"},
+      {"useTracers", &W::useTracers, 0, 0, "shots draw tracers"},
+      {"tracerOffset", &W::tracerOffset, -2, 2, "metres from the camera a tracer starts"},
+      {"tracerDist", &W::tracerDist, 0, 2000, "metres a tracer flies"},
+      {"tracerSwimDist", &W::tracerSwimDist, 0, 2000, "metres a tracer flies under water"},
+      {"tracerDistTp", &W::tracerDistTp, 0, 2000, "metres a tracer flies in third person"},
+      {"fireVol", &W::fireVol, 0, 1, "loudness of a shot"},
+      {"ZoomFOVLists", &W::ZoomFOVLists, 1, 170,
+       "degrees of view of each zoom step (entry 0 is no zoom)"},
+      {"PistolSprintAnim", static_cast<bool W::*>(&W::PistolSprintAnim), 0, 0,
+       "held like a pistol when sprinting"},
+      {"meleeSwingDelay", static_cast<float W::*>(&W::meleeSwingDelay), 0, 5,
+       "seconds from a melee press to the hit"},
+      {"offhandMeleeAttack", &W::offhandMeleeAttack, 0, 0, "strikes with the off hand"},
+      {"meleeAttackTime", &W::meleeAttackTime, 0, 5, "seconds a melee strike takes"},
+      {"offhandMeleeDelay", &W::offhandMeleeDelay, 0, 5,
+       "seconds from an offhand strike to the hit"},
+      {"offhandMeleeRange", &W::offhandMeleeRange, 0, 10, "metres an offhand strike reaches"},
+      {"offhandMeleeDamage", &W::offhandMeleeDamage, 0, 10000,
+       "hit points an offhand strike takes"},
+      {"allowDownwardMelee", &W::allowDownwardMelee, 0, 0, "strikes down at the ground"},
+      {"meleeIfNoAmmo", &W::meleeIfNoAmmo, 0, 0, "strikes when out of ammunition"},
+      {"meleeAnimSpeed", &W::meleeAnimSpeed, 0.01, 10, "speed of the melee clip"},
+      {"kickUp", &W::kickUp, -45, 45, "degrees a shot kicks the weapon up"},
+      {"kickSide", &W::kickSide, -45, 45, "degrees a shot kicks the weapon sideways"},
+      {"kickRoll", &W::kickRoll, -90, 90, "degrees a shot rolls the weapon"},
+      {"useViewClimb", &W::useViewClimb, 0, 0, "the view climbs while firing"},
+      {"viewClimbUp", &W::viewClimbUp, -10, 10, "view climb up per shot"},
+      {"viewClimbSide", &W::viewClimbSide, -10, 10, "view climb sideways per shot"},
+      {"viewClimbRight", &W::viewClimbRight, -10, 10, "view climb to the right per shot"},
+      {"doWeaponRoll", &W::doWeaponRoll, 0, 0, "the weapon rolls with movement"},
+      {"rollSmoothSpeed", &W::rollSmoothSpeed, 0, 10, "smoothing of the roll"},
+      {"rollSwayAmt", &W::rollSwayAmt, -90, 90, "degrees of roll from sway"},
+      {"zoomRollBob", &W::zoomRollBob, -45, 45, "degrees of roll bobbing while zoomed"},
+      {"walkRollBob", &W::walkRollBob, -45, 45, "degrees of roll bobbing while walking"},
+      {"sprintRollBob", &W::sprintRollBob, -45, 45, "degrees of roll bobbing while sprinting"},
+      {"strafeRoll", &W::strafeRoll, -45, 45, "degrees of roll while strafing"},
+      {"blockRoll", &W::blockRoll, -90, 90, "degrees of roll while blocking"},
+      {"backstabRoll", &W::backstabRoll, -90, 90, "degrees of roll on a backstab"},
+      {"shadeWeapon", &W::shadeWeapon, 0, 0, "the weapon darkens in shade"},
+      {"sunTestInterval", &W::sunTestInterval, 0.01, 10, "seconds between tests for shade"},
+      {"useLight", &W::useLight, 0, 0, "carries a light"},
+      {"useZoomSwitch", &W::useZoomSwitch, 0, 0, "the light switches with the zoom"},
+      {"flipLightFacing", &W::flipLightFacing, 0, 0, "the light faces the other way"},
+      {"muzzleLightDelay", &W::muzzleLightDelay, 0, 5, "seconds the muzzle light stays"},
+      {"muzzleLightReduction", &W::muzzleLightReduction, 0, 1000,
+       "how fast the muzzle light fades"},
+      {"useMuzzleSmoke", &W::useMuzzleSmoke, 0, 0, "smoke at the muzzle"},
+      {"muzzleSmokeOffset", &W::muzzleSmokeOffset, -2, 2,
+       "metres from the muzzle the smoke starts"},
+      {"muzzleSmokeAlpha", &W::muzzleSmokeAlpha, 0, 1, "opacity of the muzzle smoke"},
+      {"useBarrelSmoke", &W::useBarrelSmoke, 0, 0, "smoke from the barrel after a string of shots"},
+      {"barrelSmokeOffset", &W::barrelSmokeOffset, -2, 2,
+       "metres from the muzzle the barrel smoke starts"},
+      {"barrelSmokeShots", &W::barrelSmokeShots, 0, 1000, "shots before the barrel smokes"},
+      {"spawnShell", &W::spawnShell, 0, 0, "ejects shells"},
+      {"shellEjectDelay", &W::shellEjectDelay, 0, 5, "seconds from a shot to its shell"},
+      {"shellScale", &W::shellScale, 0.01, 10, "size of a shell"},
+      {"shellForce", &W::shellForce, 0, 50, "push on an ejected shell"},
+      {"shellUp", &W::shellUp, -10, 10, "upward push on a shell"},
+      {"shellSide", &W::shellSide, -10, 10, "sideways push on a shell"},
+      {"shellForward", &W::shellForward, -10, 10, "forward push on a shell"},
+      {"shellRotateUp", &W::shellRotateUp, -10, 10, "spin of a shell about its side"},
+      {"shellRotateSide", &W::shellRotateSide, -10, 10, "spin of a shell about its top"},
+      {"shellDuration", &W::shellDuration, 0, 60, "seconds a shell lies on the ground"},
+      {"reloadTime", &W::reloadTime, 0, 10, "seconds of a reload step"},
+      {"reloadLastTime", &W::reloadLastTime, 0, 10, "seconds of the last shell's step"},
+      {"reloadAnimSpeed", &W::reloadAnimSpeed, 0.01, 10, "speed of the reload clip"},
+      {"shellRldAnimSpeed", &W::shellRldAnimSpeed, 0.01, 10, "speed of the shell reload clip"},
+      {"canZoom", static_cast<bool W::*>(&W::canZoom), 0, 0, "can aim down the sights"},
+      {"zoomFOV", static_cast<float W::*>(&W::zoomFOV), 1, 170, "degrees of view when aiming"},
+      {"zoomSensitivity", static_cast<float W::*>(&W::zoomSensitivity), 0.01, 5,
+       "share of the look speed when aiming"},
+      {"swayAmountUnzoomed", static_cast<float W::*>(&W::swayAmountUnzoomed), 0, 10,
+       "sway from the hip"},
+      {"swayAmountZoomed", static_cast<float W::*>(&W::swayAmountZoomed), 0, 10,
+       "sway when aiming"},
+      {"showAimingCrosshair", static_cast<bool W::*>(&W::showAimingCrosshair), 0, 0,
+       "crosshair from the hip"},
+      {"showZoomedCrosshair", static_cast<bool W::*>(&W::showZoomedCrosshair), 0, 0,
+       "crosshair when aiming"},
   };
   return table;
 }
@@ -184,27 +217,10 @@ std::shared_ptr<const eng::AudioClip> W::*sound_member(std::string_view name) {
   return nullptr;
 }
 
-// The limits a weapon must keep to work at all.
-struct Rule {
-  std::string_view name;
-  double min;
-  bool exclusive;  // min itself is refused
-};
-const Rule kRules[] = {
-    {"fireRate", 0.0, true},        {"bulletsPerClip", 0.0, true},
-    {"projectileCount", 0.0, true}, {"burstShots", 0.0, true},
-    {"maxHoldTime", 0.0, true},     {"range", 0.0, true},
-    {"ammo", 0.0, false},           {"maxAmmo", 0.0, false},
-    {"bulletsLeft", 0.0, false},    {"bulletsToReload", 0.0, false},
-    {"reloadTime", 0.0, false},     {"readyTime", 0.0, false},
-    {"damage", 0.0, false},         {"meleeSwingDelay", 0.0, false},
-    {"fireVol", 0.0, false},
-};
-
 class WeaponReader {
  public:
-  WeaponReader(std::string name, std::vector<std::string>& errors)
-      : name_(std::move(name)), errors_(errors) {}
+  WeaponReader(std::string_view source, std::string name, std::vector<std::string>& errors)
+      : source_(source), name_(std::move(name)), errors_(errors) {}
 
   std::optional<WeaponRecord> read(const json& entry) {
     WeaponRecord r;
@@ -228,7 +244,7 @@ class WeaponReader {
   }
 
   void fail(std::string_view field, std::string_view what) {
-    errors_.push_back(fmt::format("weapon '{}': {} {}", name_, field, what));
+    errors_.push_back(fmt::format("{}: weapon '{}': {} {}", source_, name_, field, what));
     failed_ = true;
   }
 
@@ -261,13 +277,31 @@ class WeaponReader {
     }
   }
 
-  std::optional<float> number(std::string_view key, const json& v) {
-    double d = v.is_number() ? v.get<double>() : NAN;
-    if (!std::isfinite(d) || std::abs(d) > 1e9) {
-      fail(key, "must be a number");
+  // A number within the field's range, checked after the conversion to the
+  // type the weapon keeps it in (a double of 1e300 is an infinite float).
+  template <typename T>
+  std::optional<T> number(const FieldDef& f, const json& v) {
+    const double d = v.is_number() ? v.get<double>() : NAN;
+    if (!std::isfinite(d)) {
+      fail(f.name, "must be a number");
       return std::nullopt;
     }
-    return static_cast<float>(d);
+    if constexpr (std::is_same_v<T, int>) {
+      if (d != std::floor(d)) {
+        fail(f.name, "must be a whole number");
+        return std::nullopt;
+      }
+    }
+    // Out of the range before the conversion: nothing of that size converts safely.
+    const bool inside = d >= f.min && d <= f.max;
+    const T stored = inside ? static_cast<T>(d) : T{};
+    if (!inside || !std::isfinite(static_cast<double>(stored)) || stored < static_cast<T>(f.min) ||
+        stored > static_cast<T>(f.max)) {
+      fail(f.name,
+           fmt::format("must be from {} to {}: {} (found {})", f.min, f.max, f.meaning, v.dump()));
+      return std::nullopt;
+    }
+    return stored;
   }
 
   std::optional<Value> value(const FieldDef& f, const json& v) {
@@ -279,24 +313,22 @@ class WeaponReader {
             if (v.is_boolean()) return Value(v.get<bool>());
             fail(key, "must be true or false");
           } else if constexpr (std::is_same_v<M, int W::*>) {
-            auto d = number(key, v);
-            if (!d) return std::nullopt;
-            if (*d != std::floor(*d)) {
-              fail(key, "must be a whole number");
-              return std::nullopt;
-            }
-            return Value(static_cast<int>(*d));
+            if (auto n = number<int>(f, v)) return Value(*n);
           } else if constexpr (std::is_same_v<M, float W::*> || std::is_same_v<M, double W::*>) {
-            if (auto d = number(key, v)) return Value(*d);
+            if (auto x = number<float>(f, v)) return Value(*x);
           } else {  // a list of numbers, or a glm::vec3 (exactly three of them)
             constexpr bool vec3 = !std::is_same_v<M, std::vector<float> W::*>;
             if (!v.is_array() || (vec3 && v.size() != 3)) {
               fail(key, vec3 ? "must be a list of three numbers" : "must be a list of numbers");
               return std::nullopt;
             }
+            if (v.size() > kMaxListEntries) {
+              fail(key, fmt::format("must list at most {} numbers", kMaxListEntries));
+              return std::nullopt;
+            }
             std::vector<float> out;
             for (const auto& e : v) {
-              auto d = number(key, e);
+              auto d = number<float>(f, e);
               if (!d) return std::nullopt;
               out.push_back(*d);
             }
@@ -311,24 +343,6 @@ class WeaponReader {
     // The defaults hold for what the record leaves out.
     WeaponBehavior defaults;
     r.apply(defaults);
-    auto numeric = [&](std::string_view name) -> double {
-      const FieldDef* f = field(name);
-      return std::visit(
-          [&](auto member) -> double {
-            using M = decltype(member);
-            if constexpr (std::is_same_v<M, int W::*> || std::is_same_v<M, float W::*> ||
-                          std::is_same_v<M, double W::*>)
-              return static_cast<double>(defaults.*member);
-            return 0.0;
-          },
-          f->member);
-    };
-    for (const Rule& rule : kRules) {
-      const double v = numeric(rule.name);
-      if (rule.exclusive ? v <= rule.min : v < rule.min)
-        fail(rule.name, fmt::format("must be {} {} (found {})",
-                                    rule.exclusive ? "above" : "at least", rule.min, v));
-    }
     // A new component's batch (50) is cut to its magazine at start; a batch
     // the file names must fit the magazine it names.
     if (r.find("bulletsToReload") && defaults.bulletsToReload > defaults.bulletsPerClip)
@@ -337,13 +351,9 @@ class WeaponReader {
     if (defaults.bulletsLeft > defaults.bulletsPerClip)
       fail("bulletsLeft", fmt::format("must not exceed bulletsPerClip ({} > {})",
                                       defaults.bulletsLeft, defaults.bulletsPerClip));
-    for (float fov : defaults.ZoomFOVLists)
-      if (!(fov > 0.0f && fov < 180.0f)) {
-        fail("ZoomFOVLists", "entries must be fields of view between 0 and 180 degrees");
-        break;
-      }
   }
 
+  std::string_view source_;
   std::string name_;
   std::vector<std::string>& errors_;
   bool failed_ = false;
@@ -397,6 +407,22 @@ std::vector<std::string_view> field_names() {
   return out;
 }
 
+std::vector<FieldRange> field_ranges() {
+  std::vector<FieldRange> out;
+  for (const auto& f : fields())
+    std::visit(
+        [&](auto member) {
+          using M = decltype(member);
+          if constexpr (!std::is_same_v<M, bool W::*>)
+            out.push_back({f.name, f.min, f.max, std::is_same_v<M, int W::*>,
+                           !std::is_same_v<M, int W::*> && !std::is_same_v<M, float W::*> &&
+                               !std::is_same_v<M, double W::*>,
+                           f.meaning});
+        },
+        f.member);
+  return out;
+}
+
 LoadResult parse(std::string_view text, std::string_view source) {
   LoadResult out;
   json doc = json::parse(text.begin(), text.end(), nullptr, false);
@@ -417,7 +443,7 @@ LoadResult parse(std::string_view text, std::string_view source) {
       continue;
     }
     const std::string name = entry["name"].get<std::string>();
-    WeaponReader reader(name, out.errors);
+    WeaponReader reader(source, name, out.errors);
     if (out.find(name)) {
       reader.fail("name", "is listed twice: the first entry is kept");
       continue;

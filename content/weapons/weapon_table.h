@@ -9,9 +9,10 @@
 //   ]}
 //
 // A weapon with an unknown field, a value of the wrong kind, an unknown
-// model or sound, or a fire rate, magazine or pellet count of zero or less
-// is refused with an error naming the weapon and the field; the others
-// load. A file that cannot be read or parsed gives one error and no weapons.
+// model or sound, or a number outside its field's range (field_ranges())
+// is refused with an error naming the file, the weapon and the field; the
+// others load. A file that cannot be read or parsed gives one error and no
+// weapons.
 #pragma once
 
 #include <filesystem>
@@ -71,6 +72,18 @@ std::filesystem::path default_weapons_file();
 
 // The fields a weapon file may set, in WeaponBehavior's order.
 std::vector<std::string_view> field_names();
+
+// The values a numeric field takes (each entry, for a list), bounds
+// included; whole numbers only where `whole`.
+struct FieldRange {
+  std::string_view name;
+  double min;
+  double max;
+  bool whole;
+  bool list;  // a list of numbers (three for an offset or a scale)
+  std::string_view meaning;
+};
+std::vector<FieldRange> field_ranges();
 
 // A sound by the name the files use: any of content::audio::all_sounds()
 // and the weapon sounds made here ("weapon_ready", "shell_insert",

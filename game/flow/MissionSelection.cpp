@@ -1,5 +1,7 @@
 #include "game/flow/MissionSelection.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -22,6 +24,8 @@ eng::GameObject* ChildOf(const eng::Ref<eng::GameObject>& parent, int index) {
 }
 
 constexpr int kLockChild = 3;
+// Levels the game has: stored progress is kept within 1..this.
+constexpr int kLevelCount = 20;
 constexpr int kMarkerChild = 4;
 
 }  // namespace
@@ -49,7 +53,16 @@ void MissionSelection::start() {
   eng::PrefsStore& prefs = engine().prefs();
   if (prefs.get_int(PrefsKeys::unlocking_no_pref) == 0)
     prefs.set_int(PrefsKeys::unlocking_no_pref, 1);
-  unlocking_no = prefs.get_int(PrefsKeys::unlocking_no_pref);
+  // A hand-edited or damaged count would lock every level while the hunt
+  // still plays level 1, or never let the results screen raise it again.
+  const int stored = prefs.get_int(PrefsKeys::unlocking_no_pref);
+  const int clamped = std::clamp(stored, 1, kLevelCount);
+  if (clamped != stored) {
+    eng::log::warn("MissionSelection: stored unlocking_no_pref {} is outside 1..{}; using {}",
+                   stored, kLevelCount, clamped);
+    prefs.set_int(PrefsKeys::unlocking_no_pref, clamped);
+  }
+  unlocking_no = clamped;
   unlockLevels(unlocking_no);
   prefs.set_int(PrefsKeys::Level, 1);  // the first level is the default choice
   // The screen opens on the first page with the first level chosen.
@@ -63,9 +76,10 @@ void MissionSelection::start() {
 void MissionSelection::unlockLevels(int num) {
   for (int i = 0; i < static_cast<int>(levelObjects.size()); ++i) {
     const auto& level = levelObjects[static_cast<size_t>(i)];
-    SetActive(ChildOf(level.levelBtn, kLockChild), i >= num);
-    if (auto* t = ToggleOf(i)) t->interactable = i < num;
-    SetActive(ChildOf(level.levelBtn, kMarkerChild), i < num && i != 0);
+    const bool open = i < num && level.available;
+    SetActive(ChildOf(level.levelBtn, kLockChild), !open);
+    if (auto* t = ToggleOf(i)) t->interactable = open;
+    SetActive(ChildOf(level.levelBtn, kMarkerChild), open && i != 0);
   }
   if (levelObjects.empty()) return;
   if (levelImage) levelImage->sprite = levelObjects.front().levelImage;
@@ -93,7 +107,8 @@ void MissionSelection::myBtnUpFunctions(int btn) {
   for (int i = 0; i < static_cast<int>(levelObjects.size()); ++i) {
     const auto& level = levelObjects[static_cast<size_t>(i)];
     if (i == btn) {
-      if (btn < unlocking_no) SetActive(ChildOf(level.levelBtn, kMarkerChild), true);
+      if (btn < unlocking_no && level.available)
+        SetActive(ChildOf(level.levelBtn, kMarkerChild), true);
     } else {
       SetActive(ChildOf(level.levelBtn, kMarkerChild), false);
       if (auto* t = ToggleOf(i)) t->set_is_on(false);
@@ -101,6 +116,11 @@ void MissionSelection::myBtnUpFunctions(int btn) {
   }
   eng::PrefsStore& prefs = engine().prefs();
   if (prefs.get_int(PrefsKeys::unlocking_no_pref) < btn + 1) return;  // a locked level
+  if (!levelObjects[static_cast<size_t>(btn)].available) {
+    eng::log::warn("MissionSelection: level {} is not available (refused by the level file)",
+                   btn + 1);
+    return;
+  }
   if (eng::GameObject* camera = engine().find_with_tag("MainCamera"))
     if (auto* voice = camera->get_component<eng::AudioSource>(); voice && clickSound)
       voice->play_one_shot(clickSound);

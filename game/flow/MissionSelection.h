@@ -31,6 +31,9 @@ class MissionSelection : public eng::Component {
     std::shared_ptr<const eng::ui::Sprite> levelImage;
     std::string levelDescription;
     std::string localizedLevelDescription;  // localization key
+    // False for a level the level file refused: it stays locked whatever
+    // is unlocked, and choosing it chooses nothing.
+    bool available = true;
   };
 
   std::shared_ptr<const eng::AudioClip> clickSound;
@@ -46,6 +49,7 @@ class MissionSelection : public eng::Component {
   eng::Ref<eng::ui::Button> upButton;
   eng::Ref<eng::ui::Button> bottomButton;
 
+  // Locks the levels from `num` on (counted from 1) and every unavailable one.
   void unlockLevels(int num);
   // Bound to every level toggle with its index from 0.
   void myBtnUpFunctions(int btn);

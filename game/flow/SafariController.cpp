@@ -78,6 +78,15 @@ int SafariController::StoredVehicleIndex() const {
 void SafariController::start() {
   ChooseFromStore();
   CharacterSwitcher::characterSwitcherEvent.add(this, &SafariController::characterChanged);
+  // A refused level has nothing to hunt: it would end at once in a game
+  // over without a word. Back to the choice of levels, which shows it locked.
+  if (selectedLevelInfo && !selectedLevelInfo->available) {
+    eng::log::error(
+        "SafariController: level {} is not available (refused by the level file); "
+        "back to the level selection",
+        selectedLevel + 1);
+    engine().load_scene("LevelSelection2");
+  }
 }
 
 void SafariController::startAnimationFinished() {
@@ -90,6 +99,7 @@ void SafariController::startAnimationFinished() {
 
 void SafariController::objectiveOkButton() {
   initLevel();
+  if (selectedLevelInfo && !selectedLevelInfo->available) return;
   checkForAllTaskCompletion();
 }
 
@@ -109,6 +119,7 @@ void SafariController::initLevel() {
   selectedLevel = StoredLevelIndex();
   selectedLevelInfo = &levelInfo[selectedLevel];
   LevelInfo& level = *selectedLevelInfo;
+  if (!level.available) return;  // never started (see start())
 
   for (size_t i = 0; i < levelInfo.size(); ++i)
     if (levelInfo[i].levelObject)

@@ -36,6 +36,8 @@ struct LevelInfo {
   std::vector<AnimalsToKill> animalsToKill;
   std::string objectiveTextLines, gamePlayHelpText, gamePlayLocalizedText;
   std::string objectiveLocalizedText;
+  // False for a level the level file refused: the hunt does not start it.
+  bool available = true;
 };
 
 struct RoamingAnimal {

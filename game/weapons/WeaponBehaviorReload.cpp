@@ -133,7 +133,9 @@ eng::Routine WeaponBehavior::Reload() {
     if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(true);
   };
   // Each pass is one step: the whole magazine, or one batch of shells.
-  for (;;) {
+  // Every pass after the first waits, whatever the batch: a pass that loads
+  // nothing and goes round again in the same frame would never end it.
+  for (bool first = true;; first = false) {
     if (meleeActive) co_return;
     const bool sprint_refuses =
         movement_ && movement_->sprintActive && !movement_->cancelSprint &&
@@ -161,7 +163,7 @@ eng::Routine WeaponBehavior::Reload() {
     reloadStartTime = static_cast<float>(now());
     burstState = false;
     burstShotsFired = 0;
-    if (magazineWeapon() || bulletsReloaded > 0) co_await eng::wait_seconds(reloadTime);
+    if (magazineWeapon() || bulletsReloaded > 0 || !first) co_await eng::wait_seconds(reloadTime);
     bulletsNeeded = bulletsPerClip - bulletsLeft;
     if (magazineWeapon()) {
       set_reloading(false);
@@ -175,17 +177,19 @@ eng::Routine WeaponBehavior::Reload() {
       show_button();
       co_return;
     }
-    const int batch = std::min(bulletsToReload, bulletsNeeded);
+    // At least one shell a pass, so the tube fills even from a batch of none.
+    const int perPass = std::max(1, bulletsToReload);
+    const int batch = std::min(perPass, bulletsNeeded);
     if (ammo >= batch) {
       bulletsLeft += batch;
       ammo -= batch;
-      bulletsReloaded += bulletsToReload;
+      bulletsReloaded += perPass;
     } else {
       bulletsLeft += ammo;
       ammo = 0;
     }
     if (SwitchWeapn_Btn) SwitchWeapn_Btn->set_active(false);
-    const bool more = bulletsNeeded > bulletsToReload && ammo > 0;
+    const bool more = bulletsNeeded > perPass && ammo > 0;
     if (other_source_) {
       other_source_->clip = more ? reloadSnd : reloadLastSnd;
       other_source_->volume = 1.0f;

@@ -14,8 +14,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "content/levels/level_table.h"
 
 extern char** environ;
 
@@ -115,6 +119,32 @@ TEST(ScriptedDeath, AHunterWhoStandsStillIsKilledByTheAnimals) {
   EXPECT_EQ(count(r.out, "die-----"), 1) << r.out;
   EXPECT_NE(r.out.find("LevelEnd: GameOver"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
+}
+
+// A level the level file refuses (level 2's target turned by 1e300 degrees)
+// is not started: the game says so and exits with an error, loading no scene.
+TEST(RefusedLevel, AskingForItExitsWithAnError) {
+  const fs::path data =
+      fs::temp_directory_path() / ("longshot-autoplay-refused-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  fs::create_directories(data / "levels");
+  {
+    std::ifstream in(content::levels::default_levels_file());
+    nlohmann::json doc = nlohmann::json::parse(in);
+    doc["levels"][1]["target_spawns"][0]["yaw"] = 1e300;
+    std::ofstream(data / "levels" / "levels.json") << doc.dump();
+  }
+  setenv("LONGSHOT_DATA_DIR", data.c_str(), 1);
+  GameRun refused = run_game({"--headless", "--level", "2", "--data-dir", data.string()}, 60);
+  GameRun fine =
+      run_game({"--headless", "--level", "1", "--frames", "2", "--data-dir", data.string()}, 60);
+  unsetenv("LONGSHOT_DATA_DIR");
+  fs::remove_all(data);
+  ASSERT_TRUE(WIFEXITED(refused.status)) << refused.out;
+  EXPECT_EQ(WEXITSTATUS(refused.status), 2) << refused.out;
+  EXPECT_EQ(refused.out.find("scene "), std::string::npos) << refused.out;
+  ASSERT_TRUE(WIFEXITED(fine.status)) << fine.out;
+  EXPECT_EQ(WEXITSTATUS(fine.status), 0) << "the other levels still play: " << fine.out;
 }
 
 }  // namespace

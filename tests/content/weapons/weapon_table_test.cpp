@@ -4,8 +4,10 @@
 // parsed gives one error and no weapons.
 #include "content/weapons/weapon_table.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -122,14 +124,31 @@ TEST_P(WeaponTableRefuses, TheBrokenWeaponNamingItsField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WeaponTableRefuses,
     ::testing::Values(
-        Refusal{"ZeroFireRate", R"("fireRate": 0)", "fireRate must be above 0"},
-        Refusal{"NegativeFireRate", R"("fireRate": -0.1)", "fireRate must be above 0"},
-        Refusal{"ZeroMagazine", R"("bulletsPerClip": 0)", "bulletsPerClip must be above 0"},
-        Refusal{"NegativeMagazine", R"("bulletsPerClip": -5)", "bulletsPerClip must be above 0"},
-        Refusal{"ZeroPellets", R"("projectileCount": 0)", "projectileCount must be above 0"},
-        Refusal{"NegativePellets", R"("projectileCount": -3)", "projectileCount must be above 0"},
+        Refusal{"ZeroFireRate", R"("fireRate": 0)", "fireRate must be from 0.01 to 10"},
+        Refusal{"NegativeFireRate", R"("fireRate": -0.1)", "fireRate must be from 0.01 to 10"},
+        Refusal{"ZeroMagazine", R"("bulletsPerClip": 0)", "bulletsPerClip must be from 1 to 1000"},
+        Refusal{"NegativeMagazine", R"("bulletsPerClip": -5)",
+                "bulletsPerClip must be from 1 to 1000"},
+        Refusal{"ZeroPellets", R"("projectileCount": 0)", "projectileCount must be from 1 to 64"},
+        Refusal{"NegativePellets", R"("projectileCount": -3)",
+                "projectileCount must be from 1 to 64"},
         Refusal{"BatchBeyondMagazine", R"("bulletsPerClip": 6, "bulletsToReload": 8)",
                 "bulletsToReload must not exceed bulletsPerClip"},
+        // What a hand-edited file did to the game: a tube that never fills
+        // in one frame, 21 GB of pellets, shots across a continent.
+        Refusal{"NoShellsPerReload", R"("bulletsPerClip": 6, "bulletsToReload": 0)",
+                "bulletsToReload must be from 1 to 1000"},
+        Refusal{"TenMillionPellets", R"("projectileCount": 1e7)",
+                "projectileCount must be from 1 to 64"},
+        Refusal{"RangeOfABillionMetres", R"("range": 1e9)", "range must be from 0.1 to 1000"},
+        Refusal{"NegativeZoom", R"("zoomFOV": -30)", "zoomFOV must be from 1 to 170"},
+        Refusal{"NegativeSpread", R"("shotSpread": -0.1)", "shotSpread must be from 0 to 0.5"},
+        Refusal{"BeyondAnyFloat", R"("fireVol": 1e300)", "fireVol must be from 0 to 1"},
+        Refusal{"BeyondAnyInt", R"("burstShots": 1e12)", "burstShots must be from 1 to 30"},
+        Refusal{"OffsetEntryOutOfRange", R"("tracerOffset": [0, 5, 0])",
+                "tracerOffset must be from -2 to 2"},
+        Refusal{"EndlessZoomList", R"("ZoomFOVLists": [60,50,40,30,20,15,10,9,8,7,6,5,4,3,2,1,1])",
+                "ZoomFOVLists must list at most 16 numbers"},
         Refusal{"UnknownField", R"("fireRat": 0.1)", "fireRat is not a weapon field"},
         Refusal{"WorkingStateIsNotTuning", R"("nextFireTime": 3)",
                 "nextFireTime is not a weapon field"},
@@ -137,12 +156,52 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"FractionalCount", R"("bulletsPerClip": 7.5)",
                 "bulletsPerClip must be a whole number"},
         Refusal{"TextForNumber", R"("damage": "lots")", "damage must be a number"},
-        Refusal{"BadZoomList", R"("ZoomFOVLists": [60, 0])", "ZoomFOVLists entries"},
+        Refusal{"BadZoomList", R"("ZoomFOVLists": [60, 0])", "ZoomFOVLists must be from 1 to 170"},
         Refusal{"UnknownModel", R"("model": "Railgun")", "model must be one of"},
         Refusal{"UnknownSound", R"("sounds": {"fireSnd": "kaboom"})", "names no sound ('kaboom')"},
         Refusal{"UnknownSoundField", R"("sounds": {"bangSnd": "dry_click"})",
                 "sounds.bangSnd is not a sound field"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every numeric field at its bounds loads; just past either is refused with
+// the file, the weapon and the field named, and the weapon beside it loads.
+TEST(WeaponTable, EveryNumericFieldKeepsToItsRange) {
+  const auto ranges = wp::field_ranges();
+  ASSERT_FALSE(ranges.empty());
+  for (const wp::FieldRange& f : ranges) {
+    SCOPED_TRACE(std::string(f.name));
+    EXPECT_LT(f.min, f.max);
+    EXPECT_FALSE(f.meaning.empty());
+    auto margin = [&](double bound) {
+      return f.whole ? 1.0 : std::max(1.0, std::abs(bound)) * 1e-3;
+    };
+    auto attempt = [&](double v) {
+      json weapon = {{"name", "probe"}};
+      // A magazine big enough for any batch or load the range allows.
+      if (f.name == "bulletsLeft" || f.name == "bulletsToReload") weapon["bulletsPerClip"] = 1000;
+      if (f.list)
+        weapon[std::string(f.name)] = json::array({v, v, v});
+      else
+        weapon[std::string(f.name)] = v;
+      json doc = {{"weapons", {weapon, {{"name", "bystander"}}}}};
+      return wp::parse(doc.dump(), "armoury.json");
+    };
+    for (double at : {f.min, f.max}) {
+      wp::LoadResult r = attempt(at);
+      EXPECT_NE(r.find("probe"), nullptr) << "at " << at << ": " << (r.ok() ? "" : r.errors[0]);
+    }
+    for (double out : {f.min - margin(f.min), f.max + margin(f.max)}) {
+      wp::LoadResult r = attempt(out);
+      EXPECT_EQ(r.find("probe"), nullptr) << "at " << out;
+      EXPECT_NE(r.find("bystander"), nullptr);
+      ASSERT_EQ(r.errors.size(), 1u) << "at " << out;
+      EXPECT_NE(
+          r.errors[0].find(fmt::format("armoury.json: weapon 'probe': {} must be from", f.name)),
+          std::string::npos)
+          << r.errors[0];
+    }
+  }
+}
 
 TEST(WeaponTable, ANameTwiceKeepsTheFirst) {
   wp::LoadResult r =

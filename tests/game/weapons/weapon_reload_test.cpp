@@ -243,4 +243,21 @@ TEST_F(ShellReload, HoldingFireShootsOnceTwoShellsAreInAndAReloadTimeHasPassed) 
   EXPECT_EQ(weapon->bulletsLeft, 3);
 }
 
+// A batch the data gets wrong (none, and no reload time) still loads one
+// shell per frame at most: a pass that loads nothing must not run again in
+// the same frame, or the frame never ends.
+TEST_F(ShellReload, ABatchOfNoShellsStillWaitsBetweenPasses) {
+  settle();
+  weapon->bulletsToReload = 0;
+  weapon->reloadTime = 0.0f;
+  weapon->bulletsLeft = 2;
+  controls.reload = true;
+  step();
+  EXPECT_LT(weapon->bulletsLeft, 6) << "a shell or two in the first frame, not the whole tube";
+  controls.reload = false;
+  run(1.0);
+  EXPECT_EQ(weapon->bulletsLeft, 6);
+  EXPECT_FALSE(weapon->reloadRunning());
+}
+
 }  // namespace
