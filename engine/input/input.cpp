@@ -55,6 +55,7 @@ void Input::begin_frame(float real_dt) {
   frame_.cursor_locked = cursor_locked_;
   if (source_) source_->poll(frame_);
   cursor_locked_ = frame_.cursor_locked;
+  if (recorder_) recorder_(frame_);
 
   update_touches();
   update_axis(horizontal_, real_dt);

@@ -21,6 +21,7 @@
 // Any other name reads 0 and is warned about once.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -53,6 +54,11 @@ class Input {
   // The installed ScriptedInput; installs a fresh one if another kind of
   // source (or none) is installed.
   ScriptedInput& script();
+  // Hears every frame of input as the game is about to read it (after the
+  // source, whatever it is, has been polled): how a run is recorded.
+  void set_recorder(std::function<void(const InputFrame&)> recorder) {
+    recorder_ = std::move(recorder);
+  }
 
   // Keys: held, went down this frame, came up this frame.
   bool key(Key k) const { return frame_.key(k); }
@@ -120,6 +126,7 @@ class Input {
   void warn_unknown(std::string_view name) const;
 
   std::unique_ptr<InputSource> source_;
+  std::function<void(const InputFrame&)> recorder_;
   InputFrame frame_;
   InputFrame previous_;
   std::vector<Touch> touches_;
