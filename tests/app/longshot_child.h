@@ -22,6 +22,16 @@ namespace longshot_child {
 
 namespace fs = std::filesystem;
 
+// An empty folder for one run, its game's data in "data" under it:
+// longshot-<what>-<name>-<pid> in the temporary directory.
+inline fs::path FreshDir(const std::string& what, const std::string& name) {
+  fs::path dir = fs::temp_directory_path() /
+                 ("longshot-" + what + "-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  return dir;
+}
+
 inline std::string Slurp(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream text;

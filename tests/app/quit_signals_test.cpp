@@ -16,11 +16,7 @@ using longshot_child::Child;
 using namespace std::chrono_literals;
 
 fs::path FreshDir(const std::string& name) {
-  fs::path dir =
-      fs::temp_directory_path() / ("longshot-quit-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "data");
-  return dir;
+  return longshot_child::FreshDir("quit", name);
 }
 
 class StuckFrameQuit : public ::testing::TestWithParam<int> {};

@@ -20,6 +20,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "support/temp_dir.h"
 #include "tests/engine/prefs/prefs_crash_generation.h"
 
 extern char** environ;
@@ -115,16 +116,9 @@ class Writer {
 TEST(PrefsCrashTest, KilledWriterLeavesExactlyOneFlushedGeneration) {
   const std::string program = LONGSHOT_TEST_HELPERS_DIR "/prefs_crash_writer";
   ASSERT_TRUE(fs::exists(program)) << program;
-  std::string pattern = (fs::temp_directory_path() / "longshot-prefs-crash-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
-  struct RemoveOnExit {
-    fs::path dir;
-    ~RemoveOnExit() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  const test::TempDir tmp("longshot-prefs-crash");
+  const fs::path dir = tmp.path();
+  ASSERT_FALSE(dir.empty());
 
   std::mt19937 rng(kSeed);
   // Most kills land while generations are being written; some land early,

@@ -23,6 +23,7 @@
 
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_store.h"
+#include "support/temp_dir.h"
 
 namespace eng {
 namespace {
@@ -69,19 +70,6 @@ enum class Outcome {
 
 class HostileStores : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "longshot-hostile-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-    for (const auto& e : fs::recursive_directory_iterator(root_, ec))
-      fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root_, ec);
-  }
-
   // A store file as the game writes it, with a little progress in it.
   std::string good_store() {
     const fs::path dir = root_ / "template";
@@ -97,7 +85,8 @@ class HostileStores : public ::testing::Test {
     return bytes;
   }
 
-  fs::path root_;
+  test::TempDir tmp_{"longshot-hostile"};
+  const fs::path root_ = tmp_.path();
 };
 
 TEST_F(HostileStores, EveryStoreStartsAndNothingIsSilentlyLost) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "support/temp_dir.h"
 
 namespace eng {
 namespace {
@@ -76,16 +77,6 @@ void sql(const fs::path& file, const char* statements) {
 
 class PrefsStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "longshot-prefs-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
   std::unique_ptr<PrefsStore> open() {
     auto store = PrefsStore::open(dir_);
     EXPECT_TRUE(store->persistent());
@@ -105,7 +96,8 @@ class PrefsStoreTest : public ::testing::Test {
     return out;
   }
 
-  fs::path dir_;
+  test::TempDir tmp_{"longshot-prefs"};
+  fs::path dir_ = tmp_.path();
   LogCapture log_;
 };
 
