@@ -24,30 +24,15 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_store.h"
 #include "support/temp_dir.h"
+#include "tests/engine/prefs/store_files.h"
 
 namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void sql(const fs::path& file, const char* statements) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+using store_files::read_bytes;
+using store_files::sql;
+using store_files::write_bytes;
 
 // The files moved aside (without the companions SQLite keeps next to them).
 std::vector<fs::path> aside_files(const fs::path& dir) {

@@ -20,25 +20,19 @@
 
 #include "engine/core/log.h"
 #include "support/temp_dir.h"
+#include "tests/engine/prefs/store_files.h"
 
 namespace eng {
 namespace {
 
 namespace fs = std::filesystem;
+using store_files::read_bytes;
+using store_files::sql;
+using store_files::write_bytes;
 using Value = std::variant<int, float, std::string>;
 
 fs::path with_suffix(fs::path p, const char* suffix) {
   return p += suffix;
-}
-
-std::string read_bytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string random_bytes(std::size_t n, unsigned seed) {
@@ -66,15 +60,6 @@ bool is_aside_name(std::string_view name) {
 }
 
 // Runs SQL on a file with a connection of our own, outside the store.
-void sql(const fs::path& file, const char* statements) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
-
 class PrefsStoreTest : public ::testing::Test {
  protected:
   std::unique_ptr<PrefsStore> open() {
