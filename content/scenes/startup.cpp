@@ -47,9 +47,9 @@ class LoadingBar : public eng::Component {
 void build_startup(eng::Scene& scene) {
   start_screen(scene);
 
-  if (!AdManager::admanager) {
+  if (!admanager::instance) {
     auto& ads = scene.create("AdManager");
-    ads.add_component<AdManager>();
+    ads.add_component<admanager>();
     ads.add_component<KeepAcrossLoads>();
   }
 

@@ -2,19 +2,28 @@
 
 #include "engine/core/log.h"
 
-AdManager* AdManager::admanager = nullptr;
+admanager* admanager::instance = nullptr;
+eng::Event<int, bool> admanager::RewardedVideoResult;
 
-void AdManager::awake() { admanager = this; }
-
-void AdManager::on_destroy() {
-  if (admanager == this) admanager = nullptr;
+void admanager::awake() {
+  instance = this;
 }
 
-void AdManager::ShowGenericVideoAd() {
+void admanager::on_destroy() {
+  if (instance == this) instance = nullptr;
+}
+
+void admanager::ShowGenericVideoAd() {
   ++genericVideoRequests;
   eng::log::info("ads: generic video requested");
 }
 
+void admanager::ShowRewardedVideAdGeneric(int i) {
+  // No network yet: the video cannot be shown, and the caller hears so.
+  eng::log::info("ads: rewarded video requested");
+  RewardedVideoResult.raise(i, false);
+}
+
 void ShowGenericVideoAd() {
-  if (AdManager::admanager) AdManager::admanager->ShowGenericVideoAd();
+  if (admanager::instance) admanager::instance->ShowGenericVideoAd();
 }

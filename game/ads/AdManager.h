@@ -6,13 +6,22 @@
 #include <string>
 
 #include "engine/core/component.h"
+#include "engine/core/event.h"
 
-class AdManager : public eng::Component {
+class admanager : public eng::Component {
  public:
-  static AdManager* admanager;
+  static admanager* instance;
+
+  // Every rewarded video asked for ends here exactly once: with the "Reward"
+  // code it was asked with, and true only when it was watched to the end
+  // (false: closed early, failed to show, or no network had one ready).
+  // The wallet listens to this; the manager itself grants nothing.
+  static eng::Event<int, bool> RewardedVideoResult;
 
   // A skippable video between screens (pause, going home).
   void ShowGenericVideoAd();
+  // Stores `i` under "Reward", then shows a rewarded video.
+  void ShowRewardedVideAdGeneric(int i);
 
   // How many generic video ads have been asked for (the networks come later).
   int genericVideoRequests = 0;

@@ -78,14 +78,14 @@ TEST_F(MenuScreens, EveryTextComesFromTheLanguageFile) {
 
 TEST_F(MenuScreens, TheAdManagerLivesFromTheStartUpScreenOn) {
   Open("StartUp");
-  AdManager* ads = AdManager::admanager;
+  admanager* ads = admanager::instance;
   ASSERT_NE(ads, nullptr);
   engine.run_frames(95, test::kFrame);
   EXPECT_EQ(engine.active_scene().name(), "Home");
   Open("LevelSelection2");
-  EXPECT_EQ(AdManager::admanager, ads);
+  EXPECT_EQ(admanager::instance, ads);
   Open("StartUp");  // back at the start: still the one manager
-  EXPECT_EQ(engine.find_objects_of_type<AdManager>(true).size(), 1u);
+  EXPECT_EQ(engine.find_objects_of_type<admanager>(true).size(), 1u);
 }
 
 TEST_F(MenuScreens, TheLevelSelectionHasTwentyCardsWithLocksMarkersAndPictures) {
