@@ -19,6 +19,7 @@
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
 #include "content/scenes/fade.h"
+#include "content/scenes/opening_sequences.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
 #include "content/weapons/weapon_rig.h"
@@ -37,6 +38,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -63,6 +65,7 @@
 #include "game/animals/PlayerHealthManager.h"
 #include "game/common/AnimalKinds.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/flow/QuestManager.h"
 #include "game/flow/SafariController.h"
 #include "game/flow/Timer.h"
@@ -872,6 +875,16 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
 
   auto& anim = flow.add_component<AnimController>();
   anim.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
+
+  // The level's opening sequence, the first time it is started in this run.
+  OpeningSetup opening;
+  opening.map = &map;
+  const int stored = std::clamp(engine.prefs().get_int(PrefsKeys::Level, 1), 1, levels::kLevelCount);
+  if (static_cast<size_t>(stored) <= loaded.levels.size() && loaded.levels[stored - 1])
+    opening.level = &*loaded.levels[stored - 1];
+  opening.mainCamera = anim.thirdPersonCamera.get();
+  opening.hideWhilePlaying = {&mainCanvas};
+  add_opening_sequences(scene, anim, opening);
 }
 
 }  // namespace content
