@@ -95,7 +95,7 @@ class FigureAction : public eng::StateMachineBehaviour {
     pace_ = 0.0f;
     if (moving_) {
       if (animal)
-        pace_ = action_ == PlayerAnimationState::MoveBack ? animal->run_speed() * 1.2f
+        pace_ = action_ == PlayerAnimationState::MoveBack ? animal->easy_pace() * 1.6f
                                                           : animal->easy_pace();
       else
         pace_ = art::human_speed(0.5f);
@@ -175,18 +175,38 @@ bool ClearView(const SavannaMap& map, glm::vec3 eye, glm::vec3 at) {
     if (p.y < map.height_at(p.x, p.z) + 0.35f) return false;
   }
   const glm::vec2 a = Flat(eye), b = Flat(at);
+  // What stands right by the figures (a bush at a hunter's side) is part of
+  // the picture, not in its way.
+  const float length = glm::distance(a, b);
+  auto by_subject = [&](float s) { return (1.0f - s) * length < 1.5f; };
   for (const SavannaTree& t : map.trees()) {
+    // Each kind's solid parts as heights above its foot and reaches round
+    // it (see make_tree): the trunk, and the crown it carries.
     float s;
-    const bool bush = t.kind == SavannaTreeKind::Bush;
-    const float reach = (bush ? 1.4f : 3.6f) * t.scale;
-    if (SegmentDistance(t.position, a, b, &s) > reach) continue;
+    const float reach = 3.5f * t.scale;
+    const float d = SegmentDistance(t.position, a, b, &s);
+    if (d > reach || by_subject(s)) continue;
     const glm::vec3 p = glm::mix(eye, at, s);
-    const float top = bush ? 1.8f * t.scale : t.trunk_height() + 3.5f * t.scale;
-    if (p.y - map.height_at(p.x, p.z) < top) return false;
+    const float y = (p.y - map.height_at(t.position.x, t.position.y)) / t.scale;
+    bool hit = false;
+    switch (t.kind) {
+      case SavannaTreeKind::Bush:
+        hit = d < 1.9f * t.scale && y < 2.0f;
+        break;
+      case SavannaTreeKind::Acacia:
+        hit = (d < 0.5f * t.scale && y < 4.0f) || (y > 3.0f && y < 4.9f);
+        break;
+      case SavannaTreeKind::Leafy:
+        hit = (d < 0.5f * t.scale && y < 4.0f) || (y > 1.8f && y < 6.9f);
+        break;
+    }
+    if (hit) return false;
   }
   for (const SavannaRock& r : map.rocks()) {
     float s;
-    if (SegmentDistance(Flat(r.position), a, b, &s) > std::max(r.size.x, r.size.z) + 0.6f) continue;
+    if (SegmentDistance(Flat(r.position), a, b, &s) > std::max(r.size.x, r.size.z) + 0.6f ||
+        by_subject(s))
+      continue;
     if (glm::mix(eye, at, s).y - r.position.y < r.size.y + 0.4f) return false;
   }
   for (const SavannaKopje& k : map.kopjes()) {
@@ -211,13 +231,15 @@ CameraPose LookFrom(glm::vec3 eye, glm::vec3 at, float azimuth) {
 // stands in the way. High above everything when no angle is clear.
 CameraPose Frame(const SavannaMap& map, glm::vec3 at, float azimuth, float distance, float height) {
   const float turns[] = {0, 20, -20, 40, -40, 60, -60, 90, -90, 120, -120, 150, -150, 180};
-  for (float scale : {1.0f, 0.75f, 0.55f})
-    for (float turn : turns) {
-      const float az = azimuth + turn;
-      const glm::vec2 p = Flat(at) + Heading(az) * (distance * scale);
-      const glm::vec3 eye{p.x, std::max(map.height_at(p.x, p.y) + height, at.y + 0.3f), p.y};
-      if (ClearView(map, eye, at)) return LookFrom(eye, at, az);
-    }
+  for (float lift : {0.0f, 1.5f, 3.5f})
+    for (float scale : {1.0f, 0.75f, 0.55f})
+      for (float turn : turns) {
+        const float az = azimuth + turn;
+        const glm::vec2 p = Flat(at) + Heading(az) * (distance * scale);
+        const glm::vec3 eye{p.x, std::max(map.height_at(p.x, p.y), at.y - 1.0f) + height + lift,
+                            p.y};
+        if (ClearView(map, eye, at)) return LookFrom(eye, at, az);
+      }
   const glm::vec2 p = Flat(at) + Heading(azimuth) * distance;
   return LookFrom({p.x, map.height_at(p.x, p.y) + height + 10.0f, p.y}, at, azimuth);
 }
@@ -310,6 +332,36 @@ float EasyPace(art::AnimalKind kind) {
   return art::AnimalPuppet(kind, 1).easy_pace();
 }
 
+// How much further back a camera stands for this kind than for a gazelle
+// (an elephant fills the frame from three times as far).
+float Bulk(art::AnimalKind kind) {
+  const float gazelle = art::AnimalPuppet(art::AnimalKind::Gazelle, 1).model()->radius;
+  const float r = art::AnimalPuppet(kind, 1).model()->radius;
+  return gazelle > 0.0f ? std::clamp(r / gazelle, 1.0f, 3.0f) : 1.0f;
+}
+
+// Behind a standing hunter and over his shoulder (`side` 1 right, -1 left),
+// toward what he watches, easing in a little: further back and higher when
+// something stands in the line; from his side when nothing behind is clear.
+std::pair<CameraPose, CameraPose> OverTheShoulder(const Stage& st, glm::vec2 stand, glm::vec3 look,
+                                                  float side) {
+  const glm::vec2 toward = glm::normalize(Flat(look) - stand);
+  const glm::vec2 across{toward.y, -toward.x};
+  const glm::vec3 him = Chest(st, stand, 0.9f);
+  for (float back : {3.4f, 4.5f, 6.0f}) {
+    const float up = 1.9f + (back - 3.4f) * 0.3f;
+    const glm::vec3 from =
+        st.ground(stand - toward * back + across * (side * 0.9f)) + glm::vec3(0, up, 0);
+    const glm::vec3 to =
+        st.ground(stand - toward * (back - 0.6f) + across * (side * 0.75f)) + glm::vec3(0, up, 0);
+    if (ClearView(st.map, from, look) && ClearView(st.map, to, look) &&
+        ClearView(st.map, from, him))
+      return {LookFrom(from, look, 0.0f), LookFrom(to, look, 0.0f)};
+  }
+  const CameraPose a = Frame(st.map, him, st.azimuth(across * side - toward * 0.5f), 4.5f, 1.6f);
+  return {a, Frame(st.map, him, a.azimuth + 8.0f * side, 3.8f, 1.5f)};
+}
+
 // The kind the level hunts first, as the art draws it.
 AnimalName PreyOf(const levels::LevelRecord& level) {
   if (!level.animals_to_kill.empty() && art::art_kind_for(level.animals_to_kill.front().animal))
@@ -364,45 +416,42 @@ void BuildCharge(Builder& b, StartAnimation& seq, GameObject& root, art::AnimalK
   const Stage& st = b.stage;
   const glm::vec2 from = st.at(20.0f, 0.0f);
   auto& coming = b.Figure(root, "Prey", from, -st.ahead, PlayerAnimationState::Walk, prey);
-  const float v = EasyPace(prey);
+  const float v = EasyPace(prey), bulk = Bulk(prey);
   auto walked = [&](float t) { return from - st.ahead * (v * t); };
-  const float end1 = kLead + 3.5f, end2 = end1 + 3.0f;
-  const CameraPose a0 = Frame(st.map, Chest(st, walked(kLead + 1.0f), 0.9f),
-                              st.azimuth(-st.ahead + st.right * 0.5f), 12.0f, 0.9f);
+  const float end1 = kLead + 3.5f;
+  const CameraPose a0 = Frame(st.map, Chest(st, walked(kLead + 1.0f), 0.8f * bulk),
+                              st.azimuth(-st.ahead + st.right * 0.5f), 7.0f * bulk, 0.8f);
   const CameraPose a1 =
-      Frame(st.map, Chest(st, walked(end1), 0.9f), a0.azimuth + 10.0f, 9.0f, 0.8f);
+      Frame(st.map, Chest(st, walked(end1), 0.8f * bulk), a0.azimuth + 10.0f, 5.0f * bulk, 0.7f);
   b.Shot(seq, root, "Approach", 3.5f, false, false, {&coming}, a0, a1);
 
   const glm::vec2 stand = st.at(3.0f, 0.0f);
   auto& hunter =
       b.Figure(root, "Hunter", stand, st.ahead, PlayerAnimationState::Idle, std::nullopt);
   // Over his right shoulder, toward the animal.
-  const glm::vec3 look = Chest(st, walked(end1 + 1.5f), 0.8f);
-  const glm::vec2 shoulder = stand - st.ahead * 2.4f + st.right * 0.8f;
-  CameraPose b0 = LookFrom(st.ground(shoulder) + glm::vec3(0, 1.8f, 0), look, 0.0f);
-  const glm::vec2 closer = stand - st.ahead * 1.7f + st.right * 0.6f;
-  CameraPose b1 = LookFrom(st.ground(closer) + glm::vec3(0, 1.75f, 0), look, 0.0f);
-  if (!ClearView(st.map, b0.eye, look) || !ClearView(st.map, b1.eye, look)) {
-    b0 = Frame(st.map, Chest(st, stand, 1.4f), st.azimuth(-st.ahead + st.right * 0.4f), 4.0f, 1.9f);
-    b1 = Frame(st.map, Chest(st, stand, 1.4f), b0.azimuth + 8.0f, 3.2f, 1.8f);
-  }
+  const auto [b0, b1] =
+      OverTheShoulder(st, stand, Chest(st, walked(end1 + 1.5f), 0.8f * bulk), 1.0f);
   b.Shot(seq, root, "StandingGround", 3.0f, false, false, {&hunter}, b0, b1);
 
-  // The clash, side on: the animal where it had come to, the hunter backing off.
-  const glm::vec2 near = walked(end2);
-  const glm::vec2 strike = levels::nearest_clear_ground(
-      st.map, Flat(st.ground(near)) + st.ahead * std::max(0.0f, 5.0f - glm::distance(near, stand)),
-      1.2f, 8.0f);
+  // The clash, side on: the animal a few strides from the hunter (it had
+  // come on that far), the hunter backing off.
+  const glm::vec2 strike =
+      levels::nearest_clear_ground(st.map, stand + st.ahead * (3.0f + 1.5f * bulk), 1.2f, 6.0f);
   auto& striking =
       b.Figure(root, "PreyStrikes", strike, -st.ahead,
                harmful ? PlayerAnimationState::Attack : PlayerAnimationState::MoveBack, prey);
   auto& backing =
       b.Figure(root, "HunterBacks", stand, st.ahead, PlayerAnimationState::MoveBack, std::nullopt);
-  const glm::vec3 both = Chest(st, Middle({strike, stand}), 1.0f);
-  const float gap = glm::distance(strike, stand);
-  const CameraPose c0 = Frame(st.map, both, st.azimuth(st.right), 7.5f + gap, 2.0f);
-  const CameraPose c1 = Frame(st.map, both, c0.azimuth + 12.0f, 7.0f + gap, 1.8f);
-  b.Shot(seq, root, "Clash", 3.0f, false, true, {&striking, &backing}, c0, c1);
+  // Framed on where they stand as it begins and where they will be as it ends.
+  constexpr float kClash = 3.0f;
+  const glm::vec2 hunterEnd = stand - st.ahead * (art::human_speed(0.5f) * kClash);
+  const glm::vec2 preyEnd = harmful ? strike : strike + st.ahead * (EasyPace(prey) * 1.6f * kClash);
+  const float gap = glm::distance(strike, stand), endGap = glm::distance(preyEnd, hunterEnd);
+  const CameraPose c0 = Frame(st.map, Chest(st, Middle({strike, stand}), 1.0f),
+                              st.azimuth(st.right), 4.0f + gap, 1.8f);
+  const CameraPose c1 = Frame(st.map, Chest(st, Middle({preyEnd, hunterEnd}), 1.0f),
+                              c0.azimuth + 12.0f, 3.5f + 1.1f * endGap, 2.0f);
+  b.Shot(seq, root, "Clash", kClash, false, true, {&striking, &backing}, c0, c1);
 }
 
 void BuildHerd(Builder& b, StartAnimation& seq, GameObject& root, art::AnimalKind herdKind,
@@ -418,7 +467,7 @@ void BuildHerd(Builder& b, StartAnimation& seq, GameObject& root, art::AnimalKin
   auto crossed = [&](float t) {
     return Middle({starts[0], starts[1], starts[2], starts[3]}) + st.right * (v * t);
   };
-  const float end1 = kLead + 4.0f, end2 = end1 + 3.0f;
+  const float end1 = kLead + 4.0f;
   const CameraPose a0 =
       Frame(st.map, Chest(st, crossed(kLead + 1.5f), 1.0f), st.azimuth(-st.ahead), 18.0f, 4.0f);
   const CameraPose a1 =
@@ -428,19 +477,9 @@ void BuildHerd(Builder& b, StartAnimation& seq, GameObject& root, art::AnimalKin
   const glm::vec2 stand = st.at(2.0f, 0.5f);
   auto& hunter =
       b.Figure(root, "Hunter", stand, st.ahead, PlayerAnimationState::Idle, std::nullopt);
-  const glm::vec3 look = Chest(st, crossed(end1 + 1.5f), 1.0f);
-  const glm::vec2 shoulder = stand - st.ahead * 2.6f - st.right * 0.8f;
-  CameraPose b0 = LookFrom(st.ground(shoulder) + glm::vec3(0, 1.8f, 0), look, 0.0f);
-  const glm::vec2 closer = stand - st.ahead * 2.0f - st.right * 0.5f;
-  CameraPose b1 = LookFrom(st.ground(closer) + glm::vec3(0, 1.8f, 0), look, 0.0f);
-  if (!ClearView(st.map, b0.eye, look) || !ClearView(st.map, b1.eye, look)) {
-    b0 = Frame(st.map, Chest(st, stand, 1.4f), st.azimuth(-st.ahead - st.right * 0.4f), 4.0f, 1.9f);
-    b1 = Frame(st.map, Chest(st, stand, 1.4f), b0.azimuth - 8.0f, 3.2f, 1.8f);
-  }
-  std::vector<PlayerStartAnimatorHandler*> watching = herd;
-  watching.push_back(&hunter);
-  b.Shot(seq, root, "Watching", 3.0f, false, false, watching, b0, b1);
-  (void)end2;
+  const auto [b0, b1] = OverTheShoulder(st, stand, Chest(st, crossed(end1 + 1.5f), 1.0f), -1.0f);
+  // The hunter is the shot's figure; the herd walks on beyond him.
+  b.Shot(seq, root, "Watching", 3.0f, false, false, {&hunter}, b0, b1);
 
   std::vector<PlayerStartAnimatorHandler*> close;
   const glm::vec2 spots[] = {st.at(26.0f, 4.0f), st.at(28.0f, 6.0f)};

@@ -43,6 +43,15 @@ void CameraMovementController::awake() {
                         static_cast<uint64_t>(engine().prefs().get_int(PrefsKeys::Level, 1));
   currentStartAnimationIndex_ = PickSequence(seed, static_cast<int>(startAnimationQueue.size()));
 
+  ShowChosen();
+}
+
+void CameraMovementController::chooseStartAnimation(int index) {
+  currentStartAnimationIndex_ = index;
+  ShowChosen();
+}
+
+void CameraMovementController::ShowChosen() {
   AnimController* anim = AnimController::Instance;
   if (!anim) anim = engine().find_object_of_type<AnimController>(true);
   const bool play = anim && anim->playAnimation;
@@ -50,9 +59,11 @@ void CameraMovementController::awake() {
     if (startAnimationQueue[i].animationsParent)
       startAnimationQueue[i].animationsParent->set_active(play && static_cast<int>(i) ==
                                                                       currentStartAnimationIndex_);
-  if (StartAnimation* chosen = Chosen())
-    for (size_t i = 1; i < chosen->startCameraPositionQueue.size(); ++i)
-      SetFigures(chosen->startCameraPositionQueue[i], false);
+  if (StartAnimation* chosen = Chosen()) {
+    auto& shots = chosen->startCameraPositionQueue;
+    for (size_t i = 1; i < shots.size(); ++i) SetFigures(shots[i], false);
+    if (!shots.empty()) SetFigures(shots[0], true);  // figures it shares with later shots too
+  }
 }
 
 void CameraMovementController::on_destroy() {
@@ -74,7 +85,13 @@ void CameraMovementController::SetFigures(const CameraPosition& shot, bool visib
 void CameraMovementController::showCameraAnimation(CameraAnimationStates state,
                                                    bool startNewAnimation) {
   if (AnimController::Instance) AnimController::Instance->isPlayingAnimation = true;
-  if (startNewAnimation) currentCameraPositionIndex_ = 0;
+  if (startNewAnimation) {
+    currentCameraPositionIndex_ = 0;
+    if (const StartAnimation* chosen = Chosen())
+      eng::log::info("opening sequence: {} ({} shots)",
+                     chosen->animationsParent ? chosen->animationsParent->name() : "unnamed",
+                     chosen->startCameraPositionQueue.size());
+  }
   if (mainCamera) mainCamera->set_enabled(false);
   cameraAnimationStates_ = state;
 

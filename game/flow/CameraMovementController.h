@@ -44,6 +44,10 @@ class CameraMovementController : public eng::Component {
   bool isCameraMoving() const { return isCameraMoving_; }
   float cameraMovingInterpolarValue() const { return cameraMovingInterpolarValue_; }
 
+  // Plays sequence `index` instead of the picked one; for a given sequence
+  // in tests and pictures, before it starts (or after it ended, to play it).
+  void chooseStartAnimation(int index);
+
   // The sequence `seed` picks out of `count` (0 when there are none).
   static int PickSequence(uint64_t seed, int count);
 
@@ -54,6 +58,9 @@ class CameraMovementController : public eng::Component {
 
  private:
   StartAnimation* Chosen();
+  // Only the chosen sequence's objects shown (when it is to play), and of
+  // them only the first shot's figures.
+  void ShowChosen();
   void SetFigures(const CameraPosition& shot, bool visible);
   void BlackOut();
   void BeginShot();
