@@ -194,10 +194,10 @@ bool ClearView(const SavannaMap& map, glm::vec3 eye, glm::vec3 at) {
         hit = d < 1.9f * t.scale && y < 2.0f;
         break;
       case SavannaTreeKind::Acacia:
-        hit = (d < 0.5f * t.scale && y < 4.0f) || (y > 3.0f && y < 4.9f);
+        hit = (d < 1.1f * t.scale && y < 4.0f) || (y > 3.0f && y < 4.9f);
         break;
       case SavannaTreeKind::Leafy:
-        hit = (d < 0.5f * t.scale && y < 4.0f) || (y > 1.8f && y < 6.9f);
+        hit = (d < 1.1f * t.scale && y < 4.0f) || (y > 1.8f && y < 6.9f);
         break;
     }
     if (hit) return false;
@@ -420,9 +420,9 @@ void BuildCharge(Builder& b, StartAnimation& seq, GameObject& root, art::AnimalK
   auto walked = [&](float t) { return from - st.ahead * (v * t); };
   const float end1 = kLead + 3.5f;
   const CameraPose a0 = Frame(st.map, Chest(st, walked(kLead + 1.0f), 0.8f * bulk),
-                              st.azimuth(-st.ahead + st.right * 0.5f), 7.0f * bulk, 0.8f);
-  const CameraPose a1 =
-      Frame(st.map, Chest(st, walked(end1), 0.8f * bulk), a0.azimuth + 10.0f, 5.0f * bulk, 0.7f);
+                              st.azimuth(-st.ahead + st.right * 0.5f), 4.0f + 2.5f * bulk, 0.8f);
+  const CameraPose a1 = Frame(st.map, Chest(st, walked(end1), 0.8f * bulk), a0.azimuth + 10.0f,
+                              3.0f + 2.0f * bulk, 0.7f);
   b.Shot(seq, root, "Approach", 3.5f, false, false, {&coming}, a0, a1);
 
   const glm::vec2 stand = st.at(3.0f, 0.0f);
