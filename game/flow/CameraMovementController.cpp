@@ -82,6 +82,16 @@ void CameraMovementController::SetFigures(const CameraPosition& shot, bool visib
     if (figure) figure->game_object().set_active(visible);
 }
 
+void CameraMovementController::ShowShotFigures() {
+  const CameraPosition* shot = currentCameraPositionSetting_;
+  StartAnimation* chosen = Chosen();
+  if (!shot || !chosen) return;
+  if (shot->hidePreviousAnimationObjects)
+    for (int i = 0; i < currentCameraPositionIndex_; ++i)
+      SetFigures(chosen->startCameraPositionQueue[i], false);
+  SetFigures(*shot, true);
+}
+
 void CameraMovementController::showCameraAnimation(CameraAnimationStates state,
                                                    bool startNewAnimation) {
   if (AnimController::Instance) AnimController::Instance->isPlayingAnimation = true;
@@ -113,10 +123,7 @@ void CameraMovementController::showCameraAnimation(CameraAnimationStates state,
       // The figures change behind the black (BeginShot), not in sight.
       BlackOut();
     } else {
-      if (currentCameraPositionSetting_->hidePreviousAnimationObjects)
-        for (int i = 0; i < currentCameraPositionIndex_; ++i)
-          SetFigures(chosen->startCameraPositionQueue[i], false);
-      SetFigures(*currentCameraPositionSetting_, true);
+      ShowShotFigures();
       BeginShot();
     }
     return;
@@ -140,12 +147,7 @@ void CameraMovementController::BlackOut() {
 eng::Routine CameraMovementController::BeginShotAfter(double seconds) {
   co_await eng::wait_realtime(seconds);
   pendingBegin_ = {};
-  if (CameraPosition* shot = currentCameraPositionSetting_) {
-    if (shot->hidePreviousAnimationObjects)
-      for (int i = 0; i < currentCameraPositionIndex_; ++i)
-        SetFigures(Chosen()->startCameraPositionQueue[i], false);
-    SetFigures(*shot, true);
-  }
+  ShowShotFigures();
   BeginShot();
 }
 

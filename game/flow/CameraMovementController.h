@@ -62,6 +62,9 @@ class CameraMovementController : public eng::Component {
   // them only the first shot's figures.
   void ShowChosen();
   void SetFigures(const CameraPosition& shot, bool visible);
+  // The shot in hand's figures shown, and those of earlier shots hidden
+  // when it asks for that.
+  void ShowShotFigures();
   void BlackOut();
   void BeginShot();
   void PlaceCamera();
