@@ -6,11 +6,15 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/renderer.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/LocalizedText.h"
+#include "game/presentation/ScreenResolutionHandler.h"
 
 namespace {
 
@@ -55,6 +59,19 @@ double HouseAdScreen::remaining() const {
 
 void HouseAdScreen::update() {
   if (closed_) Refresh();
+}
+
+void HouseAdScreen::late_update() {
+  auto* scaler = game_object().get_component<eng::ui::CanvasScaler>();
+  if (!scaler) return;
+  glm::vec2 screen(0.0f);
+  if (auto* renderer = engine().find_service<eng::Renderer>())
+    screen = glm::vec2(renderer->frame_size());
+  else if (auto* events = engine().find_object_of_type<eng::ui::EventSystem>(true))
+    screen = events->screen_size;
+  if (screen.x <= 0.0f || screen.y <= 0.0f) return;
+  scaler->match_width_or_height =
+      ScreenResolutionHandler::MatchFor(screen.x / screen.y).value_or(ownMatch);
 }
 
 void HouseAdScreen::Refresh() {

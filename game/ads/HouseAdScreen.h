@@ -13,6 +13,11 @@
 // and bottom edges, the centre), a standard one or a medium rectangle,
 // drawn under the full-screen ad. The scene builds the widgets (see
 // content/scenes/house_ads.cpp) and links them here.
+//
+// Its canvas (on the same object) is fitted to the screen's shape by the
+// rule every screen's canvases follow, but by the screen itself, every
+// frame: it outlives the screens whose ScreenResolutionHandler would fit
+// it, and each of those would take the last screen's fitting for its own.
 #pragma once
 
 #include <array>
@@ -62,8 +67,12 @@ class HouseAdScreen : public eng::Component, public kit::ads::AdSurface {
   eng::GameObject* banner(int id) const;
   std::vector<eng::GameObject*> shownBanners() const;
 
+  // The canvas's width-or-height match on screens of 3:2 and narrower.
+  float ownMatch = 0.0f;
+
  protected:
   void update() override;
+  void late_update() override;
   void on_destroy() override;
 
  private:
