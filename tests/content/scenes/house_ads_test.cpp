@@ -5,6 +5,7 @@
 // through SDL.
 #include <gtest/gtest.h>
 
+#include "content/scenes/autoplay.h"
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
@@ -116,6 +117,26 @@ TEST_F(HouseAds, GoingHomeShowsOneInterstitialOverTheMainMenu) {
   mouse.click("PlayButton");
   Seconds(0.1);
   EXPECT_EQ(engine.active_scene().name(), "LevelSelection2");
+}
+
+}  // namespace
+
+namespace {
+
+// The scripted player of --autoplay meets a house ad on the main menu:
+// it closes it with a finger on its close button and goes on.
+TEST_F(HouseAds, TheScriptedPlayerClosesAHouseAdAndGoesOn) {
+  auto& walker = engine.create("FlowWalker").add_component<content::FlowWalker>();
+  admanager& ads = StartUp();
+  ads.AdmobPriorityInter = true;
+  for (int i = 0; i < 600 && engine.active_scene().name() != "Home"; ++i) Seconds(0.1);
+  ASSERT_EQ(engine.active_scene().name(), "Home");
+  ads.ShowGenericVideoAd();
+  ASSERT_TRUE(AdUp());
+  for (int i = 0; i < 100 && engine.active_scene().name() == "Home"; ++i) Seconds(0.1);
+  EXPECT_FALSE(AdUp());
+  EXPECT_EQ(engine.active_scene().name(), "LevelSelection2");
+  EXPECT_FALSE(walker.failed());
 }
 
 }  // namespace
