@@ -132,7 +132,7 @@ void build_ad_manager(eng::Scene& scene, const settings::AdSettings& adSettings)
 
   // The full-screen ad: it covers everything and takes every touch.
   auto& ad = fill(object, "HouseAd");
-  ad.add_component<ui::Image>().color = Color::from_rgba8(10, 12, 10, 250);
+  ad.add_component<ui::Image>().color = Color::from_rgba8(10, 12, 10, 255);
   ad.get_component<ui::RectTransform>()->modal = true;
   auto& tag = box(ad, "Network", {0.0f, 1.0f}, {24, -24}, {300, 52});
   rounded_panel(tag, {300, 52}, Color::from_rgba8(214, 126, 36, 255)).raycast_target = false;
