@@ -56,8 +56,9 @@ void admanager::on_destroy() {
   if (duplicate_ || instance != this) return;
   instance = nullptr;
   if (world_ && world_->surface() == houseAds.get()) world_->set_surface(nullptr);
-  // The run is ending: a rewarded video still up pays nothing.
-  EndRewarded(false);
+  // The run is ending: a rewarded video still up is dropped unheard (its
+  // listeners are going with the run).
+  rewardOpen_ = false;
 }
 
 template <class T>

@@ -52,7 +52,7 @@ class admanager : public eng::Component,
   // code it was asked with, and true only when it was watched to the end
   // (false: closed early, failed to show, no priority flag set, or no
   // network had one ready). The wallet listens to this; the manager itself
-  // grants nothing.
+  // grants nothing. (A video still up when the game ends is dropped.)
   static eng::Event<int, bool> RewardedVideoResult;
 
   // --- Settings of the build (set on the scene object) ------------------
