@@ -67,6 +67,9 @@ std::vector<std::string> KeysOf(const GameObject& o) {
     keys.insert(keys.end(), {"mission_completed", "mission_failed", "times_up"});
   if (o.name() == "TargetMissed") keys.push_back("target_missed");
   if (o.name() == "Message") keys.push_back("drive_ambulance_to_hospital");
+  if (o.name() == "Countdown")  // the house ad's, with a number of seconds in it
+    keys.insert(keys.end(), {"house_ad_reward_in", "house_ad_ends_in", "house_ad_reward_earned",
+                             "house_ad_finished"});
   if (o.name() == "Caption")
     keys.insert(keys.end(), {"deer_hunting_in_jungle", "this_is_your_target"});
   return keys;
