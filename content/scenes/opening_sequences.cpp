@@ -351,15 +351,18 @@ std::pair<CameraPose, CameraPose> OverTheShoulder(const Stage& st, glm::vec2 sta
   const glm::vec2 toward = glm::normalize(Flat(look) - stand);
   const glm::vec2 across{toward.y, -toward.x};
   const glm::vec3 him = Chest(st, stand, 0.9f);
+  // Uphill the view would tilt up and leave him below the picture: it aims
+  // lower, a third of the way down from what he watches to him.
+  const glm::vec3 aim{look.x, std::min(look.y, glm::mix(him.y, look.y, 0.35f)), look.z};
   for (float back : {3.4f, 4.5f, 6.0f}) {
-    const float up = 1.9f + (back - 3.4f) * 0.3f;
+    const float up = 1.65f + (back - 3.4f) * 0.3f;
     const glm::vec3 from =
         st.ground(stand - toward * back + across * (side * 0.9f)) + glm::vec3(0, up, 0);
     const glm::vec3 to =
         st.ground(stand - toward * (back - 0.6f) + across * (side * 0.75f)) + glm::vec3(0, up, 0);
     if (ClearView(st.map, from, look) && ClearView(st.map, to, look) &&
         ClearView(st.map, from, him))
-      return {LookFrom(from, look, 0.0f), LookFrom(to, look, 0.0f)};
+      return {LookFrom(from, aim, 0.0f), LookFrom(to, aim, 0.0f)};
   }
   const CameraPose a = Frame(st.map, him, st.azimuth(across * side - toward * 0.5f), 4.5f, 1.6f);
   return {a, Frame(st.map, him, a.azimuth + 8.0f * side, 3.8f, 1.5f)};

@@ -233,6 +233,7 @@ TEST_P(OpeningFraming, EveryFigureOfEveryShotIsInThePictureOnEveryScreen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, OpeningFraming, ::testing::Values(1, 6, 11, 16, 20));
+// Steep ground (14, 17, 19) tilts an over-the-shoulder view off its hunter.
+INSTANTIATE_TEST_SUITE_P(Levels, OpeningFraming, ::testing::Values(1, 6, 11, 14, 16, 17, 19, 20));
 
 }  // namespace
