@@ -129,6 +129,10 @@ class FlowWalker : public eng::Component {
 
  private:
   bool Press(std::string_view object_name);
+  // A finger on the middle of the object where it is drawn, lifted on the
+  // next frame: pressed the way a player presses it, through the input and
+  // the event system (as Press where a real device drives the game).
+  bool Tap(std::string_view object_name);
   void Act(const std::string& scene);
   void Finish(bool ok, std::string why);
 
@@ -138,6 +142,8 @@ class FlowWalker : public eng::Component {
   int hunts_ = 0;
   bool finished_ = false;
   bool failed_ = false;
+  static constexpr int kTapFinger = 9;
+  bool lift_ = false;  // a tapping finger to lift
 };
 
 }  // namespace content

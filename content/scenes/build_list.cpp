@@ -10,6 +10,7 @@
 #include "content/scenes/passthrough.h"
 #include "content/scenes/results.h"
 #include "content/scenes/startup.h"
+#include "content/scenes/weapon_selection.h"
 #include "content/settings/store_settings.h"
 #include "engine/core/engine.h"
 #include "game/ads/StoreLinks.h"
@@ -27,6 +28,7 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "Home" || name == "MAinMenu") build_main_menu(scene);
       if (name == "LevelSelection2") build_level_selection(scene);
       if (const PassThroughSpec* spec = pass_through_spec(name)) build_pass_through(scene, *spec);
+      if (name == "CarChooseScene") build_weapon_selection(scene);
       if (name == "GamePlay") build_gameplay(scene);
       if (name == "LevelComplet") build_results(scene);
       if (name == "Splash") build_landscape(scene);
