@@ -4,11 +4,13 @@
 #include "content/scenes/passthrough.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/wallet_dialog.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/economy/CoinLabels.h"
 #include "game/flow/MainMenu_.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/SoundsManager.h"
@@ -92,6 +94,15 @@ void build_main_menu(eng::Scene& scene) {
   auto& clear =
       button(canvas, "ClearProgressButton", "menu_clear_progress", {1.0f, 1.0f}, {-24, -30},
              {230, 72}, call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
+
+  // The wallet under the erase button: the balance (seeded on a fresh
+  // install), and a press opens the coin store.
+  auto& coins = coins_badge(canvas, "CoinsButton", {1.0f, 1.0f}, {-24, -116});
+  coins.game_object().parent()->add_component<ui::Button>().on_click.subscribe([m, &engine] {
+    if (m && m->Loading) m->Loading->set_active(true);
+    engine.load_scene("Store");
+  });
+  scene.create("Wallet").add_component<storeCash>().Cash_Text = &coins;
 
   // Erasing asks first.
   GameObject* dialog = nullptr;
