@@ -102,15 +102,19 @@ void build_main_menu(eng::Scene& scene) {
     if (m && m->Loading) m->Loading->set_active(true);
     engine.load_scene("Store");
   });
-  scene.create("Wallet").add_component<storeCash>().Cash_Text = &coins;
+  auto& wallet = scene.create("Wallet").add_component<storeCash>();
+  wallet.Cash_Text = &coins;
+  eng::Ref<storeCash> w = &wallet;
 
   // Erasing asks first.
   GameObject* dialog = nullptr;
   auto& confirm = modal(canvas, "ClearProgressDialog", {680, 340}, &dialog);
   key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {640, 60}), "clear_progress_title", 44);
   key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 120}), "clear_progress_text", 28);
-  button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28}, {270, 76},
-         call(m, &MainMenu_::clear_pref), 30, kDanger);
+  auto& erase = button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28},
+                       {270, 76}, call(m, &MainMenu_::clear_pref), 30, kDanger);
+  // The player starts over: a fresh wallet, shown at once.
+  erase.on_click.subscribe(call(w, &storeCash::Refresh));
   button(*dialog, "Cancel", "button_cancel", {0.5f, 0.0f}, {150, 28}, {270, 76},
          call(m, &MainMenu_::ClearProgressCancel_OnClickListener));
 

@@ -36,13 +36,18 @@ void ShowBalance(eng::Engine& engine, const eng::Ref<eng::ui::Text>& label) {
 // --- storeCash ----------------------------------------------------------------
 
 const eng::MethodTable* storeCash::methods() const {
-  static const eng::MethodTable table{{"addcoins", &storeCash::addcoins}};
+  static const eng::MethodTable table{{"addcoins", &storeCash::addcoins},
+                                      {"Refresh", &storeCash::Refresh}};
   return &table;
 }
 
 void storeCash::start() {
-  wallet::SeedOnce(engine().prefs(), Current_Cash);
   if (display_text) displayOrigin_ = wallet::LabelOrigin(*display_text);
+  Refresh();
+}
+
+void storeCash::Refresh() {
+  wallet::SeedOnce(engine().prefs(), Current_Cash);
   ShowBalance(engine(), Cash_Text);
 }
 

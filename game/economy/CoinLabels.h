@@ -28,6 +28,9 @@ class storeCash : public eng::Component {
   std::shared_ptr<const eng::AudioClip> sound;
 
   void addcoins(float coins);
+  // Shows the balance again, seeding the wallet first if the store was
+  // erased meanwhile (the menu's erase button).
+  void Refresh();
 
   const eng::MethodTable* methods() const override;
 

@@ -99,6 +99,18 @@ TEST_F(CoinStore, AWatchedVideoPaysItsPackAndTheMenuShowsItAfterARestart) {
   EXPECT_EQ(again.find("Balance")->get_component<eng::ui::Text>()->text(), "1000");
 }
 
+TEST_F(CoinStore, ErasingProgressShowsAFreshWalletAtOnce) {
+  Start();
+  wallet::SetBalance(engine.prefs(), 1234);
+  engine.load_scene_now("Home");
+  engine.run_frames(1, test::kFrame);
+  ASSERT_EQ(Text("Balance"), "1234");
+  mouse.click("ClearProgressButton");
+  mouse.click("Erase");
+  EXPECT_EQ(Text("Balance"), "500");
+  EXPECT_EQ(wallet::Balance(engine.prefs()), 500.0f);
+}
+
 // Each scene's item names key their unlocks: a name used twice would
 // unlock two items with one purchase.
 TEST(BuildItems, EveryItemOfEverySceneHasANameOfItsOwn) {
