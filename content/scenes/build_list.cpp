@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scenes/coin_store.h"
 #include "content/scenes/gameplay.h"
 #include "content/scenes/landscape.h"
 #include "content/scenes/language.h"
@@ -34,6 +35,7 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "Splash") build_landscape(scene);
       if (name == "LanguageSelection") build_language_selection(scene);
       if (name == "Multiplayer") build_multiplayer_unavailable(scene);
+      if (name == "Store") build_coin_store(scene);
       // Every screen honours the stored sound switch, and fits its
       // canvases to the screen's shape (after they are all built).
       if (!scene.find("SoundsManager")) add_sounds_manager(scene);
