@@ -7,6 +7,7 @@
 #include "content/audio/sounds.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/wallet_dialog.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -23,6 +24,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "game/economy/CurrentCash.h"
+#include "game/economy/Items_.h"
 #include "game/economy/Weaponinfo.h"
 #include "game/economy/Weaponselection.h"
 #include "game/economy/haveWeapon.h"
@@ -53,12 +56,27 @@ class TurnTable : public eng::Component {
   float angle_ = 90.0f;  // side on, the way a weapon is first looked at
 };
 
+// The price button's words: "Unlock" over the price, or "Watch a video"
+// alone in the middle when the weapon has no price.
+class CaptionOverCost : public eng::Component {
+ public:
+  eng::Ref<ui::RectTransform> caption;
+  eng::Ref<GameObject> cost;
+
+ protected:
+  void late_update() override {
+    if (caption) caption->anchored_position.y = cost && cost->active_self() ? 24.0f : 0.0f;
+  }
+};
+
 // Where the weapon turns: the middle of the stand's top, a little above.
 constexpr float kStandTop = 0.7f;
 constexpr glm::vec3 kShowAt{0.0f, kStandTop + 0.16f, 0.0f};
-// The longest side of every weapon as shown, metres: a knife and a rifle
-// fill the same space.
+// The room a weapon is shown in, metres: its length (turning, the longest
+// of its sides across) and its height. A knife and a rifle both fill it;
+// a pistol, short and tall, stays clear of the texts above it.
 constexpr float kShownLength = 1.15f;
+constexpr float kShownHeight = 0.42f;
 
 GameObject& WeaponDisplay(eng::Scene& s, GameObject& container, const weapons::WeaponRecord& w,
                           int number, const std::shared_ptr<eng::Material>& material) {
@@ -67,7 +85,8 @@ GameObject& WeaponDisplay(eng::Scene& s, GameObject& container, const weapons::W
   eng::MeshData mesh = art::make_weapon(w.model, 3 + static_cast<uint32_t>(number));
   const glm::vec3 lo = mesh.bounds_min(), hi = mesh.bounds_max();
   const glm::vec3 size = hi - lo;
-  const float scale = kShownLength / std::max({size.x, size.y, size.z, 0.01f});
+  const float scale = std::min(kShownLength / std::max({size.x, size.z, 0.01f}),
+                               kShownHeight / std::max(size.y, 0.01f));
   auto& model = s.create("Model", &object);
   model.transform().set_local_scale(glm::vec3(scale));
   model.transform().set_local_position(-(lo + hi) * 0.5f * scale);
@@ -173,6 +192,7 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
   container.add_component<TurnTable>();
   screen.Charactercontainer = &container;
   auto held = eng::Material::create("Held", Color::white);
+  std::vector<Items_*> items;
   for (size_t i = 0; i < table.weapons.size(); ++i) {
     const weapons::WeaponRecord& w = table.weapons[i];
     auto& info =
@@ -182,6 +202,14 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
     const weapons::Bars b = weapons::bars(w);
     info.weaponattribute = {"weapon_name_" + w.name, b.range, b.power, b.damage, w.price};
     if (w.name == "sniper") screen.defaultWeapon = static_cast<int>(i);
+    // Its store item on the same object: "Weapon_" + its name keeps its unlock.
+    auto& item = info.game_object().add_component<Items_>();
+    item.Items_Value = w.unlock == weapons::Unlock::Coins   ? Item_to_Pick::coins
+                       : w.unlock == weapons::Unlock::Video ? Item_to_Pick::rewarded
+                                                            : Item_to_Pick::simple;
+    item.cost_ = w.price;
+    info.item = &item;
+    items.push_back(&item);
   }
 
   // The screen over the stage: no backdrop, the weapon shows through.
@@ -220,14 +248,21 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
   auto& play = button(canvas, "PlayButton", "menu_play", {0.5f, 0.0f}, {330, 20}, {300, 110},
                       call(ws, &Weaponselection::play), 40, kAccent);
   screen.Next = &play.game_object();
-  auto& unlock = button(canvas, "UnlockButton", "", {0.5f, 0.0f}, {330, 20}, {300, 110},
+  auto& unlock = button(canvas, "PriceButton", "", {0.5f, 0.0f}, {330, 20}, {300, 110},
                         call(ws, &Weaponselection::Unlock_Btn), 30, kDanger);
-  screen.priceCaption =
-      &key_label(box(unlock.game_object(), "PriceCaption", {0.5f, 1.0f}, {0, -8}, {280, 44}),
-                 "weapon_unlock", 30);
-  screen.price = &label(box(unlock.game_object(), "Price", {0.5f, 0.0f}, {0, 8}, {280, 50}), "", 36,
-                        ui::TextAnchor::MiddleCenter, kGold);
+  auto& caption = box(unlock.game_object(), "PriceCaption", {0.5f, 0.5f}, {0, 24}, {280, 44});
+  screen.priceCaption = &key_label(caption, "weapon_unlock", 30);
+  auto& cost = box(unlock.game_object(), "Cost", {0.5f, 0.5f}, {0, -24}, {280, 50});
+  screen.price = &label(cost, "", 36, ui::TextAnchor::MiddleCenter, kGold);
+  auto& words = unlock.game_object().add_component<CaptionOverCost>();
+  words.caption = caption.get_component<ui::RectTransform>();
+  words.cost = &cost;
   screen.priceobject = &unlock.game_object();
+
+  // The wallet: the balance in the corner and the dialog that sells.
+  auto& balance = coins_badge(canvas, "Coins", {1.0f, 1.0f}, {-24, -24});
+  CurrentCash& cash = build_wallet_dialog(canvas, balance);
+  for (Items_* item : items) item->Current_Cash_Instance = &cash;
 
   screen.Loading_image = &loading_overlay(canvas);
 }

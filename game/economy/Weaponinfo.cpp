@@ -1,10 +1,11 @@
 #include "game/economy/Weaponinfo.h"
 
 #include "engine/core/game_object.h"
+#include "game/economy/Items_.h"
 #include "game/economy/Weaponselection.h"
 
 bool Weaponinfo::IsUnlocked() const {
-  return Unlocked;
+  return Unlocked || (item && item->Item_Status);
 }
 
 // Subscribed as it wakes (before any start of the screen's load), so the

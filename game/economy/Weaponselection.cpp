@@ -1,7 +1,5 @@
 #include "game/economy/Weaponselection.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 
 #include "engine/audio/audio_source.h"
@@ -10,6 +8,8 @@
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/economy/Items_.h"
+#include "game/economy/Wallet.h"
 #include "game/economy/Weaponinfo.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizedText.h"
@@ -22,11 +22,6 @@ namespace {
 
 void SetActive(const eng::Ref<eng::GameObject>& object, bool on) {
   if (object) object->set_active(on);
-}
-
-// Shortest decimal form: 500, not 500.000000.
-std::string PriceText(float coins) {
-  return fmt::format("{}", coins);
 }
 
 }  // namespace
@@ -103,7 +98,7 @@ void Weaponselection::fill_current_weapon_att() {
   const weaponattribute& a = w->weaponattribute;
   if (Nametext) ShowLocalized(*Nametext, a.Name);
   if (price) {
-    price->set_text(PriceText(a.price));
+    price->set_text(wallet::Format(a.price));
     price->game_object().set_active(a.price > 0.0f);
   }
   if (priceCaption)
@@ -149,7 +144,10 @@ void Weaponselection::next_buy_lock() {
 void Weaponselection::Unlock_Btn() {
   Weaponinfo* w = GetCurrentSelectedWeapon();
   if (!w || w->IsUnlocked()) return;
-  Click();
+  if (w->item)
+    w->item->Button_Click();  // the price asked, or the video offered
+  else
+    Click();
 }
 
 void Weaponselection::Createprompt(const std::string& message) {

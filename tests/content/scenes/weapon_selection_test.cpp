@@ -36,7 +36,7 @@ namespace {
 namespace wp = content::weapons;
 
 // The shipped weapons, in the file's order (the index the store keeps).
-constexpr int kKnife = 0, kPistol = 1, kM4 = 6, kSniper = 7, kGrenade = 10;
+constexpr int kKnife = 0, kPistol = 1, kSniper = 7, kGrenade = 10;
 
 class WeaponSelection : public ::testing::Test {
  protected:
@@ -120,7 +120,7 @@ TEST_F(WeaponSelection, PagesOneWeaponAtATimeAndStopsAtEitherEnd) {
     EXPECT_EQ(Weaponselection::selected_weapon, edge.at);
     EXPECT_EQ(Shown(), std::vector<int>{edge.at});
     EXPECT_FALSE(Active("PlayButton"));
-    EXPECT_TRUE(Active("UnlockButton"));
+    EXPECT_TRUE(Active("PriceButton"));
   }
 }
 
@@ -154,28 +154,67 @@ TEST_F(WeaponSelection, ALockedWeaponShowsItsLockAndPriceAndIsNotPlayed) {
   while (Weaponselection::selected_weapon != kPistol) ASSERT_TRUE(Tap("PreviousButton"));
   EXPECT_TRUE(screen->Lock->enabled());
   EXPECT_FALSE(Active("PlayButton"));
-  ASSERT_TRUE(Active("UnlockButton"));
+  ASSERT_TRUE(Active("PriceButton"));
   EXPECT_EQ(screen->price->text(), "500");
-  EXPECT_TRUE(Active("Price"));
+  EXPECT_TRUE(Active("Cost"));
 
-  // Play pressed anyway (a script, a stale frame): nothing stored, no hunt.
+  // Play pressed anyway (a script, a stale frame): nothing stored, no hunt,
+  // the wallet asks for the price instead.
   screen->play();
   engine->run_frames(60, test::kFrame);
   EXPECT_EQ(engine->active_scene().name(), "CarChooseScene");
   EXPECT_FALSE(engine->prefs().has_key(PrefsKeys::SelectedCArsIndex));
   EXPECT_FALSE(engine->prefs().has_key(PrefsKeys::SelectedCArs));
+  EXPECT_TRUE(Active("Unlocked_"));
+  ASSERT_TRUE(Tap("AskCancelButton"));
 
   // A weapon for a video has no price to show.
   while (Weaponselection::selected_weapon != kKnife) ASSERT_TRUE(Tap("PreviousButton"));
-  EXPECT_TRUE(Active("UnlockButton"));
-  EXPECT_FALSE(Active("Price"));
+  EXPECT_TRUE(Active("PriceButton"));
+  EXPECT_FALSE(Active("Cost"));
+}
+
+// The price button opens the wallet's dialog for the shown weapon: a fresh
+// install's 500 coins buy the pistol, not the shotgun; a video weapon
+// offers the video, and without one (no ad manager here) stays locked.
+TEST_F(WeaponSelection, ThePriceButtonOpensTheWalletsDialogForTheShownWeapon) {
+  struct Case {
+    int weapon;
+    const char* asked;     // the panel the price button opens
+    const char* confirm;   // the button pressed on it
+    const char* answered;  // the panel after
+    bool owned;
+  } cases[] = {
+      {2, "Unlocked_", "UnlockButton", "NotEnoughCash_", false},  // the shotgun, 1500
+      {kKnife, "WatchVideoDialogue", "WatchButton", "NoVideoDialogue", false},
+      {kPistol, "Unlocked_", "UnlockButton", "Success_", true},
+  };
+  Open();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weapon);
+    while (Weaponselection::selected_weapon > c.weapon) ASSERT_TRUE(Tap("PreviousButton"));
+    while (Weaponselection::selected_weapon < c.weapon) ASSERT_TRUE(Tap("NextButton"));
+    ASSERT_TRUE(Tap("PriceButton"));
+    EXPECT_TRUE(Active(c.asked));
+    ASSERT_TRUE(Tap(c.confirm));
+    EXPECT_TRUE(Active(c.answered));
+    for (const char* ok : {"NotEnoughOkButton", "NoVideoOkButton", "SuccessOkButton"})
+      if (Active(ok)) ASSERT_TRUE(Tap(ok));
+    EXPECT_FALSE(Active("UnlockDialogue"));
+    EXPECT_EQ(Active("PlayButton"), c.owned);
+    EXPECT_EQ(Active("PriceButton"), !c.owned);
+    EXPECT_EQ(screen->Lock->enabled(), !c.owned);
+  }
+  EXPECT_EQ(engine->prefs().get_float(PrefsKeys::TotalCoins), 0.0f);
 }
 
 TEST_F(WeaponSelection, TheChosenWeaponIsInTheHuntersHandsAfterARestart) {
-  engine->prefs().set_int(PrefsKeys::ItemCash("Weapon_m4"), 1);  // bought before
   Open();
-  ASSERT_TRUE(Tap("PreviousButton"));
-  ASSERT_EQ(Weaponselection::selected_weapon, kM4);
+  // Bought with the coins a fresh install starts with.
+  while (Weaponselection::selected_weapon != kPistol) ASSERT_TRUE(Tap("PreviousButton"));
+  ASSERT_TRUE(Tap("PriceButton"));
+  ASSERT_TRUE(Tap("UnlockButton"));
+  ASSERT_TRUE(Tap("SuccessOkButton"));
   ASSERT_TRUE(Tap("PlayButton"));
   EXPECT_TRUE(Active("Loading"));
   EXPECT_EQ(engine->active_scene().name(), "CarChooseScene");  // 0.4 s of loading first
@@ -183,12 +222,12 @@ TEST_F(WeaponSelection, TheChosenWeaponIsInTheHuntersHandsAfterARestart) {
   EXPECT_EQ(engine->active_scene().name(), "GamePlay");
   {  // on disk at once, not only when the game closes
     auto file = eng::PrefsStore::open(data.path());
-    EXPECT_EQ(file->get_int(PrefsKeys::SelectedCArsIndex, -1), kM4);
+    EXPECT_EQ(file->get_int(PrefsKeys::SelectedCArsIndex, -1), kPistol);
   }
 
   Start();  // the game closed and opened again
-  EXPECT_EQ(engine->prefs().get_int(PrefsKeys::SelectedCArsIndex), kM4);
-  EXPECT_EQ(engine->prefs().get_string(PrefsKeys::SelectedCArs), "Weapon_m4");
+  EXPECT_EQ(engine->prefs().get_int(PrefsKeys::SelectedCArsIndex), kPistol);
+  EXPECT_EQ(engine->prefs().get_string(PrefsKeys::SelectedCArs), "Weapon_pistol");
   test::start_hunt(*engine, 1);
   engine->run_frames(3, test::kFrame);
   GameController::Instance->ObjectiveDialogueOk_Button_Click();  // into first person
@@ -197,10 +236,11 @@ TEST_F(WeaponSelection, TheChosenWeaponIsInTheHuntersHandsAfterARestart) {
   ASSERT_TRUE(hunter && hunter->weapons);
   eng::GameObject* held = hunter->weapons->CurrentWeaponObject();
   ASSERT_NE(held, nullptr);
-  EXPECT_EQ(held->get_component<WeaponBehavior>()->weaponName, "m4");
+  EXPECT_EQ(held->get_component<WeaponBehavior>()->weaponName, "pistol");
 
-  Open();  // and the screen opens on it
-  EXPECT_EQ(Weaponselection::selected_weapon, kM4);
+  Open();  // and the screen opens on it, still owned
+  EXPECT_EQ(Weaponselection::selected_weapon, kPistol);
+  EXPECT_TRUE(Active("PlayButton"));
 }
 
 // What the store says against what the hunter holds and the screen opens
