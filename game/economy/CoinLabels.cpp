@@ -2,28 +2,8 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/economy/FloatingCoins.h"
-#include "game/presentation/TextEffects.h"
-
-namespace wallet {
-
-void ShowGain(eng::ui::Text& label, glm::vec2 origin, float coins) {
-  if (auto* fx = label.game_object().get_component<AnimateText>()) {
-    ShowFloating(*fx, origin, SignedCoins(coins));
-    return;
-  }
-  label.set_text(SignedCoins(coins));
-  label.game_object().set_active(true);
-}
-
-glm::vec2 LabelOrigin(const eng::ui::Text& label) {
-  auto* rt = label.game_object().get_component<eng::ui::RectTransform>();
-  return rt ? rt->anchored_position : glm::vec2(0.0f);
-}
-
-}  // namespace wallet
 
 namespace {
 

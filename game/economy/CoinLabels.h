@@ -73,13 +73,3 @@ class updatecoinstext : public eng::Component {
   void start() override;
   void on_destroy() override;
 };
-
-namespace wallet {
-
-// Shows a "+coins" label: again from its first place when it rises (an
-// AnimateText on it), else just shown.
-void ShowGain(eng::ui::Text& label, glm::vec2 origin, float coins);
-// Where such a label stands before it first rises.
-glm::vec2 LabelOrigin(const eng::ui::Text& label);
-
-}  // namespace wallet

@@ -17,6 +17,20 @@ glm::vec2 FloatingOrigin(const AnimateText& fx) {
   return rt ? rt->anchored_position : glm::vec2(0.0f);
 }
 
+glm::vec2 LabelOrigin(const eng::ui::Text& label) {
+  auto* rt = label.game_object().get_component<eng::ui::RectTransform>();
+  return rt ? rt->anchored_position : glm::vec2(0.0f);
+}
+
+void ShowGain(eng::ui::Text& label, glm::vec2 origin, float coins) {
+  if (auto* fx = label.game_object().get_component<AnimateText>()) {
+    ShowFloating(*fx, origin, SignedCoins(coins));
+    return;
+  }
+  label.set_text(SignedCoins(coins));
+  label.game_object().set_active(true);
+}
+
 void ShowFloating(AnimateText& fx, glm::vec2 origin, std::string text) {
   eng::GameObject& o = fx.game_object();
   if (auto* rt = o.get_component<eng::ui::RectTransform>()) rt->anchored_position = origin;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "content/lang/language_file.h"
 #include "content/scenes/build_list.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -20,6 +21,7 @@
 #include "game/economy/Items_.h"
 #include "game/economy/Wallet.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/presentation/LocalizedText.h"
 #include "support/engine_fixture.h"
 #include "support/sdl_mouse.h"
 #include "support/temp_dir.h"
@@ -109,6 +111,24 @@ TEST_F(CoinStore, ErasingProgressShowsAFreshWalletAtOnce) {
   mouse.click("Erase");
   EXPECT_EQ(Text("Balance"), "500");
   EXPECT_EQ(wallet::Balance(engine.prefs()), 500.0f);
+}
+
+// Every word of the store and of the wallet on the menu, in each language
+// of the game (hidden panels too).
+TEST(CoinStoreTexts, EveryLabelHasItsTextInEveryLanguage) {
+  eng::Engine engine;
+  content::register_build_scenes(engine);
+  for (const char* language :
+       {"localizedText_en", "localizedText_de", "localizedText_fr", "localizedText_es"}) {
+    auto table = content::lang::read_language_file(content::lang::language_file(language));
+    ASSERT_TRUE(table) << language;
+    for (const char* scene : {"Store", "Home"}) {
+      engine.load_scene_now(scene);
+      for (auto* text : engine.find_objects_of_type<LocalizedText>(true))
+        EXPECT_TRUE(table->count(text->key))
+            << language << ": " << scene << "/" << text->game_object().name() << " " << text->key;
+    }
+  }
 }
 
 // Each scene's item names key their unlocks: a name used twice would
