@@ -385,6 +385,10 @@ void FlowWalker::awake() {
 }
 
 void FlowWalker::update() {
+  if (lift_) {  // the finger of last frame's tap
+    lift_ = false;
+    if (eng::ScriptedInput* finger = script(engine())) finger->touch_up(kTapFinger);
+  }
   if (finished_) return;
   const std::string& name = engine().active_scene().name();
   double now = engine().time().unscaled_time();
@@ -464,6 +468,22 @@ bool FlowWalker::Press(std::string_view object_name) {
   return true;
 }
 
+bool FlowWalker::Tap(std::string_view object_name) {
+  eng::ScriptedInput* finger = script(engine());
+  auto* events = engine().find_object_of_type<eng::ui::EventSystem>();
+  eng::GameObject* o = engine().find(object_name);
+  if (finger && events && o)
+    for (const auto& layout : eng::ui::layout_canvases(engine(), events->screen_size))
+      if (const eng::ui::LayoutNode* node = layout.find(*o)) {
+        finger->touch_down(kTapFinger, node->rect.center());
+        lift_ = true;
+        eng::log::info("autoplay: tapped {}", object_name);
+        return true;
+      }
+  // A real device drives the game, or the button is not drawn: as a script.
+  return Press(object_name);
+}
+
 void FlowWalker::Act(const std::string& scene) {
   if (scene == "StartUp" || scene == "Splash") {
     if (scene == "Splash") engine().load_scene("Home");
@@ -486,7 +506,10 @@ void FlowWalker::Act(const std::string& scene) {
     eng::log::info("autoplay: chose level {} (Level {})", level,
                    engine().prefs().get_int(PrefsKeys::Level));
     Press("NextButton");
-  } else if (scene == "Garage" || scene == "CarChooseScene" || scene == "Levels") {
+  } else if (scene == "CarChooseScene") {
+    // The weapon the screen opens on is one the player owns: play it.
+    Tap("PlayButton");
+  } else if (scene == "Garage" || scene == "Levels") {
     Press("ContinueButton");
   } else if (scene == "LevelComplet") {
     if (eng::GameObject* rate = engine().find("RateDialog")) {

@@ -21,6 +21,7 @@
 #include "content/scenes/fade.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/weapon_selection.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/anim/animation.h"
@@ -32,6 +33,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
@@ -417,7 +419,11 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   // the controls.
   auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
   for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
-  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas);
+  // In his hands as the level starts: the weapon chosen on the weapon
+  // selection (the sniper until one is, or if the stored one is not his).
+  weapons::ArmOptions arming;
+  arming.first_weapon = held_weapon(table, s.engine()->prefs());
+  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas, arming);
   auto& switcher = *rig.weapons->get_component<kit::FpsWeaponSwitcher>();
   for (WeaponBehavior* w : armed.weapons) {
     // The weapon button goes while a reload runs.
