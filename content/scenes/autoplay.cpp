@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/scenes/survival.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -39,6 +40,17 @@ const WeaponBehavior* CurrentWeapon(const kit::FirstPersonPlayer& player) {
   if (!player.weapons) return nullptr;
   eng::GameObject* o = player.weapons->CurrentWeaponObject();
   return o ? o->get_component<WeaponBehavior>() : nullptr;
+}
+
+// A safari animal or a survival one: whether it is down, where to aim.
+bool Down(const eng::GameObject& target) {
+  if (auto* animal = target.get_component<Animal>()) return animal->death();
+  return survival_animal_down(target);
+}
+
+glm::vec3 AimPoint(const eng::GameObject& target) {
+  if (auto* animal = target.get_component<Animal>()) return animal->centre();
+  return survival_aim_point(target);
 }
 
 }  // namespace
@@ -100,7 +112,8 @@ void AutoHunter::update() {
 
 eng::GameObject* AutoHunter::NearestTarget(const glm::vec3& from) const {
   SafariController* safari = SafariController::Instance;
-  if (!safari || !safari->selectedLevelInfo) return nullptr;
+  if (!safari) return survival_nearest_target(engine(), from);
+  if (!safari->selectedLevelInfo) return nullptr;
   eng::GameObject* best = nullptr;
   float best_d = eng::kInfinity;
   for (const auto& spawned : safari->spawnedAnimals()) {
@@ -124,7 +137,8 @@ bool AutoHunter::ClearLine(const glm::vec3& from, eng::GameObject& target,
   for (const auto& hit : physics->raycast_all(from, d, glm::length(d) + 2.0f, eng::kAllLayers,
                                               eng::QueryTriggers::Ignore)) {
     if (!hit.game_object) continue;
-    if (hit.root == &target) return true;
+    // A survival animal stands inside its level's object.
+    if (hit.root == &target || hit.game_object == &target) return true;
     if (hit.root && hit.root->compare_tag("Player")) continue;
     if (hit.game_object->root().get_component<kit::FirstPersonPlayer>() ||
         hit.game_object->get_component_in_parent<kit::FirstPersonPlayer>())
@@ -325,7 +339,7 @@ void AutoHunter::Hunt() {
   }
   attacker_ = nullptr;
   // The animal hunted last frame: did it fall?
-  if (target_) down_ = target_->get_component<Animal>()->death();
+  if (target_) down_ = Down(*target_);
   eng::GameObject* target = NearestTarget(eye);
   if (target != target_.get()) {
     if (was_hunting_ && down_) ReportDown(*player, hunted_);
@@ -351,9 +365,8 @@ void AutoHunter::Hunt() {
     Trigger(false);
     return;
   }
-  Animal* animal = target->get_component<Animal>();
   down_ = false;
-  const glm::vec3 aim = animal->centre();
+  const glm::vec3 aim = AimPoint(*target);
   const float distance = glm::distance(eye, aim);
   const bool clear = distance < engage_range && ClearLine(eye, *target, aim);
   if (!clear) {
@@ -388,14 +401,17 @@ void FlowWalker::update() {
     scene_ = name;
     entered_ = now;
     acted_ = false;
-    if (name == "GamePlay") {
+    if (name == "GamePlay" || name == "Survival") {
       ++hunts_;
       if (hunts_ == 1) engine().create("AutoHunter").add_component<AutoHunter>().ending = ending;
     }
   }
   if (now - entered_ < dwell) return;
-  if (name == "GamePlay") {
-    if (hunts_ > 1)
+  if (name == "GamePlay" || name == "Survival") {
+    if (hunts_ > 1 && name == "Survival")
+      Finish(true, fmt::format("survival level {} begins",
+                               engine().prefs().get_int(PrefsKeys::SurvivalLevel, 1)));
+    else if (hunts_ > 1)
       Finish(true, fmt::format("level {} begins", engine().prefs().get_int(PrefsKeys::Level)));
     return;
   }
@@ -440,6 +456,13 @@ void FlowWalker::Act(const std::string& scene) {
     eng::log::info("autoplay: chose level {} (Level {})", level,
                    engine().prefs().get_int(PrefsKeys::Level));
     Press("NextButton");
+  } else if (scene == "SurvivalSelection") {
+    // The newest open survival level.
+    if (auto* selection = engine().find_object_of_type<SurvivalSelection>()) {
+      const int level = selection->Unlocked();
+      eng::log::info("autoplay: chose survival level {}", level);
+      Press("Level" + std::to_string(level));
+    }
   } else if (scene == "Garage" || scene == "CarChooseScene" || scene == "Levels") {
     Press("ContinueButton");
   } else if (scene == "LevelComplet") {

@@ -10,6 +10,7 @@
 #include "content/scenes/passthrough.h"
 #include "content/scenes/results.h"
 #include "content/scenes/startup.h"
+#include "content/scenes/survival.h"
 #include "content/settings/store_settings.h"
 #include "engine/core/engine.h"
 #include "game/ads/StoreLinks.h"
@@ -32,6 +33,8 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "Splash") build_landscape(scene);
       if (name == "LanguageSelection") build_language_selection(scene);
       if (name == "Multiplayer") build_multiplayer_unavailable(scene);
+      if (name == "SurvivalSelection") build_survival_selection(scene);
+      if (name == "Survival") build_survival(scene);
       // Every screen honours the stored sound switch, and fits its
       // canvases to the screen's shape (after they are all built).
       if (!scene.find("SoundsManager")) add_sounds_manager(scene);

@@ -24,6 +24,8 @@ inline constexpr std::string_view kSceneNames[] = {
     "LevelComplet",       // 9  results
     "Splash",             // 10 the outdoor world with a herd, to look around
     "LanguageSelection",  // 11 language and sound settings
+    "SurvivalSelection",  // 12 survival hunt: level selection
+    "Survival",           // 13 survival hunt
 };
 
 // Registers every scene of the build with its builder, and puts the
