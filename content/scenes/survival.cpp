@@ -605,11 +605,11 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
   screens::button(canvas, "BackButton", "button_back", {0.0f, 1.0f}, {24, -24}, {180, 72},
                   screens::call(s, &SurvivalSelection::Back));
 
-  // The cards: five across, the first kind of each level's first objective
+  // The cards: six across, the first kind of each level's first objective
   // on its face; a locked one is dimmed and takes no press.
-  constexpr int kColumns = 5;
-  const glm::vec2 tile{200, 170};
-  const float gap = 24.0f;
+  constexpr int kColumns = 6;
+  const glm::vec2 tile{170, 150};
+  const float gap = 20.0f;
   const int rows = std::max(1, (selection.levelCount + kColumns - 1) / kColumns);
   const glm::vec2 gridSize{kColumns * tile.x + (kColumns - 1) * gap,
                            rows * tile.y + (rows - 1) * gap};
@@ -621,7 +621,7 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
     const bool open = n <= unlocked && loaded.levels[i].has_value();
     auto& card = screens::button(
         grid, "Level" + std::to_string(n), "", {0.0f, 1.0f},
-        at + glm::vec2(tile.x * 0.5f, -tile.y * 0.5f), tile,
+        at, tile,
         [s, n] {
           if (s) s->Play(n);
         },
@@ -631,7 +631,7 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
     if (loaded.levels[i] && !loaded.levels[i]->objectives.empty()) {
       const K first = loaded.levels[i]->objectives.front().targets.front().kind;
       auto icon = art::make_animal_icon(KindOf(first).art, 128);
-      auto& picture = screens::box(face, "Picture", {0.5f, 1.0f}, {0, -10}, {110, 96});
+      auto& picture = screens::box(face, "Picture", {0.5f, 1.0f}, {0, -8}, {100, 86});
       auto& img = picture.add_component<ui::Image>();
       img.sprite =
           screens::use_texture(engine, "survival.card." + std::to_string(static_cast<int>(first)),
@@ -646,8 +646,8 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
                        "x" + std::to_string(chain), 22, ui::TextAnchor::MiddleRight,
                        screens::kGold);
     }
-    screens::label(screens::box(face, "Number", {0.5f, 0.0f}, {0, 12}, {180, 48}),
-                   std::to_string(n), 40, ui::TextAnchor::MiddleCenter,
+    screens::label(screens::box(face, "Number", {0.5f, 0.0f}, {0, 8}, {150, 44}),
+                   std::to_string(n), 36, ui::TextAnchor::MiddleCenter,
                    open ? Color::white : screens::kMuted);
   }
   selection.loading = &screens::loading_overlay(canvas);
