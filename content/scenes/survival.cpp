@@ -395,6 +395,27 @@ GameObject& BuildSharedPanel(GameObject& canvas) {
   return panel;
 }
 
+// Shows the first kind the objective on show asks for on the objective
+// dialog, each time the dialog opens.
+class SurvivalObjectiveIcon : public eng::Component {
+ protected:
+  void on_enable() override {
+    auto* manager = engine().find_object_of_type<SurvivalLevelsManager>();
+    Levels_Objectives* objective = manager ? manager->levels_objectives() : nullptr;
+    auto* image = game_object().get_component<ui::Image>();
+    if (!objective || !image) return;
+    for (int i = 0; i < kSurvivalKindCount; ++i) {
+      if (!objective->IsFight(static_cast<K>(i))) continue;
+      const std::string name = "survival.icon." + std::to_string(i);
+      auto icon = art::make_animal_icon(kFleshKinds[i].art, 96);
+      image->sprite = screens::use_texture(
+          engine(), name, std::make_shared<eng::Texture>(icon.width, icon.height, icon.rgba, name));
+      image->color = Color::white;
+      return;
+    }
+  }
+};
+
 // Starts the level's clock the first time the objective is accepted.
 class SurvivalClock : public eng::Component {
  public:
@@ -469,9 +490,11 @@ void build_survival(eng::Scene& scene, const SurvivalOptions& options) {
   manager.game_Controller = &game;
   manager.audio = &root.add_component<eng::AudioSource>();
   WireSounds(manager);
-  if (hunt.objective)
+  if (hunt.objective) {
     if (GameObject* text = hunt.objective->child(3))
       manager.ObjectiveDialogue_text = text->get_component<ui::Text>();
+    if (GameObject* icon = hunt.objective->child(1)) icon->add_component<SurvivalObjectiveIcon>();
+  }
   BuildObjectivePanel(engine, *hunt.generalCanvas, manager);
   GameObject& sharedPanel = BuildSharedPanel(*hunt.generalCanvas);
 
@@ -620,8 +643,7 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
     const glm::vec2 at{(i % kColumns) * (tile.x + gap), -(i / kColumns) * (tile.y + gap)};
     const bool open = n <= unlocked && loaded.levels[i].has_value();
     auto& card = screens::button(
-        grid, "Level" + std::to_string(n), "", {0.0f, 1.0f},
-        at, tile,
+        grid, "Level" + std::to_string(n), "", {0.0f, 1.0f}, at, tile,
         [s, n] {
           if (s) s->Play(n);
         },
@@ -646,9 +668,8 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
                        "x" + std::to_string(chain), 22, ui::TextAnchor::MiddleRight,
                        screens::kGold);
     }
-    screens::label(screens::box(face, "Number", {0.5f, 0.0f}, {0, 8}, {150, 44}),
-                   std::to_string(n), 36, ui::TextAnchor::MiddleCenter,
-                   open ? Color::white : screens::kMuted);
+    screens::label(screens::box(face, "Number", {0.5f, 0.0f}, {0, 8}, {150, 44}), std::to_string(n),
+                   36, ui::TextAnchor::MiddleCenter, open ? Color::white : screens::kMuted);
   }
   selection.loading = &screens::loading_overlay(canvas);
 }

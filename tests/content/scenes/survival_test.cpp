@@ -108,4 +108,23 @@ TEST_F(SurvivalScenes, AChainedLevelIsHuntedToTheResultsWhichOpenTheNextSurvival
   EXPECT_EQ(prefs.get_int(PrefsKeys::SurvivalLevel), 3);  // retry plays it again
 }
 
+TEST_F(SurvivalScenes, RetryFromThePausePlaysTheSurvivalLevelAgain) {
+  test::SdlMouse mouse{engine};
+  engine.prefs().set_int(PrefsKeys::SurvivalLevel, 2);
+  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  ASSERT_TRUE(engine.load_scene_now("Survival"));
+  engine.run_frames(3, test::kFrame);
+  GameController* hunt = GameController::Instance;
+  ASSERT_NE(hunt, nullptr);
+  hunt->ObjectiveDialogueOk_Button_Click();
+  engine.run_frames(2, test::kFrame);
+  mouse.click("Pause");
+  engine.run_frames(2, test::kFrame);
+  mouse.click("Retry");
+  for (int i = 0; i < 30 && GameController::Instance == hunt; ++i)
+    engine.run_frames(1, test::kFrame);
+  EXPECT_NE(GameController::Instance, hunt) << "no new hunt";
+  EXPECT_EQ(Scene(), "Survival");
+}
+
 }  // namespace
