@@ -84,9 +84,19 @@ void AutoHunter::update() {
     if (!game->ObjectiveDialogue_Ok_Btn || !game->ObjectiveDialogue_Ok_Btn->click()) return;
     accepted_ = true;
     accepted_at_ = now;
+    shown_at_ = -1.0;
     eng::log::info("autoplay: objective accepted");
     next_step_ = now + give_up_after;
     return;
+  }
+  // A survival level's next objective asks for its own OK.
+  if (game->ObjectiveDialogue && game->ObjectiveDialogue->active_in_hierarchy()) {
+    if (shown_at_ < 0.0) shown_at_ = now;
+    if (now - shown_at_ >= accept_after && game->ObjectiveDialogue_Ok_Btn &&
+        game->ObjectiveDialogue_Ok_Btn->click()) {
+      eng::log::info("autoplay: next objective accepted");
+      shown_at_ = -1.0;
+    }
   }
   switch (ending) {
     case AutoplayEnding::Complete:

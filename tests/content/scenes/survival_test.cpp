@@ -93,9 +93,15 @@ TEST_F(SurvivalScenes, AChainedLevelIsHuntedToTheResultsWhichOpenTheNextSurvival
   EXPECT_EQ(manager->total_Deer_Hunt, 2);
   EXPECT_FALSE(GameController::Instance->LevelWon());
   EXPECT_EQ(manager->levels_objectives()->Target(SurvivalKind::Lion), 1);
+  // The lion's objective opens its own dialog, and play goes on after its OK.
+  engine.run_frames(2, test::kFrame);
+  EXPECT_TRUE(GameController::Instance->ObjectiveDialogue->active_self());
+  for (int i = 0; i < 10 * 60 && GameController::Instance->ObjectiveDialogue->active_self(); ++i)
+    engine.run_frames(1, test::kFrame);
+  EXPECT_FALSE(GameController::Instance->ObjectiveDialogue->active_self());
+  EXPECT_TRUE(GameController::Instance->MAinCanvas->active_self());  // the controls are back
 
   ASSERT_TRUE(RunUntil("LevelComplet", 120.0)) << "the lion was not hunted";
-  EXPECT_EQ(manager == nullptr, false);
   EXPECT_EQ(prefs.get_string(PrefsKeys::LevelEnd), "complete");
   EXPECT_EQ(prefs.get_string(PrefsKeys::GameMode), "survival");
   engine.run_frames(2, test::kFrame);
