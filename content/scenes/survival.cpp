@@ -7,6 +7,7 @@
 #include "content/art/animals.h"
 #include "content/art/icons.h"
 #include "content/art/puppet.h"
+#include "content/audio/animal_sounds.h"
 #include "content/audio/sounds.h"
 #include "content/levels/start_ground.h"
 #include "content/levels/survival_table.h"
@@ -59,35 +60,21 @@ using survival::Walker;
 
 // --- The kinds of the survival hunt -------------------------------------------
 
-// How a survival kind looks and moves. The safari's kinds keep their
-// numbers in AnimalKinds; the cheetah and the hippo, which only the survival
-// counters name, get theirs here.
+// How a survival kind looks (its moves are in AnimalKinds).
 struct FleshKind {
   K kind;
   art::AnimalKind art;
-  float walk, run;  // m/s: patrolling, and chasing or fleeing
-  float blow;       // damage of one blow to the hunter
-  float reach;      // attacks within this distance
 };
 
-// clang-format off
 constexpr FleshKind kFleshKinds[kSurvivalKindCount] = {
-    {K::Deer,     art::AnimalKind::Gazelle,     1.6f, 9.0f, 0.0f,  2.0f},
-    {K::Giraffe,  art::AnimalKind::Giraffe,     1.4f, 6.5f, 0.0f,  2.5f},
-    {K::Zebra,    art::AnimalKind::Zebra,       1.5f, 8.0f, 0.0f,  2.2f},
-    {K::Lion,     art::AnimalKind::Lion,        1.5f, 6.0f, 10.0f, 2.6f},
-    {K::Lioness,  art::AnimalKind::Lioness,     1.6f, 6.5f, 8.0f,  2.4f},
-    {K::Cheetah,  art::AnimalKind::Cheetah,     1.8f, 7.5f, 6.0f,  2.3f},
-    {K::Tiger,    art::AnimalKind::Tiger,       1.5f, 6.0f, 10.0f, 2.6f},
-    {K::Buffalo,  art::AnimalKind::Buffalo,     1.3f, 5.5f, 12.0f, 2.8f},
-    {K::Hippo,    art::AnimalKind::Hippo,       1.0f, 4.5f, 14.0f, 3.0f},
-    {K::Elephant, art::AnimalKind::Elephant,    1.2f, 4.5f, 16.0f, 3.6f},
-    {K::Hyena,    art::AnimalKind::Hyena,       1.7f, 6.5f, 5.0f,  2.2f},
-    {K::Gorilla,  art::AnimalKind::Gorilla,     1.0f, 4.5f, 10.0f, 2.4f},
-    {K::Stego,    art::AnimalKind::Stegosaurus, 1.0f, 4.0f, 12.0f, 3.4f},
-    {K::Dino,     art::AnimalKind::Dinosaur,    1.6f, 6.0f, 14.0f, 3.2f},
+    {K::Deer, art::AnimalKind::Gazelle},      {K::Giraffe, art::AnimalKind::Giraffe},
+    {K::Zebra, art::AnimalKind::Zebra},       {K::Lion, art::AnimalKind::Lion},
+    {K::Lioness, art::AnimalKind::Lioness},   {K::Cheetah, art::AnimalKind::Cheetah},
+    {K::Tiger, art::AnimalKind::Tiger},       {K::Buffalo, art::AnimalKind::Buffalo},
+    {K::Hippo, art::AnimalKind::Hippo},       {K::Elephant, art::AnimalKind::Elephant},
+    {K::Hyena, art::AnimalKind::Hyena},       {K::Gorilla, art::AnimalKind::Gorilla},
+    {K::Stego, art::AnimalKind::Stegosaurus}, {K::Dino, art::AnimalKind::Dinosaur},
 };
-// clang-format on
 
 const FleshKind& KindOf(K kind) {
   return kFleshKinds[static_cast<int>(kind)];
@@ -199,9 +186,10 @@ GameObject& MakeBody(eng::Scene& scene, GameObject& parent, const std::string& n
 
 void MakeFleshAnimal(eng::Scene& scene, GameObject& parent, const SavannaMap& map,
                      const survival::FleshAnimal& a, int index, const Rig& rig, uint32_t seed) {
-  const FleshKind& kind = KindOf(a.kind);
+  const FleshKind& looks = KindOf(a.kind);
+  const SurvivalKindInfo& kind = SurvivalKindOf(a.kind);
   const std::string name = std::string(survival::kind_word(a.kind)) + " " + std::to_string(index);
-  auto& root = MakeBody(scene, parent, name, kind.art, map.ground(a.at.x, a.at.z), seed);
+  auto& root = MakeBody(scene, parent, name, looks.art, map.ground(a.at.x, a.at.z), seed);
   root.set_tag("Flesh");
   auto* box = root.get_component<eng::BoxCollider>();
   const float height = box ? box->center().y + 0.5f * box->size().y : 1.5f;
@@ -226,7 +214,7 @@ void MakeFleshAnimal(eng::Scene& scene, GameObject& parent, const SavannaMap& ma
       nav.Fps_Player = rig.fps;
       nav.Character_Player = rig.character;
       auto& cry = root.add_component<eng::AudioSource>();
-      cry.clip = audio::animal_sound(AnimalName::Lion, audio::AnimalSound::Call);
+      cry.clip = audio::animal_sound(audio::voice_of(a.kind), audio::AnimalSound::Call);
       cry.spatial_blend = 1.0f;
       cry.max_distance = 60.0f;
       nav.AttackSound = &cry;

@@ -27,6 +27,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "game/animals/SurvivalReports.h"
+#include "game/common/GameTypes.h"
 
 namespace eng {
 class Animation;
@@ -38,25 +39,6 @@ class Text;
 }  // namespace eng
 class GameController;
 class Levels_Objectives;
-
-// The kinds the survival counters know, in the objective panel's order.
-enum class SurvivalKind {
-  Deer,
-  Giraffe,
-  Zebra,
-  Lion,
-  Lioness,
-  Cheetah,
-  Tiger,
-  Buffalo,
-  Hippo,
-  Elephant,
-  Hyena,
-  Gorilla,
-  Stego,
-  Dino,
-};
-inline constexpr int kSurvivalKindCount = 14;
 
 // The kill event's listener type: the kind's event name and its counter.
 using ObjectiveType_dele = std::function<void(const std::string& ObjectiveName, int counter)>;
