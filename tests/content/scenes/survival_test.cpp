@@ -14,11 +14,14 @@
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "game/animals/Health_Bar_Decreas1.h"
 #include "game/flow/GameController.h"
 #include "game/flow/LevelCompleteScript.h"
 #include "game/flow/Levels_Objectives.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SurvivalLevelsManager.h"
+#include "game/weapons/ShotTargets.h"
 #include "support/engine_fixture.h"
 #include "support/sdl_mouse.h"
 
@@ -131,6 +134,39 @@ TEST_F(SurvivalScenes, RetryFromThePausePlaysTheSurvivalLevelAgain) {
     engine.run_frames(1, test::kFrame);
   EXPECT_NE(GameController::Instance, hunt) << "no new hunt";
   EXPECT_EQ(Scene(), "Survival");
+}
+
+TEST_F(SurvivalScenes, AShotAtARhinoBringsUpTheSharedPanelAndFiveTakeItDown) {
+  // Level 4 keeps a rhino on the shared health panel beside its giraffes.
+  engine.prefs().set_int(PrefsKeys::SurvivalLevel, 4);
+  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  ASSERT_TRUE(engine.load_scene_now("Survival"));
+  engine.run_frames(3, test::kFrame);
+  eng::GameObject* rhino = engine.find("Rhino 1");
+  ASSERT_NE(rhino, nullptr);
+  auto* health = rhino->get_component<Health_Bar_Decreas1>();
+  ASSERT_NE(health, nullptr);
+  eng::GameObject* panel = health->CommonHealth.get();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->active_self());
+  // Where the rifle's hit lands on a body of layer 0 (the shot's props).
+  ShotTarget* target = nullptr;
+  for (const auto& c : rhino->components())
+    if (auto* t = dynamic_cast<ShotTarget*>(c.get())) target = t;
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(rhino->layer(), 0);
+  target->ApplyDamage(20.0f, {0, 0, 1}, {}, nullptr, true, false);
+  EXPECT_TRUE(panel->active_self());
+  auto* slider = panel->get_component_in_children<eng::ui::Slider>(true);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_NEAR(slider->value(), 0.8f, 1e-4f);
+  for (int i = 0; i < 4; ++i) target->ApplyDamage(20.0f, {0, 0, 1}, {}, nullptr, true, false);
+  EXPECT_FALSE(rhino->compare_tag("Flesh"));  // down: untagged, out of the hunt
+  EXPECT_FALSE(panel->active_self());
+  // It counts for no objective.
+  auto* manager = engine.find_object_of_type<SurvivalLevelsManager>();
+  for (int i = 0; i < kSurvivalKindCount; ++i)
+    EXPECT_EQ(manager->Kills(static_cast<SurvivalKind>(i)), 0);
 }
 
 }  // namespace
