@@ -11,6 +11,7 @@
 #include "content/scenes/passthrough.h"
 #include "content/scenes/results.h"
 #include "content/scenes/startup.h"
+#include "content/scenes/survival.h"
 #include "content/scenes/weapon_selection.h"
 #include "content/settings/store_settings.h"
 #include "engine/core/engine.h"
@@ -36,6 +37,8 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "LanguageSelection") build_language_selection(scene);
       if (name == "Multiplayer") build_multiplayer_unavailable(scene);
       if (name == "Store") build_coin_store(scene);
+      if (name == "SurvivalSelection") build_survival_selection(scene);
+      if (name == "Survival") build_survival(scene);
       // Every screen honours the stored sound switch, and fits its
       // canvases to the screen's shape (after they are all built).
       if (!scene.find("SoundsManager")) add_sounds_manager(scene);

@@ -637,9 +637,18 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   return quest;
 }
 
-}  // namespace
+// What every hunt scene shares, for the builders of its modes.
+struct Shell {
+  Players p;
+  const SavannaMap* map = nullptr;
+  GameObject* flow = nullptr;
+  GameObject* mainCanvas = nullptr;
+  GameObject* generalCanvas = nullptr;
+  GameObject* mapCanvas = nullptr;
+  GameObject* objective = nullptr;
+};
 
-void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+Shell BuildShell(eng::Scene& scene, const GameplayOptions& options) {
   eng::Engine& engine = *scene.engine();
   static const SavannaMap map = SavannaMap::generate();
   engine.add_service<eng::PhysicsWorld>(engine);
@@ -777,6 +786,25 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
       content::audio::voiced_player_controller());
   bar.playerAnimator = &voice;
   health.playerAnimator = &voice;
+  return {p, &map, &flow, &mainCanvas, &generalCanvas, &mapCanvas, &objective};
+}
+
+}  // namespace
+
+HuntScene build_hunt(eng::Scene& scene, const GameplayOptions& options) {
+  Shell shell = BuildShell(scene, options);
+  return {shell.map,       shell.flow,        shell.mainCanvas, shell.generalCanvas,
+          shell.objective, shell.p.fpsPlayer, shell.p.character};
+}
+
+void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+  Shell shell = BuildShell(scene, options);
+  Players& p = shell.p;
+  const SavannaMap& map = *shell.map;
+  GameObject& flow = *shell.flow;
+  GameObject& mainCanvas = *shell.mainCanvas;
+  GameObject& generalCanvas = *shell.generalCanvas;
+  GameObject& mapCanvas = *shell.mapCanvas;
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
