@@ -150,6 +150,7 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
       jeep ? &root.add_component<kit::CarController>() : &root.add_component<kit::BikeController>();
   car->tuning = tuning;
   UseCarRecords(*car);
+  if (auto* bike = dynamic_cast<kit::BikeController*>(car)) bike->leanBody = &body;
   out.controller = car;
 
   // Wheels: the collider's mount sits above the hub by the suspension's

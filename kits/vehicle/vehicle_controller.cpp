@@ -126,9 +126,13 @@ void VehicleController::Shift(float forward_speed, float throttle) {
   int& gear = transmission.gear;
   const int top = kFirst + static_cast<int>(tuning.gearRatios.size()) - 1;
   const bool standing = std::fabs(forward_speed) < kStandstill;
-  if (throttle > 0.05f && (gear <= kNeutral) && (standing || forward_speed > 0.0f)) {
+  // Drive goes in from neutral at once (its torque holds a roll back), and
+  // from reverse once the car stands or already rolls forward; reverse goes
+  // in the same way from the other side.
+  if (throttle > 0.05f &&
+      (gear == kNeutral || (gear == kReverse && (standing || forward_speed > 0.0f)))) {
     gear = kFirst;
-  } else if (throttle < -0.05f && gear != kReverse && standing) {
+  } else if (throttle < -0.05f && gear != kReverse && (standing || forward_speed < 0.0f)) {
     gear = kReverse;
   } else if (gear >= kFirst && shift_timer_ <= 0.0f) {
     if (engine.currentRpm > tuning.shiftUpRpm && gear < top) {
@@ -171,7 +175,9 @@ void VehicleController::fixed_update() {
   // Pedal toward the way the gear drives: power. The other way while rolling: brake.
   const float drive_pedal = reverse ? std::max(0.0f, -in.throttle) : std::max(0.0f, in.throttle);
   const bool against = reverse ? (in.throttle > 0.05f) : (in.throttle < -0.05f && v > kStandstill);
-  const float service_brake = against ? std::fabs(in.throttle) : 0.0f;
+  // With no pedal at a standstill the brakes hold it, so it waits on a slope.
+  const bool hold = controlEnabled && std::fabs(in.throttle) <= 0.05f && std::fabs(v) < kStandstill;
+  const float service_brake = against ? std::fabs(in.throttle) : hold ? 1.0f : 0.0f;
 
   // Engine revs follow the driven wheels through the gear; in neutral or
   // while slipping the clutch near a standstill they follow the pedal.
