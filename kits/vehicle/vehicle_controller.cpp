@@ -37,11 +37,16 @@ const eng::MethodTable* VehicleController::methods() const {
 
 void VehicleController::awake() {
   body_ = game_object().get_component<eng::Rigidbody>();
+  fuel = std::clamp(finite_or(tuning.fuel, 0.0f), 0.0f, 100.0f);
+  ApplyTuning();
+}
+
+void VehicleController::start() {
+  // Again: a vehicle added to a running scene wakes before its axles are set.
   ApplyTuning();
 }
 
 void VehicleController::ApplyTuning() {
-  fuel = std::clamp(finite_or(tuning.fuel, 0.0f), 0.0f, 100.0f);
   awd = tuning.awd;
   abs = tuning.abs;
   maxBrakeTorque = tuning.maxBrakeTorque;

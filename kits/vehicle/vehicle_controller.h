@@ -155,7 +155,8 @@ class VehicleController : public eng::Component {
   void AddFuel(float amount);
 
   // Applies `tuning` to the body, the wheels and the read-outs (done when the
-  // vehicle wakes; call again after changing the tuning in play).
+  // vehicle wakes and again before its first frame; call it after changing
+  // the tuning in play). The tank is filled from the tuning only on waking.
   void ApplyTuning();
   // Forward speed in m/s, negative when reversing.
   float ForwardSpeed() const;
@@ -176,6 +177,7 @@ class VehicleController : public eng::Component {
   virtual void AfterDrive() {}
 
   void awake() override;
+  void start() override;
   void fixed_update() override;
 
  private:
