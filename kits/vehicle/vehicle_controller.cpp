@@ -105,9 +105,10 @@ float VehicleController::ForwardSpeed() const {
 VehicleController::DriverInput VehicleController::ReadKeysAndPedals() const {
   const eng::Input& in = eng::Component::engine().input();
   DriverInput d;
-  d.throttle = in.axis("Vertical") + touchThrottle;
+  d.throttle = in.axis("Vertical") + in.pad_axis(eng::PadAxis::RightTrigger) -
+               in.pad_axis(eng::PadAxis::LeftTrigger) + touchThrottle;
   d.steer = in.axis("Horizontal") + touchSteer;
-  d.handBrake = in.key(eng::Key::Space) || touchBrake;
+  d.handBrake = in.key(eng::Key::Space) || in.pad_button(eng::PadButton::B) || touchBrake;
   return d;
 }
 

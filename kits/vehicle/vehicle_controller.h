@@ -12,7 +12,8 @@
 // throttle is shut and the hand brake is on, so a parked jeep stays where it
 // was left, even on a slope. While it is set, the controller reads the
 // keyboard and pad through the engine's "Vertical" and "Horizontal" axes
-// (W/S/A/D, the arrows, the left stick), Space as the hand brake, and its
+// (W/S/A/D, the arrows, the left stick), the pad's right and left triggers
+// as gas and brake, Space or the pad's B as the hand brake, and its
 // own on-screen pedals and steering wheel (touchThrottle, touchSteer,
 // touchBrake). Derived controllers (the vehicle kit's car and bike) read
 // their own inputs instead.

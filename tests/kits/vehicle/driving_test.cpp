@@ -17,10 +17,14 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/vehicle.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/ui/event_system.h"
+#include "game/common/GameTypes.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
+#include "game/vehicles/CharacterSwitcher.h"
 #include "kits/vehicle/car_controller.h"
+#include "kits/vehicle/vehicle_pedals.h"
 #include "support/hunt_scene.h"
 
 namespace {
@@ -74,6 +78,32 @@ class Driving : public ::testing::TestWithParam<Kind> {
   void release(SDL_Scancode sc) {
     key(sc, false);
     held.erase(std::remove(held.begin(), held.end(), sc), held.end());
+  }
+
+  // A finger on the screen at `at` (pixels, from the top left).
+  static void finger(int id, glm::vec2 at, Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = at.x / kScreen.x;
+    e.tfinger.y = 1.0f - at.y / kScreen.y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  // The middle of `target` on the screen (pixels from the top left), where
+  // the layout put it; a finger there lands on it and nothing above it.
+  glm::vec2 on_screen(eng::GameObject& target) {
+    const kit::ScreenPlacement at = kit::ScreenPlacement::of(target);
+    EXPECT_TRUE(at.valid) << target.name();
+    const glm::vec3 p = glm::inverse(at.from_output) * glm::vec3(at.center, 1.0f);
+    const glm::vec2 screen = glm::vec2(p) / p.z;
+    auto* events = engine.find_object_of_type<eng::ui::EventSystem>();
+    bool hit = false;
+    for (eng::GameObject* o = events->raycast(screen); o && !hit; o = o->parent())
+      hit = o == &target;
+    EXPECT_TRUE(hit) << target.name() << " is covered or off the screen at " << screen.x << ", "
+                     << screen.y;
+    return screen;
   }
 
   // What getting in does to the vehicle (the door sequence's end).
@@ -324,6 +354,46 @@ TEST_P(Driving, AnEmptyTankStopsTheEngineUntilItIsRefuelled) {
   car->fuel = 80.0f;
   car->AddFuel(49.0f);
   EXPECT_EQ(car->fuel, 100.0f);
+}
+
+// On a phone: the driving HUD comes up as the player takes the wheel, and
+// fingers on its pedals and wheel (SDL touch events on the real layout)
+// drive the jeep, steer it, brake it and back it up.
+TEST_P(Driving, FingersOnThePedalsAndTheWheelDriveIt) {
+  ASSERT_TRUE(CharacterSwitcher::Instance);
+  CharacterSwitcher::Instance->characterChanged(PlayerControl::Driving, GetParam().selected == 0);
+  take_the_wheel();
+  auto* pedals = engine.find_object_of_type<kit::VehiclePedals>();
+  ASSERT_TRUE(pedals && pedals->is_active_and_enabled())
+      << "the pedals come up with the driving HUD";
+
+  const glm::vec2 gas = on_screen(pedals->gas->game_object());
+  finger(1, gas, SDL_FINGERDOWN);
+  const glm::vec3 start = vehicle->transform().position();
+  drive(3.0);
+  EXPECT_GT(car->ForwardSpeed(), 5.0f);
+  EXPECT_GT(glm::dot(vehicle->transform().position() - start, vehicle->transform().forward()),
+            8.0f);
+
+  // A thumb dragged to the right of the wheel steers right.
+  const glm::vec2 wheel = on_screen(pedals->steering->game_object());
+  finger(2, wheel, SDL_FINGERDOWN);
+  run(kFrame);
+  finger(2, wheel + glm::vec2(90.0f, 0.0f), SDL_FINGERMOTION);
+  drive(0.5);
+  EXPECT_GT(car->steerInput, 0.5f);
+  finger(2, wheel + glm::vec2(90.0f, 0.0f), SDL_FINGERUP);
+  finger(1, gas, SDL_FINGERUP);
+
+  const glm::vec2 brake = on_screen(pedals->brake->game_object());
+  finger(3, brake, SDL_FINGERDOWN);
+  drive(4.0);
+  EXPECT_EQ(car->transmission.gear, kit::VehicleController::kReverse)
+      << "held on, the brake backs it up";
+  EXPECT_LT(car->ForwardSpeed(), -0.5f);
+  finger(3, brake, SDL_FINGERUP);
+  drive(0.2);
+  EXPECT_EQ(car->touchThrottle, 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(LevelOne, Driving, ::testing::ValuesIn(kKinds),
