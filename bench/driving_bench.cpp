@@ -44,7 +44,8 @@ void BM_DrivingFrameOfLevel20(benchmark::State& state) {
   eng::Engine engine;
   content::GameplayOptions options;
   options.grass = 0;  // nothing is drawn headless
-  engine.register_scene("GamePlay", [options](eng::Scene& s) { content::build_gameplay(s, options); });
+  engine.register_scene("GamePlay",
+                        [options](eng::Scene& s) { content::build_gameplay(s, options); });
   engine.prefs().set_int(PrefsKeys::Level, 20);
   engine.prefs().set_int(PrefsKeys::tutorial1, 1);
   engine.load_scene_now("GamePlay");
@@ -58,7 +59,8 @@ void BM_DrivingFrameOfLevel20(benchmark::State& state) {
   for (size_t i = 0; !animals.empty() && static_cast<int>(animals.size()) < kAnimals; ++i) {
     const float a = static_cast<float>(i) * 0.9f, r = 25.0f + 4.0f * static_cast<float>(i % 10);
     glm::vec3 p = at + glm::vec3(r * std::cos(a), 0.0f, r * std::sin(a));
-    auto& copy = engine.instantiate(animals[i % animals.size()]->game_object(), p, eng::kQuatIdentity);
+    auto& copy =
+        engine.instantiate(animals[i % animals.size()]->game_object(), p, eng::kQuatIdentity);
     animals.push_back(copy.get_component<Animal>());
   }
   TakeTheWheel(jeep);
@@ -89,10 +91,24 @@ void BM_VehiclePhysicsStep(benchmark::State& state) {
   engine.load_scene_now("Savanna");
   engine.time().set_physics_step(0.02f);
   eng::GameObject& v = *engine.find(content::to_string(kind));
+  auto* body = v.get_component<eng::Rigidbody>();
+  const glm::vec3 start = v.transform().position();
+  const eng::Quat facing = v.transform().rotation();
   TakeTheWheel(v);
   engine.input().script().press(eng::Key::W);
   engine.run_frames(100, 0.02);
-  for (auto _ : state) engine.step(0.02);
+  int n = 0;
+  for (auto _ : state) {
+    engine.step(0.02);
+    if (++n % 400 == 0) {  // back to the start every 8 s, before it reaches the trees
+      state.PauseTiming();
+      v.transform().set_pose(start, facing);
+      body->set_velocity(glm::vec3(0.0f));
+      body->set_angular_velocity(glm::vec3(0.0f));
+      engine.run_frames(50, 0.02);
+      state.ResumeTiming();
+    }
+  }
   state.counters["speed_m_s"] = v.get_component<kit::CarController>()->ForwardSpeed();
 }
 BENCHMARK(BM_VehiclePhysicsStep)->Arg(0)->Arg(1)->ArgName("quad")->Unit(benchmark::kMicrosecond);
