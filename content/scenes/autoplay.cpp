@@ -13,7 +13,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/toggle.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/HouseAdScreen.h"
 #include "game/animals/Animal.h"
 #include "game/animals/AnimalNavigator.h"
 #include "game/flow/GameController.h"
@@ -393,6 +397,7 @@ void FlowWalker::update() {
       if (hunts_ == 1) engine().create("AutoHunter").add_component<AutoHunter>().ending = ending;
     }
   }
+  if (SeeToHouseAd(now)) return;
   if (now - entered_ < dwell) return;
   if (name == "GamePlay") {
     if (hunts_ > 1)
@@ -405,6 +410,47 @@ void FlowWalker::update() {
   } else if (now - entered_ > stuck_after) {
     Finish(false, fmt::format("stuck on {}", name));
   }
+}
+
+bool FlowWalker::SeeToHouseAd(double now) {
+  HouseAdScreen* ads = admanager::instance ? admanager::instance->houseAds.get() : nullptr;
+  eng::ScriptedInput* in = script(engine());
+  if (ad_finger_down_) {  // the close button pressed last frame: lifted now
+    ad_finger_down_ = false;
+    if (in) in->touch_up(kAdFinger);
+    return true;
+  }
+  if (!ads || !ads->presenting()) {
+    if (ad_seen_at_ >= 0.0) {
+      ad_seen_at_ = -1.0;
+      entered_ = now;  // the screen under it gets its dwell again
+    }
+    return false;
+  }
+  if (ad_seen_at_ < 0.0) {
+    ad_seen_at_ = now;
+    eng::log::info("autoplay: a house ad is up ({})", ads->current().network);
+  }
+  const bool rewarded = ads->current().format == kit::ads::AdFormat::Rewarded;
+  if (rewarded ? ads->remaining() > 0.0 : now - ad_seen_at_ < dwell) return true;
+  eng::ui::Button* close = ads->closeButton.get();
+  if (!close) return true;
+  // A finger on the close button where it is drawn, as a player's.
+  const eng::ui::LayoutNode* node = nullptr;
+  glm::vec2 screen{1280.0f, 720.0f};
+  if (auto* events = engine().find_object_of_type<eng::ui::EventSystem>())
+    screen = events->screen_size;
+  const auto layouts = eng::ui::layout_canvases(engine(), screen);
+  for (const auto& layout : layouts)
+    if ((node = layout.find(close->game_object()))) break;
+  eng::log::info("autoplay: closing the house ad");
+  if (in && node) {
+    in->touch_down(kAdFinger, node->output_bounds().center());
+    ad_finger_down_ = true;
+  } else {
+    close->click();  // a real device drives the game: the button itself
+  }
+  return true;
 }
 
 bool FlowWalker::Press(std::string_view object_name) {

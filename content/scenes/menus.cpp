@@ -10,6 +10,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/ads/ScreenBanners.h"
 #include "game/economy/CoinLabels.h"
 #include "game/flow/MainMenu_.h"
 #include "game/presentation/LocalizationManager.h"
@@ -26,6 +27,10 @@ void build_main_menu(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
   auto& menu = start_screen<MainMenu_>(scene, "MainMenu");
   eng::Ref<MainMenu_> m = &menu;
+  // A banner in the bottom-left corner, under the skyline, clear of the
+  // buttons (the multiplayer button starts well right of it).
+  scene.create("Banners").add_component<ScreenBanners>().banners = {
+      ScreenBanners::Banner::BottomLeft};
 
   auto& canvas = make_canvas(scene, "Canvas", 0);
   auto& back = fill(canvas, "Backdrop");

@@ -8,6 +8,7 @@
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/ads/ScreenBanners.h"
 #include "game/flow/LevelCompleteScript.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizationManager.h"
@@ -22,6 +23,10 @@ using namespace screens;
 void build_results(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
   GameObject& camera = start_screen(scene);
+  // A banner across the top, above the results (a box banner would not
+  // fit beside them on a 16:9 screen).
+  scene.create("Banners").add_component<ScreenBanners>().banners = {
+      ScreenBanners::Banner::TopCentre};
   const bool won = engine.prefs().get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndComplete;
   // The music a few seconds in: a fanfare for a win, quiet after a loss.
   if (won)
