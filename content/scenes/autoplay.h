@@ -133,6 +133,10 @@ class FlowWalker : public eng::Component {
   bool Press(std::string_view object_name);
   // True while a house ad is up (and being seen to).
   bool SeeToHouseAd(double now);
+  // A finger on the middle of the object where it is drawn, lifted on the
+  // next frame: pressed the way a player presses it, through the input and
+  // the event system (as Press where a real device drives the game).
+  bool Tap(std::string_view object_name);
   void Act(const std::string& scene);
   void Finish(bool ok, std::string why);
 
@@ -145,6 +149,8 @@ class FlowWalker : public eng::Component {
   static constexpr int kAdFinger = 41;  // the finger it closes house ads with
   double ad_seen_at_ = -1.0;
   bool ad_finger_down_ = false;
+  static constexpr int kTapFinger = 9;
+  bool lift_ = false;  // a tapping finger to lift
 };
 
 }  // namespace content

@@ -68,6 +68,10 @@ void build_main_menu(eng::Scene& scene) {
          call(m, &MainMenu_::privacy_OnClickListener), 26);
   button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
          call(m, &MainMenu_::share));
+  // Beside Play: the other way to hunt, the survival levels.
+  button(
+      canvas, "SurvivalButton", "menu_survival", {0.5f, 0.5f}, {430, 51}, {250, 100},
+      [&engine] { engine.load_scene("SurvivalSelection"); }, 30, kAccent);
   // Under the column: the multiplayer lobby, which says it is not built.
   button(canvas, "MultiplayerButton", "menu_multiplayer", {0.5f, 0.0f}, {0, 46}, {480, 66},
          call(m, &MainMenu_::LoadMultiPlayer));

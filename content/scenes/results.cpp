@@ -2,6 +2,7 @@
 
 #include "content/audio/sounds.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/survival.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
@@ -47,7 +48,19 @@ void build_results(eng::Scene& scene) {
   rounded_panel(dialogue, size, Color::from_rgba8(24, 28, 24, 225));
   // "Level 3": the level just played.
   auto& levelTitle = box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44});
-  level_title_label(levelTitle, 30, kMuted);
+  // A survival hunt's results lead back to the survival levels.
+  const bool survival =
+      engine.prefs().get_string(PrefsKeys::GameMode) == PrefsKeys::GameModeSurvival;
+  if (survival) {
+    key_label(levelTitle, "survival_title", 30, ui::TextAnchor::MiddleCenter, kMuted);
+    results.levelKey = std::string(PrefsKeys::SurvivalLevel);
+    results.unlockKey = std::string(PrefsKeys::SurvivalUnlocked);
+    results.maxUnlocked = survival_level_count();
+    results.retryScene = "Survival";
+    results.nextScene = "SurvivalSelection";
+  } else {
+    level_title_label(levelTitle, 30, kMuted);
+  }
   auto& complete = box(dialogue, "CompleteText", {0.5f, 1.0f}, {0, -80}, {720, 90});
   key_label(complete, "mission_completed", 64, ui::TextAnchor::MiddleCenter, kGold);
   auto& over = box(dialogue, "OverText", {0.5f, 1.0f}, {0, -80}, {720, 90});

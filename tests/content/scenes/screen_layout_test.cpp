@@ -72,6 +72,11 @@ std::vector<std::string> KeysOf(const GameObject& o) {
                              "house_ad_finished"});
   if (o.name() == "Caption")
     keys.insert(keys.end(), {"deer_hunting_in_jungle", "this_is_your_target"});
+  if (o.name() == "WeaponName")
+    for (const char* weapon : {"knife", "pistol", "shotgun", "mp5", "m19", "ak47", "m4", "sniper",
+                               "bow", "katana", "grenade"})
+      keys.push_back(std::string("weapon_name_") + weapon);
+  if (o.name() == "PriceCaption") keys.insert(keys.end(), {"weapon_unlock", "weapon_watch_video"});
   return keys;
 }
 
