@@ -830,6 +830,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   // chosen one while driving.
   for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
     safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
+  auto& switcher = *flow.get_component<CharacterSwitcher>();
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
   switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
 
