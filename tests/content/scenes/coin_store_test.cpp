@@ -13,6 +13,7 @@
 
 #include "content/lang/language_file.h"
 #include "content/scenes/build_list.h"
+#include "content/scenes/weapon_selection.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_store.h"
@@ -182,8 +183,14 @@ TEST(BuildItems, EveryItemOfEverySceneHasANameOfItsOwn) {
     for (auto& [item, count] : here) EXPECT_EQ(count, 1) << item;
     items.insert(here.begin(), here.end());
   }
+  // The real scenes' names are in it: the coin packs and every weapon of
+  // the selection.
   for (const content::CoinPack& pack : content::kCoinPacks)
     EXPECT_TRUE(items.count(std::string(pack.item))) << pack.item;
+  const auto weapons = content::weapons::load(content::weapons::default_weapons_file());
+  ASSERT_FALSE(weapons.weapons.empty());
+  for (const auto& weapon : weapons.weapons)
+    EXPECT_TRUE(items.count(content::weapon_item_name(weapon))) << weapon.name;
 }
 
 }  // namespace
