@@ -19,6 +19,7 @@
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
 #include "content/scenes/fade.h"
+#include "content/scenes/route_hud.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
 #include "content/weapons/weapon_rig.h"
@@ -869,6 +870,10 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     }
     safari.levelInfo.push_back(std::move(info));
   }
+
+  // The route to the level's hunt and its bar, shown while driving.
+  RouteHud route = add_route_hud(scene, generalCanvas, map, safari);
+  switcher.objectsToEnableWhenDriving.push_back(route.bar);
 
   auto& anim = flow.add_component<AnimController>();
   anim.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
