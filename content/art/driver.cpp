@@ -19,8 +19,8 @@ namespace {
 // Joints of the seated figure (metres; origin on the seat under the hips).
 constexpr float kShoulderX = 0.2f;
 const Vec3 kShoulder{kShoulderX, 0.52f, -0.06f};
-const Vec3 kElbow{0.27f, 0.27f, 0.1f};
-const Vec3 kPalm{0.2f, 0.3f, 0.36f};
+const Vec3 kElbow{0.27f, 0.25f, 0.12f};
+const Vec3 kPalm{0.2f, 0.3f, 0.4f};
 const Vec3 kHip{0.095f, 0.0f, 0.0f};
 const Vec3 kKnee{0.11f, 0.06f, 0.46f};
 const Vec3 kAnkle{0.12f, -0.36f, 0.56f};

@@ -18,6 +18,7 @@
 #include "content/levels/start_ground.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
+#include "content/scenes/driver_seat.h"
 #include "content/scenes/fade.h"
 #include "content/scenes/route_hud.h"
 #include "content/scenes/screen_pictures.h"
@@ -794,8 +795,16 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   // The vehicles, in showroom order: the jeep and the quad bike, each
   // drivable with its tuning from vehicles.json; the dashboard shows the
   // chosen one while driving.
-  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
-    safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
+  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike}) {
+    BuiltVehicle built = build_vehicle(scene, kind, shipped_tuning(kind));
+    safari.playerVehicles.push_back(built.root);
+    // The jeep's driver, his hands on the wheel, shown while it is driven.
+    if (DriverSeat driver = seat_driver(scene, built); driver.driver) {
+      switcher.ikDriver = driver.driver;
+      switcher.objectsToEnableWhenDriving.push_back(driver.driver);
+      driver.driver->set_active(false);
+    }
+  }
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
 
   // The twenty levels, from the levels file.

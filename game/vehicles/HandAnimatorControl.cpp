@@ -6,10 +6,12 @@
 #include "engine/core/game_object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/vehicle.h"
+#include "kits/vehicle/vehicle_controller.h"
 
-void HandAnimatorControl::awake() {
-  // The wheel's own turn on its column at rest: the steering turns it from
-  // there. (Its local turn: the vehicle may stand anywhere when it wakes.)
+void HandAnimatorControl::start() {
+  // The wheel's own turn at rest, taken before the first step (the scene
+  // sets the wheel after adding this): the steering turns it from there.
+  // Its local turn: the vehicle may stand anywhere by then.
   if (steerWheel) rot = steerWheel->transform().local_rotation();
 }
 
@@ -31,6 +33,7 @@ void HandAnimatorControl::fixed_update() {
     angleChangeTimer += random.range(0.2f, 1.0f);
   }
 
+  if (car_controller) steerInput = car_controller->steerInput;
   const float input = std::isfinite(steerInput) ? eng::clamp(steerInput, -1.0f, 1.0f) : 0.0f;
   const float share = lowestSpeedAtSteer > 0.0f ? (speed / 3.6f) / lowestSpeedAtSteer : 1.0f;
   steerAngle_ = eng::lerp(lowSpeedSteerAngle, highSpeedSteerAngle, share) * input;

@@ -15,13 +15,18 @@ class Rigidbody;
 class WheelCollider;
 }  // namespace eng
 
+namespace kit {
+class VehicleController;
+}
+
 class HandAnimatorControl : public eng::Component {
  public:
   // The front wheel steered here (a quad has one steering axle: either
   // front wheel does, the other follows the kit's own steering).
   eng::Ref<eng::WheelCollider> tyre;
-  // The steering input, -1 (full left) .. 1 (full right), as the vehicle's
-  // controller has it this physics step.
+  // The source of the steering input, -1 (full left) .. 1 (full right);
+  // without one, steerInput is used as set.
+  eng::Ref<kit::VehicleController> car_controller;
   float steerInput = 0.0f;
   // The steering-wheel model, turned about `steerAxis` (its own column).
   eng::Ref<eng::GameObject> steerWheel;
@@ -39,7 +44,7 @@ class HandAnimatorControl : public eng::Component {
   float speed_kmh() const { return speed; }
 
  protected:
-  void awake() override;
+  void start() override;
   void fixed_update() override;
 
  private:

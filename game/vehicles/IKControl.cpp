@@ -31,16 +31,22 @@ eng::GameObject* IKControl::level_object() const {
 void IKControl::update() {
   if (!animator || !goals_) return;
   using eng::IkLimb;
-  if (!ikActive_) {
-    goals_->set_goal_position_weight(IkLimb::RightHand, 0.0f);
+  // Both hands let go: reaching takes both, so both come back (a left hand
+  // left at weight 1 would stay on the object after the reach).
+  auto rest = [&] {
+    for (IkLimb limb : {IkLimb::LeftHand, IkLimb::RightHand}) {
+      goals_->set_goal_position_weight(limb, 0.0f);
+      goals_->set_goal_rotation_weight(limb, 0.0f);
+    }
     goals_->set_goal_rotation(IkLimb::RightHand, eng::kQuatIdentity);
     goals_->set_look_at_weight(0.0f);
-    return;
-  }
+  };
+  if (!ikActive_) return rest();
   if (activebutton) activebutton->set_active(false);
   if (lookobj.empty()) return;
   eng::GameObject* target = level_object();
   if (!target) {
+    rest();
     // A store from another build (or a fresh one) names a level this
     // character has nothing for: it reaches for nothing.
     const int level = engine().prefs().get_int(PrefsKeys::Level);

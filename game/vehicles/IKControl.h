@@ -3,6 +3,7 @@
 // has it do so; the button that offers it hides meanwhile.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -38,5 +39,5 @@ class IKControl : public eng::Component {
  private:
   bool ikActive_ = false;
   eng::IkGoals* goals_ = nullptr;
-  int warned_level_ = 0;
+  int warned_level_ = std::numeric_limits<int>::min();
 };

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
+#include "kits/vehicle/vehicle_controller.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ constexpr float kReverseSpeed = 0.05f;
 
 void Map::start() {
   if (vehiclePoint) {
+    carController = vehiclePoint->get_component<kit::VehicleController>();
     rigidBody = vehiclePoint->get_component<eng::Rigidbody>();
     if (!rigidBody) rigidBody = vehiclePoint->get_component_in_children<eng::Rigidbody>(true);
   }
@@ -109,6 +111,8 @@ void Map::adjustMapPoints() {
 }
 
 int Map::driving_direction() const {
+  if (carController) return carController->direction;
+  // A vehicle without the package's controller: judged by its motion.
   if (!rigidBody || !vehiclePoint) return 1;
   const float along = glm::dot(rigidBody->velocity(), vehiclePoint->transform().forward());
   return along < -kReverseSpeed ? -1 : 1;

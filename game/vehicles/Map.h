@@ -30,6 +30,10 @@ class Slider;
 }  // namespace ui
 }  // namespace eng
 
+namespace kit {
+class VehicleController;
+}
+
 class Map : public eng::Component {
  public:
   // Found as the slider on this object's first child when the map starts,
@@ -77,11 +81,12 @@ class Map : public eng::Component {
   eng::GameObject* checkpoint(int i) const;
   int checkpoint_count() const;
   float segment(int i, int j) const;
-  // 1 moving forward, -1 in reverse.
+  // 1 moving forward; anything else counts as reversing.
   int driving_direction() const;
   void move_bar(float delta);
   void turn_arrow(float degrees);
 
+  kit::VehicleController* carController = nullptr;
   eng::Rigidbody* rigidBody = nullptr;
   float totalDistance = 0.0f;
   float routeDistance = 0.0f;
