@@ -8,30 +8,25 @@
 CharacterSwitcher* CharacterSwitcher::Instance = nullptr;
 eng::Event<eng::GameObject*> CharacterSwitcher::characterSwitcherEvent;
 
-void CharacterSwitcher::awake() {
-  Instance = this;
-}
+void CharacterSwitcher::awake() { Instance = this; }
 
 void CharacterSwitcher::on_destroy() {
   if (Instance == this) Instance = nullptr;
 }
 
-void CharacterSwitcher::objectsHandler(const std::vector<eng::Ref<eng::GameObject>>& objects,
-                                       bool active) {
+void CharacterSwitcher::objectsHandler(const std::vector<eng::Ref<eng::GameObject>>& objects, bool active) {
   for (const auto& o : objects)
     if (o) o->set_active(active);
 }
 
 void CharacterSwitcher::thirdPersonHandler(bool isDriving) {
   if (!thirdPerson) return;
-  for (auto* r : thirdPerson->get_components_in_children<eng::MeshRenderer>(true))
-    r->set_enabled(!isDriving);
+  for (auto* r : thirdPerson->get_components_in_children<eng::MeshRenderer>(true)) r->set_enabled(!isDriving);
 }
 
 void CharacterSwitcher::SetFirstPersonListener(bool on) {
   if (!firstPersonCamera) return;
-  if (auto* ears = firstPersonCamera->game_object().get_component<eng::AudioListener>())
-    ears->set_enabled(on);
+  if (auto* ears = firstPersonCamera->game_object().get_component<eng::AudioListener>()) ears->set_enabled(on);
 }
 
 void CharacterSwitcher::characterChanged(PlayerControl playerControl, bool jeepDriving) {

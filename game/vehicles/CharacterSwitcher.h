@@ -24,8 +24,7 @@ class CharacterSwitcher : public eng::Component {
 
   eng::Ref<eng::GameObject> firstPerson, thirdPerson, ikDriver;
   std::vector<eng::Ref<eng::GameObject>> objectsToEnableWhenDriving, objectsToDisableWhenDriving;
-  std::vector<eng::Ref<eng::GameObject>> objectsToEnableWhenFirstPerson,
-      objectsToDisableWhenFirstPerson;
+  std::vector<eng::Ref<eng::GameObject>> objectsToEnableWhenFirstPerson, objectsToDisableWhenFirstPerson;
   eng::Ref<eng::Camera> thirdPersonCamera, firstPersonCamera;
   bool isJeepDriving = false;
 
