@@ -52,6 +52,12 @@ class GameControl : public eng::Component {
   void GetOutVehicle();
   void CameraSwitch();
   void hideDrivingButton();
+  // Undoes a get-in the vehicle refused (a door that cannot open): the
+  // player is on foot again and may try at once.
+  void CancelGetIn();
+  // Hides a notice to the player a few seconds from now.
+  void HideNoticeLater(eng::GameObject& notice);
+  static constexpr float kNoticeSeconds = 3.0f;
 
   const eng::MethodTable* methods() const override;
 
@@ -63,5 +69,7 @@ class GameControl : public eng::Component {
 
  private:
   eng::Routine ShowOnFootControlsLater();
+  eng::Routine HideNotice(eng::Ref<eng::GameObject> notice);
   void ShowHelper(bool shown);
+  eng::RoutineHandle notice_;
 };
