@@ -18,6 +18,7 @@
 #include "content/levels/start_ground.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
+#include "content/scenes/driving_build.h"
 #include "content/scenes/fade.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
@@ -872,6 +873,22 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
 
   auto& anim = flow.add_component<AnimController>();
   anim.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
+
+  // Getting in and out of the vehicle, its camera, fuel cans on the road.
+  DrivingScene driving;
+  driving.mainCanvas = &mainCanvas;
+  driving.generalCanvas = &generalCanvas;
+  driving.flow = &flow;
+  driving.character = p.character;
+  driving.characterCamera = p.characterCamera;
+  driving.switchButton = &switchObject;
+  if (auto* walker = p.character->get_component<kit::ThirdPersonCharacter>(); walker && walker->input)
+    if (auto* touch = walker->input->touch.get()) driving.onFootControls = &touch->game_object();
+  driving.minimap = &minimap;
+  driving.switcher = &switcher;
+  driving.safari = &safari;
+  driving.map = &map;
+  build_driving(scene, driving);
 }
 
 }  // namespace content

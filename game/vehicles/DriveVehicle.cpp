@@ -11,9 +11,11 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizedText.h"
 #include "game/presentation/SoundsManager.h"
 #include "game/vehicles/CharacterSwitcher.h"
@@ -71,6 +73,11 @@ void DriveVehicle::on_trigger_enter(eng::Collider& other) {
   if (!IsHandle(other) || InSequence()) return;
   auto* marker = other.game_object().get_component<DrivingVehicle>();
   isQuadBike = marker && marker->vehicle == DrivingVehicle::Vehicle::QuadBike;
+  // The keys, once: the level controller marks the help as had a second later.
+  if (drivingHelp && engine().prefs().get_int(PrefsKeys::VehicleDrivedOnce) == 0) {
+    drivingHelp->set_active(true);
+    if (auto* hub = Hub()) hub->HideNoticeLater(*drivingHelp, kHelpSeconds);
+  }
   if (GameController::Instance) GameController::Instance->showVehicleDrivingHelp();
 }
 
@@ -193,6 +200,7 @@ void DriveVehicle::DoorSound(bool opening) {
   eng::GameObject* vehicle = Vehicle();
   if (!vehicle) return;
   auto clip = vehicle_link::DoorSound(*vehicle, opening);
+  if (!clip) clip = opening ? doorOpenSound : doorCloseSound;
   if (!clip) return;
   if (SoundsManager::Instance)
     SoundsManager::Instance->playOneShot(clip);
@@ -312,7 +320,8 @@ void DriveVehicle::Tell(const char* key) {
   if (!noticeText) return;
   noticeText->game_object().set_active(true);
   ShowLocalized(*noticeText, key);
-  if (auto* hub = Hub()) hub->HideNoticeLater(noticeText->game_object());
+  if (auto* hub = Hub())
+    hub->HideNoticeLater(noticeText->game_object(), GameControl::kNoticeSeconds);
 }
 
 // Free of the vehicle again, upright, facing the way it faced.

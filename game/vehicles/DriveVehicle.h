@@ -24,6 +24,7 @@
 #include <optional>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
@@ -88,6 +89,10 @@ class DriveVehicle : public eng::Component {
   eng::Ref<eng::Component> riderAnimation;
   // Where refusals are told; none: the log only.
   eng::Ref<eng::ui::Text> noticeText;
+  // The keys, shown at a handle to a player who has never driven.
+  eng::Ref<eng::GameObject> drivingHelp;
+  // The door's sounds for a vehicle that has none of its own.
+  std::shared_ptr<const eng::AudioClip> doorOpenSound, doorCloseSound;
   // Ground the scene knows a player cannot stand on though nothing
   // collides there (a bush); none: only colliders and slopes count.
   std::function<bool(glm::vec3)> groundBlocked;
@@ -96,6 +101,7 @@ class DriveVehicle : public eng::Component {
   static constexpr float kMoveSpeed = 3.0f;       // metres per second
   static constexpr float kTurnSpeed = 250.0f;     // degrees per second
   static constexpr float kDoorOpenAngle = 45.0f;  // degrees
+  static constexpr float kHelpSeconds = 8.0f;
 
   // Switches the character's own components (the vehicle takes over).
   void ComponentsStatus(bool active);

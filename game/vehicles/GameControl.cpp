@@ -114,12 +114,11 @@ void GameControl::hideDrivingButton() {
   if (getInVehicle) getInVehicle->set_active(false);
 }
 
-void GameControl::HideNoticeLater(eng::GameObject& notice) {
-  stop_routine(notice_);
-  notice_ = start_routine(HideNotice(&notice));
+void GameControl::HideNoticeLater(eng::GameObject& notice, float seconds) {
+  start_routine(HideNotice(&notice, seconds));
 }
 
-eng::Routine GameControl::HideNotice(eng::Ref<eng::GameObject> notice) {
-  co_await eng::wait_seconds(kNoticeSeconds);
+eng::Routine GameControl::HideNotice(eng::Ref<eng::GameObject> notice, float seconds) {
+  co_await eng::wait_seconds(seconds);
   if (notice) notice->set_active(false);
 }

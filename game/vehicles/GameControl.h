@@ -55,8 +55,8 @@ class GameControl : public eng::Component {
   // Undoes a get-in the vehicle refused (a door that cannot open): the
   // player is on foot again and may try at once.
   void CancelGetIn();
-  // Hides a notice to the player a few seconds from now.
-  void HideNoticeLater(eng::GameObject& notice);
+  // Hides a notice to the player `seconds` from now .
+  void HideNoticeLater(eng::GameObject& notice, float seconds);
   static constexpr float kNoticeSeconds = 3.0f;
 
   const eng::MethodTable* methods() const override;
@@ -69,7 +69,6 @@ class GameControl : public eng::Component {
 
  private:
   eng::Routine ShowOnFootControlsLater();
-  eng::Routine HideNotice(eng::Ref<eng::GameObject> notice);
+  eng::Routine HideNotice(eng::Ref<eng::GameObject> notice, float seconds);
   void ShowHelper(bool shown);
-  eng::RoutineHandle notice_;
 };
