@@ -37,6 +37,11 @@ bool IsHandle(const eng::Collider& c) {
   return c.game_object().compare_tag("HandleTrigger");
 }
 
+// The terrain and the road are what one stands on, not what stands in the way.
+bool Ground(const eng::Collider& c) {
+  return c.is_terrain() || c.game_object().compare_tag("Road");
+}
+
 GameControl* Hub() {
   return GameControl::manager;
 }
@@ -257,7 +262,7 @@ bool DriveVehicle::FreeSpot(glm::vec3 at, glm::vec3& ground) const {
   const glm::vec3 chest = ground + eng::kVecUp * (kStandRadius + 0.4f);
   for (eng::Collider* c :
        world->overlap_sphere(chest, kStandRadius, eng::kAllLayers, eng::QueryTriggers::Ignore)) {
-    if (ours(&c->game_object()) || c->is_terrain()) continue;
+    if (ours(&c->game_object()) || Ground(*c)) continue;
     return false;
   }
   return true;
@@ -296,16 +301,20 @@ bool DriveVehicle::DoorCanOpen() const {
   auto* world = engine().find_service<eng::PhysicsWorld>();
   if (!world || !door || !handleTrigger || !carComponents) return true;
   eng::GameObject& car = carComponents->game_object();
-  // The open door's edge and middle: the handle swung round the hinge.
+  const glm::vec3 up = car.transform().up();
+  // The open door's edge and middle: the handle swung round the hinge, at
+  // the door's own height (the ground under it is no obstacle).
   const glm::vec3 hinge = door->transform().position();
   const float side = door->transform().local_position().x <= 0.0f ? 1.0f : -1.0f;
-  const glm::quat open = eng::angle_axis(side * kDoorOpenAngle, car.transform().up());
-  const glm::vec3 edge = hinge + open * (handleTrigger->transform().position() - hinge);
-  for (glm::vec3 at : {edge, (edge + hinge) * 0.5f}) {
+  const glm::quat open = eng::angle_axis(side * kDoorOpenAngle, up);
+  glm::vec3 reach = handleTrigger->transform().position() - hinge;
+  reach -= up * glm::dot(reach, up);
+  const glm::vec3 edge = hinge + open * reach + up * 0.3f;
+  for (glm::vec3 at : {edge, (edge + hinge + up * 0.3f) * 0.5f}) {
     for (eng::Collider* c :
          world->overlap_sphere(at, 0.25f, eng::kAllLayers, eng::QueryTriggers::Ignore)) {
       const eng::GameObject& root = c->game_object().root();
-      if (&root == &car || &root == &game_object().root() || c->is_terrain()) continue;
+      if (&root == &car || &root == &game_object().root() || Ground(*c)) continue;
       return false;
     }
   }
