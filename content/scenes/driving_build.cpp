@@ -113,24 +113,23 @@ GameObject& OutsideModel(GameObject& vehicle) {
   return body;
 }
 
-// An interior view: a camera at the eye with the dash and the windscreen's
-// frame round it, off until its view is chosen.
+// An interior view: a camera at the eye (the vehicle's own marker when it
+// has one) with the windscreen's frame round it, off until its view is chosen.
 GameObject& InteriorRig(GameObject& vehicle, const char* name, glm::vec3 eye, float yaw) {
-  auto& rig = vehicle.scene().create(name, &vehicle);
-  rig.transform().set_local_pose(eye, eng::angle_axis(yaw, eng::kVecUp));
+  GameObject& rig = Part(vehicle, name, eye, yaw);
   auto& cam = rig.add_component<eng::Camera>();
   cam.field_of_view = 65.0f;
   cam.near_clip = 0.05f;
   cam.far_clip = 900.0f;
   cam.depth = 1.0f;
   auto frame = eng::Material::create("Interior", Color{0.16f, 0.17f, 0.15f, 1.0f});
-  eng::MeshData dash = eng::shapes::box({1.5f, 0.14f, 0.35f});
-  eng::shapes::append(dash, eng::shapes::box({0.06f, 0.75f, 0.06f}), {-0.72f, 0.42f, 0.2f});
-  eng::shapes::append(dash, eng::shapes::box({0.06f, 0.75f, 0.06f}), {0.72f, 0.42f, 0.2f});
-  eng::shapes::append(dash, eng::shapes::box({1.5f, 0.06f, 0.06f}), {0.0f, 0.8f, 0.22f});
-  auto& shell = vehicle.scene().create("Dash", &rig);
-  shell.transform().set_local_position({0.0f, -0.42f, 0.75f});
-  shell.add_component<eng::MeshRenderer>(eng::Mesh::create(dash), frame);
+  eng::MeshData pillars;
+  eng::shapes::append(pillars, eng::shapes::box({1.5f, 0.06f, 0.06f}), {0.0f, 0.38f, 0.0f});
+  for (float x : {-0.72f, 0.72f})
+    eng::shapes::append(pillars, eng::shapes::box({0.06f, 0.75f, 0.06f}), {x, 0.0f, 0.0f});
+  auto& shell = vehicle.scene().create("Windscreen", &rig);
+  shell.transform().set_local_position({0.0f, 0.0f, 0.8f});
+  shell.add_component<eng::MeshRenderer>(eng::Mesh::create(pillars), frame);
   rig.set_active(false);
   return rig;
 }
@@ -152,13 +151,14 @@ void FitVehicle(GameObject& vehicle, bool jeep, DrivingCamera& camera, ui::Butto
         jeep ? DrivingVehicle::Vehicle::Jeep : DrivingVehicle::Vehicle::QuadBike;
   auto& seat =
       Part(vehicle, "Seat", {jeep ? -0.4f : 0.0f, jeep ? 0.45f : 0.55f, jeep ? -0.2f : -0.25f});
-  // The door marker on the map, at the handle.
-  auto& helper = s.create("DoorHelper", &vehicle);
+  // The door marker on the map, above the handle.
+  auto& helper = Part(vehicle, "DoorHelper", handle.transform().local_position() + glm::vec3(0.0f, 1.0f, 0.0f));
   helper.set_tag("DoorHelper");
-  helper.transform().set_local_position(handle.transform().local_position());
-  auto& mark = helper.add_component<kit::MinimapMarker>();
-  mark.color = Color{1.0f, 0.85f, 0.3f, 1.0f};
-  mark.size = 9.0f;
+  if (!helper.get_component<kit::MinimapMarker>()) {
+    auto& mark = helper.add_component<kit::MinimapMarker>();
+    mark.color = Color{1.0f, 0.85f, 0.3f, 1.0f};
+    mark.size = 8.0f;
+  }
   // The chase camera's markers.
   Part(vehicle, "HoodCamera", {0.0f, e.centre.y + e.half.y + 0.25f, e.half.z * 0.35f});
   Part(vehicle, "WheelCamera", {side + 0.25f, 0.45f, e.half.z * 0.55f});

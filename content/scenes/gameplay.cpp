@@ -22,6 +22,7 @@
 #include "content/scenes/fade.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/vehicle_build.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/anim/animation.h"
@@ -72,6 +73,7 @@
 #include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
+#include "game/vehicles/GUIController.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "kits/animal/animal_navigator.h"
@@ -103,7 +105,6 @@ namespace ui = eng::ui;
 // counter.
 constexpr float kMapSize = 170.0f;
 constexpr glm::vec2 kMapAt{-150.0f, -110.0f};
-const Color kVehicleMarker{0.3f, 0.75f, 1.0f, 1.0f};
 
 GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
   auto& o = s.create(name);
@@ -790,30 +791,12 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   killShot.hud = {&mainCanvas, &generalCanvas, &mapCanvas};
   AddBulletCamera(scene, killShot);
 
-  // The vehicles, in showroom order: the jeep and the quad bike.
-  auto paint = eng::Material::create("Vehicle", Color::white);
-  const std::pair<const char*, eng::MeshData> vehicles[] = {{"Jeep", art::make_jeep(21)},
-                                                            {"QuadBike", art::make_quad_bike(22)}};
-  for (const auto& [name, mesh] : vehicles) {
-    auto& v = scene.create(name);
-    v.set_tag("Vehicle");
-    v.add_component<eng::MeshRenderer>(eng::Mesh::create(mesh), paint);
-    glm::vec3 centre;
-    glm::vec3 size = Extent(mesh, &centre);
-    auto& box = v.add_component<eng::BoxCollider>();
-    box.set_size(size);
-    box.set_center(centre);
-    auto& idle = v.add_component<eng::AudioSource>();
-    idle.clip = audio::sound(audio::Sound::EngineLoop);
-    idle.loop = true;
-    idle.volume = 0.2f;
-    idle.spatial_blend = 1.0f;
-    idle.max_distance = 50.0f;
-    auto& marker = v.add_component<kit::MinimapMarker>();  // the inactive one hides its own
-    marker.color = kVehicleMarker;
-    marker.size = 14.0f;
-    safari.playerVehicles.push_back(&v);
-  }
+  // The vehicles, in showroom order: the jeep and the quad bike, each
+  // drivable with its tuning from vehicles.json; the dashboard shows the
+  // chosen one while driving.
+  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
+    safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
+  switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
 
   // The twenty levels, from the levels file.
   auto file = options.levels_file.empty() ? levels::default_levels_file() : options.levels_file;

@@ -218,6 +218,8 @@ void DriveVehicle::TakeControl(eng::GameObject* vehicle, bool on) {
   vehicle_link::SetControlled(*vehicle, on);
   if (auto* body = vehicle->get_component<eng::Rigidbody>()) body->set_is_kinematic(!on);
   if (auto* jeep = vehicle->get_component<VehicleEnterExit>()) jeep->set_enabled(on);
+  // Getting in starts the engine (VehicleEnterExit sends "StartEngine"); a parked one is off.
+  if (!on) vehicle->send_message("StopEngine", {}, eng::MessageOptions::DontRequireReceiver);
 }
 
 void DriveVehicle::SwitchVehicleCamera(bool on, eng::GameObject* vehicle) {

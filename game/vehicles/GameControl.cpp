@@ -9,14 +9,6 @@
 #include "kits/minimap/minimap.h"
 #include "kits/vehicle_camera/follow_camera.h"
 
-GameControl* GameControl::manager = nullptr;
-float GameControl::accelFwd = 0.0f;
-float GameControl::accelBack = 0.0f;
-float GameControl::steerAmount = 0.0f;
-bool GameControl::shift = false;
-bool GameControl::brake = false;
-bool GameControl::jump = false;
-bool GameControl::driving = false;
 
 const eng::MethodTable* GameControl::methods() const {
   static const eng::MethodTable table{
@@ -47,6 +39,7 @@ void GameControl::start() {
     Helper_Obj = UtilityFunctions::FindChildWithTag(
         *SafariController::Instance->currentSelectedVehicle, "DoorHelper");
   driving = false;
+  Reset();  // a new hunt starts with the pedals up
 }
 
 void GameControl::update() {

@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "kits/vehicle/vehicle_touch.h"
 
 namespace kit {
 class Minimap;
@@ -20,14 +21,14 @@ class VehicleFollowCamera;
 // How the player drives: the keyboard (F at the door) or the on-screen buttons.
 enum class ControlMode { simple = 1, touch = 2 };
 
-class GameControl : public eng::Component {
+// Its statics accelFwd, accelBack, steerAmount, shift, brake and jump are
+// the vehicle kit's touch inputs (kit::VehicleTouchInputs): the values the
+// kit's car and bike controllers read in touch mode.
+class GameControl : public eng::Component, public kit::VehicleTouchInputs {
  public:
-  static GameControl* manager;
-  // Touch inputs for the vehicle kit's controllers.
-  static float accelFwd, accelBack, steerAmount;
-  static bool shift, brake, jump;
+  static inline GameControl* manager = nullptr;
   // The player has asked to drive (touch mode); cleared before the first frame.
-  static bool driving;
+  static inline bool driving = false;
 
   ControlMode controlMode = ControlMode::simple;
   eng::Ref<eng::GameObject> getInVehicle;          // shown while at a door handle
