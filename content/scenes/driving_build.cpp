@@ -152,7 +152,8 @@ void FitVehicle(GameObject& vehicle, bool jeep, DrivingCamera& camera, ui::Butto
   auto& seat =
       Part(vehicle, "Seat", {jeep ? -0.4f : 0.0f, jeep ? 0.45f : 0.55f, jeep ? -0.2f : -0.25f});
   // The door marker on the map, above the handle.
-  auto& helper = Part(vehicle, "DoorHelper", handle.transform().local_position() + glm::vec3(0.0f, 1.0f, 0.0f));
+  auto& helper = Part(vehicle, "DoorHelper",
+                      handle.transform().local_position() + glm::vec3(0.0f, 1.0f, 0.0f));
   helper.set_tag("DoorHelper");
   if (!helper.get_component<kit::MinimapMarker>()) {
     auto& mark = helper.add_component<kit::MinimapMarker>();

@@ -9,7 +9,6 @@
 #include "kits/minimap/minimap.h"
 #include "kits/vehicle_camera/follow_camera.h"
 
-
 const eng::MethodTable* GameControl::methods() const {
   static const eng::MethodTable table{
       {"VehicleAccelForward", &GameControl::VehicleAccelForward},
