@@ -19,6 +19,7 @@
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
 #include "content/scenes/driver_seat.h"
+#include "content/scenes/driving_build.h"
 #include "content/scenes/fade.h"
 #include "content/scenes/route_hud.h"
 #include "content/scenes/screen_pictures.h"
@@ -75,6 +76,7 @@
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/vehicles/GUIController.h"
+#include "game/vehicles/VehicleEnterExit.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "kits/animal/animal_navigator.h"
@@ -869,6 +871,26 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
 
   auto& anim = flow.add_component<AnimController>();
   anim.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
+
+  // Getting in and out of the vehicle, its camera, fuel cans on the road.
+  DrivingScene driving;
+  driving.mainCanvas = &mainCanvas;
+  driving.generalCanvas = &generalCanvas;
+  driving.flow = &flow;
+  driving.character = p.character;
+  driving.characterCamera = p.characterCamera;
+  driving.switchButton = &switchObject;
+  if (auto* walker = p.character->get_component<kit::ThirdPersonCharacter>(); walker && walker->input)
+    if (auto* touch = walker->input->touch.get()) driving.onFootControls = &touch->game_object();
+  driving.minimap = &minimap;
+  driving.switcher = &switcher;
+  driving.safari = &safari;
+  driving.map = &map;
+  build_driving(scene, driving);
+  // Each vehicle tells the route bar whether it is on the road and which
+  // checkpoint it met.
+  for (const auto& v : safari.playerVehicles)
+    if (auto* drive = v ? v->get_component<VehicleEnterExit>() : nullptr) drive->map = route.map;
 }
 
 }  // namespace content
