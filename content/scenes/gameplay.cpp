@@ -76,6 +76,7 @@
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/vehicles/GUIController.h"
+#include "game/vehicles/Map.h"
 #include "game/vehicles/VehicleEnterExit.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/WeaponBehavior.h"
