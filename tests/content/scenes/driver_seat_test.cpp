@@ -86,7 +86,7 @@ TEST_F(DriverAtTheWheel, SitsOnlyWhileTheJeepIsDriven) {
   GetIn();
   EXPECT_TRUE(driver->active_in_hierarchy());
   EXPECT_EQ(CharacterSwitcher::Instance->ikDriver.get(), driver);
-  CharacterSwitcher::Instance->characterChanged(PlayerControl::TPS, false);
+  GetOut();
   EXPECT_FALSE(driver->active_in_hierarchy());
 }
 

@@ -75,9 +75,16 @@ TEST_F(RouteBar, ShowsWhileDrivingAndFallsAsTheJeepDrivesTowardTheGoal) {
                            ->anchored_position.y;
   EXPECT_NEAR(flag_y, route.route_distance() * 200.0f / route.total_distance() - 200.0f, 1e-3f);
 
+  // Up the road from level 1's start, while the road goes straight on.
+  static const content::SavannaMap map = content::SavannaMap::generate();
   const eng::Vec3 from = vehicle->transform().position();
   Key(SDL_SCANCODE_W, true);
-  Run(5.0);
+  RunUntil(
+      [&] {
+        const eng::Vec3 at = vehicle->transform().position();
+        return !map.on_road(at.x, at.z) || glm::distance(at, from) > 40.0f;
+      },
+      6.0);
   Key(SDL_SCANCODE_W, false);
   const float driven = glm::distance(vehicle->transform().position(), from);
   ASSERT_GT(driven, 15.0f) << "the jeep drove";
@@ -91,7 +98,7 @@ TEST_F(RouteBar, ShowsWhileDrivingAndFallsAsTheJeepDrivesTowardTheGoal) {
                                          ->rotation_z()),
               -90.0f, 1e-3f);
 
-  CharacterSwitcher::Instance->characterChanged(PlayerControl::TPS, false);
+  GetOut();
   EXPECT_FALSE(bar.active_in_hierarchy()) << "out of the jeep";
 }
 
