@@ -27,6 +27,8 @@ namespace ui = eng::ui;
 
 // Road samples (about 2 m apart) between checkpoints.
 constexpr size_t kCheckpointEvery = 12;
+// A goal nearer the vehicle's start than this is no drive.
+constexpr float kShortestDrive = 100.0f;
 constexpr float kBarLength = 200.0f;  // canvas units; Map lays the goal's flag out on it
 constexpr float kBarWidth = 16.0f;
 constexpr const char* kArrowSprite = "route.arrow";
@@ -129,17 +131,28 @@ RouteHud add_route_hud(eng::Scene& scene, GameObject& canvas, const SavannaMap& 
     trigger.set_is_trigger(true);
   }
 
-  // Each level's goal: the road nearest its first target.
+  // Each level's goal: the road nearest its first target; for a hunt that
+  // starts beside it, the end of the road the vehicle faces.
   for (LevelInfo& level : safari.levelInfo) {
     if (!level.levelObject || road.empty()) continue;
-    glm::vec2 toward = road.back();
+    size_t goal = road.size() - 1;
     if (GameObject* targets =
             UtilityFunctions::FindChildWithTag(*level.levelObject, safari.animalsToKillTag))
       if (GameObject* first = targets->child(0)) {
         eng::Vec3 at = first->transform().position();
-        toward = {at.x, at.z};
+        goal = nearest_road_sample(road, {at.x, at.z});
       }
-    glm::vec2 p = road[nearest_road_sample(road, toward)];
+    if (level.playerVehicleTransform) {
+      const eng::Transform& start = level.playerVehicleTransform->transform();
+      const glm::vec2 from{start.position().x, start.position().z};
+      if (glm::distance(road[goal], from) < kShortestDrive) {
+        const size_t at = nearest_road_sample(road, from);
+        const glm::vec2 along = road[std::min(at + 1, road.size() - 1)] - road[at > 0 ? at - 1 : 0];
+        const glm::vec2 facing{start.forward().x, start.forward().z};
+        goal = glm::dot(along, facing) >= 0.0f ? road.size() - 1 : 0;
+      }
+    }
+    glm::vec2 p = road[goal];
     scene.create("RouteEnd", level.levelObject.get())
         .transform()
         .set_position(map.ground(p.x, p.y));

@@ -7,7 +7,9 @@
 // vehicle's downward ray tells the map, and the map's tracks and the
 // checkpoints' corridor are one and the same. Each level's goal
 // ("RouteEnd" under the level's object) is the point of the road nearest
-// the level's first target: the drive brings the hunter to the hunt.
+// the level's first target: the drive brings the hunter to the hunt. Where
+// that is less than 100 m from the vehicle's start (a hunt beside it), the
+// goal is the end of the road the vehicle faces.
 //
 // The bar stands on the left of the screen, shown while driving: its top
 // is the north end of the road, its foot the place the vehicle set off

@@ -57,6 +57,13 @@ float Map::segment(int i, int j) const {
   return glm::distance(a->transform().position(), b->transform().position());
 }
 
+eng::GameObject* Map::next_checkpoint() const {
+  if (!initialized_ || checkpoint_count() == 0) return nullptr;
+  if (currentIndex == lastIndex) return checkpoint(lastIndex);
+  return checkpoint(reverse ? std::max(currentIndex - 1, lastIndex)
+                            : std::min(currentIndex + 1, lastIndex));
+}
+
 void Map::findNearestCheckPoint(eng::GameObject& point) {
   index = 0;
   nearestPoint = nullptr;

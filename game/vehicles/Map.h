@@ -70,6 +70,9 @@ class Map : public eng::Component {
   // The facing of the checkpoint passed last.
   eng::Vec3 heading() const { return lastPosition; }
   float direction_dot() const { return direction; }
+  // The checkpoint after the one passed last, toward the goal; the goal's
+  // own once there; none before the map starts or on an empty chain.
+  eng::GameObject* next_checkpoint() const;
   // Whether the map has started (its chain measured).
   bool initialized() const { return initialized_; }
 

@@ -82,12 +82,14 @@ TEST_F(RouteBar, ShowsWhileDrivingAndFallsAsTheJeepDrivesTowardTheGoal) {
   RunUntil(
       [&] {
         const eng::Vec3 at = vehicle->transform().position();
-        return !map.on_road(at.x, at.z) || glm::distance(at, from) > 40.0f;
+        return !map.on_road(at.x, at.z) || glm::distance(at, from) > 30.0f;
       },
       6.0);
   Key(SDL_SCANCODE_W, false);
   const float driven = glm::distance(vehicle->transform().position(), from);
-  ASSERT_GT(driven, 15.0f) << "the jeep drove";
+  ASSERT_GT(driven, 25.0f) << "the jeep drove";
+  // Through the next checkpoint: the one passed last moved on.
+  EXPECT_EQ(route.currentIndex, route.firstIndex + (route.reverse ? -1 : 1));
   const float fell = route.total_distance() - Bar().value();
   // Heading up the road toward the goal: the bar falls by what the
   // speedometer clocked (the straight line is a little shorter).

@@ -218,6 +218,19 @@ TEST_F(RouteMap, TheCheckpointPassedLastFollowsTheChainAndItsSkipsAndWraps) {
   EXPECT_EQ(map->currentIndex, 0);
 }
 
+TEST_F(RouteMap, TheNextCheckpointIsTheOneAfterThePassedOneTowardTheGoal) {
+  EXPECT_EQ(map->next_checkpoint(), nullptr) << "before the map starts";
+  goal->transform().set_position({kX, 0, 60});
+  StartDriving();
+  EXPECT_EQ(map->next_checkpoint(), chain->child(1));
+  map->UpdatePoint(Met(1));
+  EXPECT_EQ(map->next_checkpoint(), chain->child(2));
+  map->UpdatePoint(Met(3));
+  EXPECT_EQ(map->next_checkpoint(), chain->child(3)) << "at the goal";
+  map->UpdatePoint(Met(4));
+  EXPECT_EQ(map->next_checkpoint(), chain->child(3)) << "past it: back to it";
+}
+
 TEST_F(RouteMap, AChainOrderedAgainstTheWayOfTravelRunsBackward) {
   // The jeep starts at the far end and drives down the chain.
   for (int i = 0; i < 5; ++i) chain->child(i)->transform().set_euler_angles({0, 0, 0});
@@ -232,6 +245,7 @@ TEST_F(RouteMap, AChainOrderedAgainstTheWayOfTravelRunsBackward) {
   Drive(15.0f);
   EXPECT_NEAR(Bar(), 65.0f, 0.05f);
   EXPECT_NEAR(Arrow(), -90.0f, 1e-3f);
+  EXPECT_EQ(map->next_checkpoint(), chain->child(3));
 }
 
 TEST_F(RouteMap, AnEmptyChainShowsNothingLeftAndIgnoresTriggers) {
