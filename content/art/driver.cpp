@@ -177,6 +177,7 @@ void DriverFigure::late_update() {
 
 void DriverFigure::pose() {
   const eng::Transform& t = transform();
+  bool moved = !posed_once_;
   for (int side = 0; side < 2; ++side) {
     const eng::IkLimb limb = side == 0 ? eng::IkLimb::LeftHand : eng::IkLimb::RightHand;
     const eng::TwoBoneChain& rest = rig_.rest[side];
@@ -187,12 +188,19 @@ void DriverFigure::pose() {
     // Elbows out and down by default; a hint pulls them its way.
     const Vec3 out = rest.mid + Vec3(side == 0 ? -0.3f : 0.3f, -0.2f, 0.0f);
     const Vec3 pole = glm::mix(out, t.inverse_transform_point(hint.position), hint.weight);
+    // Hands still on a wheel held still: the pose stands as it is.
+    if (posed_once_ && target == last_target_[side] && pole == last_pole_[side]) continue;
+    moved = true;
+    last_target_[side] = target;
+    last_pole_[side] = pole;
     const eng::TwoBoneIkSolution s = eng::solve_two_bone_ik(rest, target, pole);
     posed_[side] = s.chain;
     reached_[side] = s.reached;
     upper_[side] = turn_about(rest.root, s.chain.root, s.upper);
     lower_[side] = turn_about(rest.mid, s.chain.mid, s.lower);
   }
+  if (!moved) return;
+  posed_once_ = true;
   const eng::MeshData& rest = *rest_;
   mesh_->update_vertices([&](std::span<eng::MeshVertex> v) {
     for (int side = 0; side < 2; ++side) {

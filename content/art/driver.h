@@ -65,6 +65,8 @@ class DriverFigure : public eng::Component {
   std::array<eng::TwoBoneChain, 2> posed_{};
   std::array<bool, 2> reached_{};
   std::array<eng::Mat4, 2> upper_{}, lower_{};
+  std::array<eng::Vec3, 2> last_target_{}, last_pole_{};
+  bool posed_once_ = false;
 };
 
 }  // namespace content::art
