@@ -94,6 +94,7 @@
 #include "kits/player/player_input.h"
 #include "kits/player/third_person_character.h"
 #include "kits/player/touch_controls.h"
+#include "kits/vehicle/vehicle_pedals.h"
 
 namespace content {
 namespace {
@@ -809,6 +810,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     }
   }
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
+  switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
 
   // The twenty levels, from the levels file.
   auto file = options.levels_file.empty() ? levels::default_levels_file() : options.levels_file;
