@@ -22,6 +22,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/text.h"
 #include "game/animals/NavMeshTargetPointHandler.h"
+#include "game/animals/PlayerHealthManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
@@ -163,6 +164,8 @@ TEST_P(InAndOut, WalksUpGetsInDrivesAndGetsOutAgain) {
   // Parked: the W that walks the character up does not drive the vehicle.
   const glm::vec3 parked = Vehicle().transform().position();
   WalkUpToTheHandle();
+  // A fresh store: the keys are shown at the handle, once.
+  EXPECT_TRUE(Walker().drivingHelp->active_self());
   EXPECT_FALSE(Vehicle().get_component<kit::VehicleController>()->controlEnabled);
   EXPECT_LT(glm::distance(Vehicle().transform().position(), parked), 0.05f);
   EXPECT_TRUE(Hub().getInVehicle->active_self());
@@ -521,6 +524,24 @@ TEST_F(Driving, TheButtonsRestForThreeSecondsAndGetOutWaitsForTheSeat) {
   ASSERT_TRUE(RunUntil([&] { return OnFoot(); }, 12.0));
   EXPECT_EQ(Walker().playerCarStatus, PlayerCarStatus::Idle);
   (void)out;
+}
+
+// A lion at the door: the blows land while the character climbs in (the
+// sequence is not broken off), and once at the wheel the lion turns on the jeep.
+TEST_F(Driving, EnteringWhileALionStrikesGoesOnAndTheLionTurnsOnTheJeep) {
+  Start(0);
+  WalkUpToTheHandle();
+  eng::GameObject* lion = SafariController::Instance->getOpponentAnimal(AnimalName::Lion);
+  ASSERT_NE(lion, nullptr);
+  const glm::vec3 at = Handle().transform().position() - Handle().transform().forward() * 3.0f;
+  engine.instantiate(*lion, at, glm::quat(1, 0, 0, 0)).set_active(true);
+  auto& health = *engine.find_object_of_type<PlayerHealthManager>();
+  ASSERT_TRUE(RunUntil([&] { return health.blowsTaken > 0; }, 6.0)) << "the lion strikes";
+  const int before = health.blowsTaken;
+  TapKey(SDL_SCANCODE_F);
+  ASSERT_TRUE(RunUntil([&] { return Seated(); }, 12.0));
+  EXPECT_GT(health.blowsTaken, before) << "blows go on landing during the climb";
+  EXPECT_EQ(NavMeshTargetPointHandler::Instance->player.get(), &Vehicle());
 }
 
 TEST_F(Driving, ADeathAtTheWheelStopsTheVehicle) {
