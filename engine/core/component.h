@@ -49,6 +49,8 @@ class Component : public Object {
   Engine* engine_if_running() const;
 
   bool enabled() const { return enabled_; }
+  // When the component was made, relative to every other one (earlier is less).
+  uint64_t creation_order() const { return seq_; }
   void set_enabled(bool on);
   bool is_active_and_enabled() const { return live_; }
 
@@ -109,7 +111,7 @@ class Component : public Object {
 
   GameObject* owner_ = nullptr;
   Cloner cloner_ = nullptr;
-  uint64_t seq_ = 0;  // creation order, for "first of a type"
+  uint64_t seq_ = 0;       // creation order, for "first of a type"
   uint32_t routines_ = 0;  // running routines, so stopping none is free
   uint8_t wants_ = kWantsUpdate | kWantsLateUpdate | kWantsFixedUpdate;
   bool enabled_ = true;

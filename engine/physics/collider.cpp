@@ -63,6 +63,24 @@ void Collider::set_is_trigger(bool on) {
   changed();
 }
 
+void Collider::set_friction(float f) {
+  if (!std::isfinite(f) || f < 0.0f) {
+    log::warn("physics: '{}': friction {} must be >= 0", game_object().name(), f);
+    return;
+  }
+  friction_ = f;
+  if (proxy_ && !proxy_->body) proxy_->object->setFriction(f);
+}
+
+void Collider::set_restitution(float r) {
+  if (!std::isfinite(r) || r < 0.0f || r > 1.0f) {
+    log::warn("physics: '{}': restitution {} must be from 0 to 1", game_object().name(), r);
+    return;
+  }
+  restitution_ = r;
+  if (proxy_ && !proxy_->body) proxy_->object->setRestitution(r);
+}
+
 void Collider::set_center(Vec3 c) {
   if (!finite(c)) {
     log::warn("physics: '{}': a collider centre must be finite", game_object().name());

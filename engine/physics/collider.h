@@ -24,13 +24,24 @@ class Collider : public Component {
  public:
   Collider() = default;
   Collider(const Collider& other)
-      : Component(other), is_trigger_(other.is_trigger_), center_(other.center_) {}
+      : Component(other),
+        is_trigger_(other.is_trigger_),
+        center_(other.center_),
+        friction_(other.friction_),
+        restitution_(other.restitution_) {}
 
   bool is_trigger() const { return is_trigger_; }
   void set_is_trigger(bool on);
   // Offset of the shape in the object's frame.
   Vec3 center() const { return center_; }
   void set_center(Vec3 c);
+
+  // Surface friction and bounciness of a static collider (0.6 and 0 by
+  // default); under a rigid body the body's own settings count instead.
+  float friction() const { return friction_; }
+  void set_friction(float f);
+  float restitution() const { return restitution_; }
+  void set_restitution(float r);
 
   // World axis-aligned bounds (from the object's current pose).
   Bounds bounds() const;
@@ -60,6 +71,8 @@ class Collider : public Component {
   friend class PhysicsWorld;
   bool is_trigger_ = false;
   Vec3 center_{0.0f};
+  float friction_ = 0.6f;
+  float restitution_ = 0.0f;
   detail::PhysicsProxy* proxy_ = nullptr;
   bool warned_no_world_ = false;
 };

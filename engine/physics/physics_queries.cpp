@@ -191,10 +191,38 @@ bool enter_capsule(const btVector3& o, const btVector3& d, btScalar r, btScalar 
   return hit;
 }
 
-// Bullet's broadphase walk for a closest-hit ray, with spheres and capsules
-// (alone or in a body of several) met in closed form rather than by
-// Bullet's general convex cast, most of the cost of a shot at an animal.
-// Other shapes, and rays that start inside one, are Bullet's.
+// Where a ray from `o` along `d` (o + t d, t in [0, 1]) enters the box of
+// half extents `h` about the origin, by slabs; `n` is the face's normal.
+// False when it misses or starts inside (on the surface counts as inside).
+bool enter_box(const btVector3& o, const btVector3& d, const btVector3& h, btScalar& t,
+               btVector3& n) {
+  btScalar t_in = 0, t_out = 1;
+  int face = -1;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0) {
+      if (o[i] < -h[i] || o[i] > h[i]) return false;  // parallel, outside the slab
+      continue;
+    }
+    btScalar inv = 1 / d[i];
+    btScalar near = (-h[i] - o[i]) * inv, far = (h[i] - o[i]) * inv;
+    if (near > far) std::swap(near, far);
+    if (near > t_in) t_in = near, face = i;
+    t_out = std::min(t_out, far);
+    if (t_in > t_out) return false;
+  }
+  if (face < 0) return false;  // inside from the start
+  t = t_in;
+  n = btVector3(0, 0, 0);
+  n[face] = d[face] > 0 ? -1 : 1;
+  return true;
+}
+
+// Bullet's broadphase walk for a closest-hit ray, with spheres, capsules
+// and boxes (alone or in a body of several) met in closed form rather than
+// by Bullet's general convex cast: faster, most of the cost of a shot at an
+// animal, and exact whatever the ray's length (Bullet's box answer drifts
+// by centimetres on long rays). Other shapes, and rays that start inside
+// one, are Bullet's.
 struct RayVisitor : btBroadphaseRayCallback {
   btVector3 from, to;
   btTransform from_tr, to_tr;
@@ -233,6 +261,13 @@ struct RayVisitor : btBroadphaseRayCallback {
       if ((lo - axis).length2() <= r * r) return false;
       if (!enter_capsule(lo, ld, r, half, t, n)) return true;
       n = pose.getBasis() * n;
+    } else if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+      btVector3 lo = pose.invXform(from), ld = pose.invXform(to) - lo;
+      if (std::abs(lo.x()) <= h.x() && std::abs(lo.y()) <= h.y() && std::abs(lo.z()) <= h.z())
+        return false;
+      if (!enter_box(lo, ld, h, t, n)) return true;
+      n = pose.getBasis() * n;
     } else {
       return false;
     }
@@ -256,7 +291,8 @@ struct RayVisitor : btBroadphaseRayCallback {
       bool all = n <= kClosedFormChildren;
       for (int i = 0; i < n && all; ++i) {
         int type = compound->getChildShape(i)->getShapeType();
-        all = type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+        all = type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE ||
+              type == BOX_SHAPE_PROXYTYPE;
       }
       if (all) {
         // Answered child by child; a child the ray starts in hands the

@@ -310,7 +310,8 @@ void PhysicsWorld::attach(Collider& c) {
   }
   if (p.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
   p.object->setCollisionFlags(flags);
-  p.object->setFriction(0.6f);
+  p.object->setFriction(c.friction());
+  p.object->setRestitution(c.restitution());
   impl_->place(p);
   p.object->setInterpolationWorldTransform(p.object->getWorldTransform());
   c.proxy_ = &p;
@@ -349,8 +350,9 @@ void PhysicsWorld::attach(Rigidbody& rb) {
   p.object = std::make_unique<btRigidBody>(info);
   p.object->setUserPointer(&p);
   p.object->setDamping(0.0f, 0.0f);
-  p.object->setFriction(0.6f);
-  p.object->setSleepingThresholds(0.05f, 0.05f);
+  p.object->setFriction(rb.friction());
+  p.object->setRestitution(rb.restitution());
+  p.object->setSleepingThresholds(rb.sleep_linear_threshold(), rb.sleep_angular_threshold());
   rb.proxy_ = &p;
   impl_->rebuild_body(rb);  // gathers the colliders and adds it to the world
   p.object->setLinearVelocity(to_bt(rb.velocity_));

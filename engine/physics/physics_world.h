@@ -24,7 +24,7 @@
 //     sync_transforms() to pick up later moves at once)
 //   - rays march terrain height grids themselves (Bullet's triangle query is
 //     slow for long grazing shots) and meet spheres and capsules in closed
-//     form; sphere casts and overlaps use Bullet
+//     form, and boxes by slabs; sphere casts and overlaps use Bullet
 //   - bad input (NaN or infinite origins and directions, zero-length
 //     directions, negative radii) logs a warning and hits nothing
 #pragma once

@@ -18,6 +18,10 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       drag_(o.drag_),
       angular_drag_(o.angular_drag_),
       max_angular_velocity_(o.max_angular_velocity_),
+      friction_(o.friction_),
+      restitution_(o.restitution_),
+      sleep_linear_(o.sleep_linear_),
+      sleep_angular_(o.sleep_angular_),
       center_of_mass_(o.center_of_mass_) {}
 
 void Rigidbody::on_enable() {
@@ -128,6 +132,35 @@ void Rigidbody::set_drag(float d) {
     return;
   }
   drag_ = d;
+}
+
+void Rigidbody::set_friction(float f) {
+  if (!std::isfinite(f) || f < 0.0f) {
+    log::warn("physics: '{}': friction {} must be >= 0", game_object().name(), f);
+    return;
+  }
+  friction_ = f;
+  if (proxy_) proxy_->object->setFriction(f);
+}
+
+void Rigidbody::set_restitution(float r) {
+  if (!std::isfinite(r) || r < 0.0f || r > 1.0f) {
+    log::warn("physics: '{}': restitution {} must be from 0 to 1", game_object().name(), r);
+    return;
+  }
+  restitution_ = r;
+  if (proxy_) proxy_->object->setRestitution(r);
+}
+
+void Rigidbody::set_sleep_thresholds(float linear, float angular) {
+  if (!std::isfinite(linear) || !std::isfinite(angular) || linear < 0.0f || angular < 0.0f) {
+    log::warn("physics: '{}': sleep thresholds ({}, {}) must be >= 0", game_object().name(), linear,
+              angular);
+    return;
+  }
+  sleep_linear_ = linear;
+  sleep_angular_ = angular;
+  if (proxy_) proxy_->object->setSleepingThresholds(linear, angular);
 }
 
 void Rigidbody::set_angular_drag(float d) {

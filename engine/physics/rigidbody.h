@@ -35,6 +35,19 @@ class Rigidbody : public Component {
   float max_angular_velocity() const { return max_angular_velocity_; }
   void set_max_angular_velocity(float w);
 
+  // Surface friction of the body's colliders (Bullet combines the two
+  // sides of a contact by product), 0.6 by default; >= 0.
+  float friction() const { return friction_; }
+  void set_friction(float f);
+  // Bounciness, 0 (none, the default) to 1; combined by product.
+  float restitution() const { return restitution_; }
+  void set_restitution(float r);
+  // The body falls asleep once it has moved slower than these (m/s and
+  // rad/s) for two seconds; 0.05 and 0.05 by default; >= 0.
+  float sleep_linear_threshold() const { return sleep_linear_; }
+  float sleep_angular_threshold() const { return sleep_angular_; }
+  void set_sleep_thresholds(float linear, float angular);
+
   // Where the body balances, in the object's frame (metres, unscaled);
   // the origin by default. Vehicles lower it to stay on their wheels.
   Vec3 center_of_mass() const { return center_of_mass_; }
@@ -78,6 +91,10 @@ class Rigidbody : public Component {
   float drag_ = 0.0f;
   float angular_drag_ = 0.05f;
   float max_angular_velocity_ = 7.0f;
+  float friction_ = 0.6f;
+  float restitution_ = 0.0f;
+  float sleep_linear_ = 0.05f;
+  float sleep_angular_ = 0.05f;
   // Kept while out of the world, so settings made early still apply.
   Vec3 velocity_{0.0f};
   Vec3 angular_velocity_{0.0f};

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <functional>
+#include <glm/glm.hpp>
 #include <memory>
 #include <optional>
-
-#include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/render/texture.h"
@@ -56,8 +56,16 @@ class Camera : public Component {
   void set_oblique_clip_plane(glm::vec4 world_plane, float aspect);
 
   // The first enabled camera on an active object tagged "MainCamera", else
-  // the first enabled camera; null when there is none.
+  // the first enabled camera; null when there is none. Looks through the
+  // live cameras only, not the scene.
   static Camera* main(const Engine& engine);
+  // The enabled cameras on active objects, in the order they were made.
+  static const std::vector<Camera*>& live(const Engine& engine);
+
+ protected:
+  void on_enable() override;
+  void on_disable() override;
+  void on_destroy() override;
 };
 
 // Lengyel's oblique near plane: `plane` in camera (GL) space.

@@ -31,7 +31,9 @@ std::vector<GpuGarbage>& gpu_garbage() {
 }
 }  // namespace detail
 
-uint32_t gpu_context() { return detail::g_gpu_context; }
+uint32_t gpu_context() {
+  return detail::g_gpu_context;
+}
 
 uint32_t GpuHandle::get() const {
   return context != 0 && context == detail::g_gpu_context ? name : 0;
@@ -65,10 +67,13 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string n
   pixels_ = std::move(rgba);
 }
 
-Texture::~Texture() { gpu.release(GpuKind::Texture); }
+Texture::~Texture() {
+  gpu.release(GpuKind::Texture);
+}
 
 std::shared_ptr<Texture> Texture::solid(Color c, std::string name) {
-  return generate(1, 1, [c](int, int) { return c; }, std::move(name));
+  return generate(
+      1, 1, [c](int, int) { return c; }, std::move(name));
 }
 
 std::shared_ptr<Texture> Texture::generate(int width, int height,
@@ -78,12 +83,14 @@ std::shared_ptr<Texture> Texture::generate(int width, int height,
   height = std::clamp(height, 1, 8192);
   std::vector<uint8_t> px(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
   auto byte = [](float v) {
-    return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
+    return static_cast<uint8_t>(
+        std::lround(std::clamp(std::isfinite(v) ? v : 0.0f, 0.0f, 1.0f) * 255.0f));
   };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       Color c = f(x, y);
-      uint8_t* p = &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+      uint8_t* p =
+          &px[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
       p[0] = byte(c.r), p[1] = byte(c.g), p[2] = byte(c.b), p[3] = byte(c.a);
     }
   return std::make_shared<Texture>(width, height, std::move(px), std::move(name));
@@ -93,7 +100,8 @@ std::shared_ptr<Texture> Texture::load(const std::filesystem::path& file) {
   int w = 0, h = 0, n = 0;
   stbi_uc* data = stbi_load(file.string().c_str(), &w, &h, &n, 4);
   if (!data) {
-    log::warn("Texture: cannot load '{}' ({})", file.string(), stbi_failure_reason() ? stbi_failure_reason() : "?");
+    log::warn("Texture: cannot load '{}' ({})", file.string(),
+              stbi_failure_reason() ? stbi_failure_reason() : "?");
     return nullptr;
   }
   std::vector<uint8_t> px(data, data + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -114,7 +122,9 @@ RenderTexture::~RenderTexture() {
 
 // --- Meshes ------------------------------------------------------------------
 
-Mesh::Mesh(MeshData data) : data_(std::move(data)) { sanitize(); }
+Mesh::Mesh(MeshData data) : data_(std::move(data)) {
+  sanitize();
+}
 
 Mesh::~Mesh() {
   vao.release(GpuKind::VertexArray);
@@ -186,10 +196,12 @@ void Mesh::make_lods() const {
 void Mesh::sanitize() {
   size_t n = data_.vertices.size();
   size_t whole = data_.indices.size() / 3 * 3;
-  bool bad = whole != data_.indices.size() ||
-             std::any_of(data_.indices.begin(), data_.indices.end(), [n](uint32_t i) { return i >= n; });
+  bool bad =
+      whole != data_.indices.size() ||
+      std::any_of(data_.indices.begin(), data_.indices.end(), [n](uint32_t i) { return i >= n; });
   if (bad) {
-    log::warn("Mesh '{}': indices past the {} vertices or a partial triangle; dropped", data_.name, n);
+    log::warn("Mesh '{}': indices past the {} vertices or a partial triangle; dropped", data_.name,
+              n);
     std::vector<uint32_t> kept;
     for (size_t t = 0; t + 2 < data_.indices.size(); t += 3) {
       uint32_t a = data_.indices[t], b = data_.indices[t + 1], c = data_.indices[t + 2];
@@ -399,14 +411,45 @@ void Camera::set_oblique_clip_plane(glm::vec4 world_plane, float aspect) {
   projection_override = oblique_projection(projection_matrix(aspect), cam_plane);
 }
 
+namespace {
+
+// The cameras that can draw, kept as they are enabled and disabled: several
+// components ask for the main camera every frame, and a scene has thousands
+// of objects but a handful of cameras.
+struct LiveCameras : Service {
+  std::vector<Camera*> cameras;  // by creation order
+};
+
+}  // namespace
+
+void Camera::on_enable() {
+  auto& live = engine().add_service<LiveCameras>().cameras;
+  if (std::find(live.begin(), live.end(), this) != live.end()) return;
+  auto at = std::upper_bound(live.begin(), live.end(), this, [](Camera* a, Camera* b) {
+    return a->creation_order() < b->creation_order();
+  });
+  live.insert(at, this);
+}
+
+void Camera::on_disable() {
+  if (auto* l = engine().find_service<LiveCameras>()) std::erase(l->cameras, this);
+}
+
+void Camera::on_destroy() {
+  on_disable();
+}
+
+const std::vector<Camera*>& Camera::live(const Engine& engine) {
+  static const std::vector<Camera*> none;
+  auto* l = engine.find_service<LiveCameras>();
+  return l ? l->cameras : none;
+}
+
 Camera* Camera::main(const Engine& engine) {
-  Camera* first = nullptr;
-  for (Camera* c : engine.find_objects_of_type<Camera>()) {
-    if (!c->is_active_and_enabled()) continue;
+  const auto& cameras = live(engine);
+  for (Camera* c : cameras)
     if (c->game_object().compare_tag("MainCamera")) return c;
-    if (!first) first = c;
-  }
-  return first;
+  return cameras.empty() ? nullptr : cameras.front();
 }
 
 }  // namespace eng

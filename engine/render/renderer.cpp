@@ -1144,8 +1144,7 @@ void Renderer::render() {
   im.forget_old_fonts();
   im.build_canvases(engine_, size_);
 
-  std::vector<Camera*> cameras = engine_.find_objects_of_type<Camera>();
-  std::erase_if(cameras, [](Camera* c) { return !c->is_active_and_enabled(); });
+  std::vector<Camera*> cameras = Camera::live(engine_);
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](Camera* a, Camera* b) { return a->depth < b->depth; });
 

@@ -219,7 +219,6 @@ void EventSystem::cancel_all() {
 }
 
 void EventSystem::process(const Input& input, glm::vec2 screen) {
-  layouts_ = layouts_for(screen);
   std::vector<Sample> samples;
   if (use_touches)
     for (const Touch& t : input.touches()) {
@@ -239,6 +238,14 @@ void EventSystem::process(const Input& input, glm::vec2 screen) {
     else if (input.mouse_button_up(MouseButton::Left))
       samples.push_back({kMousePointer, m, Phase::Up});
   }
+  // The canvases are laid out only when a pointer is down, going down or
+  // coming up: most frames of a hunt have none, and laying out every canvas
+  // costs more than the rest of the interface's frame.
+  if (samples.empty() && presses_.empty()) {
+    layouts_.clear();
+    return;
+  }
+  layouts_ = layouts_for(screen);
 
   for (Press& p : presses_) p.seen = false;
   for (const Sample& s : samples) {

@@ -272,3 +272,44 @@ TEST_F(Bodies, PropsCrossTheTerrainsTrianglesSmoothly) {
 }
 
 }  // namespace
+
+namespace {
+
+class Surfaces : public test::PhysicsTest {};
+
+TEST_F(Surfaces, FrictionAndSleepThresholdsAreSettings) {
+  auto& g = ground();
+  auto& ice = box("Ice", {0, 0.5f, 0}, {1, 1, 1}, true);
+  auto& rubber = box("Rubber", {0, 0.5f, 10}, {1, 1, 1}, true);
+  auto& wake = box("Restless", {0, 0.5f, 20}, {1, 1, 1}, true);
+  auto& ice_rb = *ice.get_component<eng::Rigidbody>();
+  auto& rubber_rb = *rubber.get_component<eng::Rigidbody>();
+  auto& wake_rb = *wake.get_component<eng::Rigidbody>();
+  EXPECT_EQ(ice_rb.friction(), 0.6f);  // the engine's defaults
+  EXPECT_EQ(ice_rb.sleep_linear_threshold(), 0.05f);
+  EXPECT_EQ(g.get_component<eng::BoxCollider>()->friction(), 0.6f);
+  g.get_component<eng::BoxCollider>()->set_friction(1.0f);
+  ice_rb.set_friction(0.0f);
+  rubber_rb.set_friction(1.0f);
+  wake_rb.set_sleep_thresholds(0.0f, 0.0f);
+  for (auto* rb : {&ice_rb, &rubber_rb}) rb->set_velocity({6, 0, 0});
+  steps(200);  // four seconds: stopped within one, asleep two after
+  // Without friction the ice block keeps its speed; rubber on rubber stops
+  // after v^2 / (2 g) = 1.8 m (and a little while it settles).
+  EXPECT_NEAR(ice_rb.velocity().x, 6.0f, 0.05f);
+  EXPECT_LT(rubber.transform().position().x, 2.5f);
+  EXPECT_NEAR(rubber_rb.velocity().x, 0.0f, 0.01f);
+  EXPECT_TRUE(rubber_rb.is_sleeping());
+  EXPECT_FALSE(wake_rb.is_sleeping());  // thresholds of 0: never asleep
+
+  eng::LogCapture log;
+  ice_rb.set_friction(-1.0f);
+  ice_rb.set_restitution(1.5f);
+  ice_rb.set_sleep_thresholds(std::nanf(""), 0.1f);
+  g.get_component<eng::BoxCollider>()->set_friction(eng::kInfinity);
+  EXPECT_EQ(log.count(eng::LogLevel::Warning), 4);
+  EXPECT_EQ(ice_rb.friction(), 0.0f);
+  EXPECT_EQ(ice_rb.sleep_linear_threshold(), 0.0f + 0.05f);
+}
+
+}  // namespace
