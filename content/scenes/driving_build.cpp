@@ -319,7 +319,7 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
   control.vehicleCamera = &chase;
 
   auto& notice = NoticeLabel(*d.generalCanvas, "DrivingNotice", {760, 56}, 26);
-  auto& help = NoticeLabel(*d.generalCanvas, "DrivingHelp", {900, 84}, 22);
+  auto& help = NoticeLabel(*d.generalCanvas, "DrivingHelp", {640, 100}, 20);
   help.find_child("Text")->get_component<LocalizedText>()->key = "driving_help";
 
   // The switcher's driving set.
