@@ -21,7 +21,7 @@ eng::Vec3 part_pivot(const eng::MeshData& vehicle, std::string_view name) {
   return i < 0 ? eng::Vec3(0.0f) : vehicle.parts[static_cast<size_t>(i)].pivot;
 }
 
-eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name) {
+eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name, Faces faces) {
   eng::MeshData out;
   out.name = std::string(name);
   const int i = find_part(vehicle, name);
@@ -34,6 +34,8 @@ eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name) {
   for (size_t t = 0; t + 2 < vehicle.indices.size(); t += 3) {
     const uint32_t a = vehicle.indices[t], b = vehicle.indices[t + 1], c = vehicle.indices[t + 2];
     if (a >= in.size() || b >= in.size() || c >= in.size() || !in[a] || !in[b] || !in[c]) continue;
+    const bool clear = vehicle.vertices[a].color.w < 1.0f;
+    if ((faces == Faces::Solid && clear) || (faces == Faces::SeeThrough && !clear)) continue;
     for (uint32_t v : {a, b, c}) {
       auto [it, fresh] = remap.try_emplace(v, static_cast<uint32_t>(out.vertices.size()));
       if (fresh) {

@@ -14,7 +14,11 @@ namespace content::art {
 // The triangles of part `name` of a mesh from make_jeep or make_quad_bike,
 // moved so that the part's pivot is the origin (empty for an unknown part).
 // Parts below it (the body's wheels) are not included.
-eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name);
+// `faces` picks the see-through faces (vertex alpha below 1: the glass) or
+// the solid ones, so the glass can go on a material of its own.
+enum class Faces { All, Solid, SeeThrough };
+eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name,
+                        Faces faces = Faces::All);
 // The pivot of part `name` in mesh space (zero for an unknown part).
 eng::Vec3 part_pivot(const eng::MeshData& vehicle, std::string_view name);
 

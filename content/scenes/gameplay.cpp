@@ -90,6 +90,7 @@
 #include "kits/player/player_input.h"
 #include "kits/player/third_person_character.h"
 #include "kits/player/touch_controls.h"
+#include "kits/vehicle/vehicle_pedals.h"
 
 namespace content {
 namespace {
@@ -797,6 +798,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
     safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
+  switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
 
   // The twenty levels, from the levels file.
   auto file = options.levels_file.empty() ? levels::default_levels_file() : options.levels_file;

@@ -18,7 +18,9 @@
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/vehicles/CarRecords.h"
 #include "game/vehicles/GUIController.h"
@@ -59,12 +61,12 @@ const Layout kJeep{"Jeep",
                    90.0f,
                    {-0.4f, 1.08f, 0.0f},
                    {-1.8f, 0.0f, -0.4f},
-                   {-0.2f, 1.17f, 0.57f},
+                   {-0.12f, 1.2f, 0.55f},
                    0.07f,
                    {-0.6f, 0.82f, -2.07f},
                    {0.0f, 1.55f, 1.1f},
                    {-1.05f, 0.45f, 0.9f},
-                   {-0.4f, 1.62f, -0.02f},
+                   {-0.4f, 1.72f, -0.02f},
                    {0.35f, 1.9f, -0.9f},
                    {0.0f, 2.8f, -6.5f},
                    "steering_wheel",
@@ -138,7 +140,14 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
 
   // The body: the art's root part, its origin where the art has its pivot.
   auto& body = Place(s, "Body", root, art::part_pivot(art, "body"));
-  Model(body, art::part_mesh(art, "body"));
+  Model(body, art::part_mesh(art, "body", art::Faces::Solid));
+  if (auto glass = art::part_mesh(art, "body", art::Faces::SeeThrough); !glass.vertices.empty()) {
+    // The windscreen, see-through from the driver's seat.
+    static auto clear =
+        eng::Material::create("VehicleGlass", eng::Color::white, eng::Shading::Transparent);
+    Place(s, "Glass", body, {0.0f, 0.0f, 0.0f})
+        .add_component<eng::MeshRenderer>(eng::Mesh::create(std::move(glass)), clear);
+  }
 
   auto& shell = root.add_component<eng::BoxCollider>();
   shell.set_center(L.chassisCentre);
@@ -150,6 +159,7 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
       jeep ? &root.add_component<kit::CarController>() : &root.add_component<kit::BikeController>();
   car->tuning = tuning;
   UseCarRecords(*car);
+  if (auto* bike = dynamic_cast<kit::BikeController*>(car)) bike->leanBody = &body;
   out.controller = car;
 
   // Wheels: the collider's mount sits above the hub by the suspension's
@@ -219,7 +229,7 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
     Model(lamp, art::make_rear_lamp(jeep ? 0.16f : 0.1f, jeep ? 0.1f : 0.06f));
     auto& light = lamp.add_component<eng::Light>(eng::LightType::Point);
     light.color = eng::Color{1.0f, 0.08f, 0.04f, 1.0f};
-    light.range = 2.5f;
+    light.range = 0.9f;  // a glow on the bumper, not a patch of road
     light.intensity = 0.0f;
     lamps[side] = &light;
   }
@@ -261,15 +271,22 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
 }
 
 GUIController& build_dashboard(GameObject& canvas, const BuiltVehicle& vehicle) {
-  auto& panel = screens::box(canvas, "Dashboard", {0.5f, 0.0f}, {0, 24}, {260, 96});
+  // Bottom middle, between the thumbs: the speed large, its unit under it,
+  // the gear in a box of its own.
+  auto& panel = screens::box(canvas, "Dashboard", {0.5f, 0.0f}, {0, 20}, {300, 104});
+  screens::rounded_panel(panel, {300, 104}, eng::ui::style::kPanel).raycast_target = false;
   auto& gui = panel.add_component<GUIController>();
   gui.vehicle = vehicle.root;
-  gui.speedUI = &screens::label(screens::box(panel, "Speed", {0.5f, 0.5f}, {-30, 8}, {140, 64}),
-                                "0", 56, eng::ui::TextAnchor::MiddleRight);
-  gui.unitUI = &screens::label(screens::box(panel, "Unit", {0.5f, 0.5f}, {60, 18}, {80, 30}),
-                               "km/h", 22, eng::ui::TextAnchor::MiddleLeft);
-  gui.gearUI = &screens::label(screens::box(panel, "Gear", {0.5f, 0.5f}, {60, -14}, {80, 34}), "N",
-                               30, eng::ui::TextAnchor::MiddleLeft);
+  gui.speedUI = &screens::label(screens::box(panel, "Speed", {0.5f, 0.5f}, {-50, 12}, {170, 70}),
+                                "0", 64, eng::ui::TextAnchor::MiddleRight);
+  gui.unitUI =
+      &screens::label(screens::box(panel, "Unit", {0.5f, 0.5f}, {-50, -34}, {170, 26}), "km/h", 20,
+                      eng::ui::TextAnchor::MiddleRight, eng::Color{0.85f, 0.85f, 0.8f, 1.0f});
+  auto& gearBox = screens::box(panel, "GearBox", {0.5f, 0.5f}, {90, 0}, {80, 80});
+  screens::rounded_panel(gearBox, {80, 80}, eng::ui::style::kButton).raycast_target = false;
+  gui.gearUI =
+      &screens::label(screens::fill(gearBox, "Gear"), "N", 46, eng::ui::TextAnchor::MiddleCenter,
+                      eng::Color{1.0f, 0.8f, 0.35f, 1.0f});
   if (vehicle.root)
     if (GameObject* dash = vehicle.root->find_child("Dashboard"))
       gui.rpmNeedle = dash->find_child("RpmNeedle");

@@ -98,7 +98,9 @@ class Reader {
   std::optional<VehicleRecord> read(const json& entry) {
     VehicleRecord r;
     r.name = name_;
-    for (const auto& [key, value] : entry.items()) {
+    for (const auto& item : entry.items()) {
+      const std::string& key = item.key();
+      const json& value = item.value();
       if (key == "name") continue;
       auto it = std::find_if(Fields().begin(), Fields().end(),
                              [&](const FieldDef& f) { return f.name == key; });

@@ -9,7 +9,9 @@ void InputsMain(kit::CarController& car) {
   Inputs& in = car.inputs;
   const eng::Input& keys = car.eng::Component::engine().input();
   if (car.InputMode_val == kit::InputMode::keyboard) {
-    in.yAxis = keys.axis("Vertical");
+    // The pad's triggers are its pedals.
+    in.yAxis = keys.axis("Vertical") + keys.pad_axis(eng::PadAxis::RightTrigger) -
+               keys.pad_axis(eng::PadAxis::LeftTrigger);
     in.xAxis = keys.axis("Horizontal");
   }
   in.xAxis = std::clamp(in.xAxis, -1.0f, 1.0f);
@@ -20,7 +22,7 @@ void InputsMain(kit::CarController& car) {
   if (keys.key(eng::Key::E)) car.abs = !car.abs;
   // Touch mode: the hand brake button counts as Space.
   const bool touchBrake = car.InputMode_val == kit::InputMode::mobile && car.brake;
-  if (keys.key(eng::Key::Space) || touchBrake) {
+  if (keys.key(eng::Key::Space) || keys.pad_button(eng::PadButton::B) || touchBrake) {
     car.brake = true;
     car.brakeTorque = car.maxBrakeTorque;
   } else {

@@ -37,11 +37,16 @@ const eng::MethodTable* VehicleController::methods() const {
 
 void VehicleController::awake() {
   body_ = game_object().get_component<eng::Rigidbody>();
+  fuel = std::clamp(finite_or(tuning.fuel, 0.0f), 0.0f, 100.0f);
+  ApplyTuning();
+}
+
+void VehicleController::start() {
+  // Again: a vehicle added to a running scene wakes before its axles are set.
   ApplyTuning();
 }
 
 void VehicleController::ApplyTuning() {
-  fuel = std::clamp(finite_or(tuning.fuel, 0.0f), 0.0f, 100.0f);
   awd = tuning.awd;
   abs = tuning.abs;
   maxBrakeTorque = tuning.maxBrakeTorque;
@@ -100,9 +105,10 @@ float VehicleController::ForwardSpeed() const {
 VehicleController::DriverInput VehicleController::ReadKeysAndPedals() const {
   const eng::Input& in = eng::Component::engine().input();
   DriverInput d;
-  d.throttle = in.axis("Vertical") + touchThrottle;
+  d.throttle = in.axis("Vertical") + in.pad_axis(eng::PadAxis::RightTrigger) -
+               in.pad_axis(eng::PadAxis::LeftTrigger) + touchThrottle;
   d.steer = in.axis("Horizontal") + touchSteer;
-  d.handBrake = in.key(eng::Key::Space) || touchBrake;
+  d.handBrake = in.key(eng::Key::Space) || in.pad_button(eng::PadButton::B) || touchBrake;
   return d;
 }
 
@@ -126,9 +132,13 @@ void VehicleController::Shift(float forward_speed, float throttle) {
   int& gear = transmission.gear;
   const int top = kFirst + static_cast<int>(tuning.gearRatios.size()) - 1;
   const bool standing = std::fabs(forward_speed) < kStandstill;
-  if (throttle > 0.05f && (gear <= kNeutral) && (standing || forward_speed > 0.0f)) {
+  // Drive goes in from neutral at once (its torque holds a roll back), and
+  // from reverse once the car stands or already rolls forward; reverse goes
+  // in the same way from the other side.
+  if (throttle > 0.05f &&
+      (gear == kNeutral || (gear == kReverse && (standing || forward_speed > 0.0f)))) {
     gear = kFirst;
-  } else if (throttle < -0.05f && gear != kReverse && standing) {
+  } else if (throttle < -0.05f && gear != kReverse && (standing || forward_speed < 0.0f)) {
     gear = kReverse;
   } else if (gear >= kFirst && shift_timer_ <= 0.0f) {
     if (engine.currentRpm > tuning.shiftUpRpm && gear < top) {
@@ -171,7 +181,9 @@ void VehicleController::fixed_update() {
   // Pedal toward the way the gear drives: power. The other way while rolling: brake.
   const float drive_pedal = reverse ? std::max(0.0f, -in.throttle) : std::max(0.0f, in.throttle);
   const bool against = reverse ? (in.throttle > 0.05f) : (in.throttle < -0.05f && v > kStandstill);
-  const float service_brake = against ? std::fabs(in.throttle) : 0.0f;
+  // With no pedal at a standstill the brakes hold it, so it waits on a slope.
+  const bool hold = controlEnabled && std::fabs(in.throttle) <= 0.05f && std::fabs(v) < kStandstill;
+  const float service_brake = against ? std::fabs(in.throttle) : hold ? 1.0f : 0.0f;
 
   // Engine revs follow the driven wheels through the gear; in neutral or
   // while slipping the clutch near a standstill they follow the pedal.

@@ -12,7 +12,8 @@
 // throttle is shut and the hand brake is on, so a parked jeep stays where it
 // was left, even on a slope. While it is set, the controller reads the
 // keyboard and pad through the engine's "Vertical" and "Horizontal" axes
-// (W/S/A/D, the arrows, the left stick), Space as the hand brake, and its
+// (W/S/A/D, the arrows, the left stick), the pad's right and left triggers
+// as gas and brake, Space or the pad's B as the hand brake, and its
 // own on-screen pedals and steering wheel (touchThrottle, touchSteer,
 // touchBrake). Derived controllers (the vehicle kit's car and bike) read
 // their own inputs instead.
@@ -155,7 +156,8 @@ class VehicleController : public eng::Component {
   void AddFuel(float amount);
 
   // Applies `tuning` to the body, the wheels and the read-outs (done when the
-  // vehicle wakes; call again after changing the tuning in play).
+  // vehicle wakes and again before its first frame; call it after changing
+  // the tuning in play). The tank is filled from the tuning only on waking.
   void ApplyTuning();
   // Forward speed in m/s, negative when reversing.
   float ForwardSpeed() const;
@@ -176,6 +178,7 @@ class VehicleController : public eng::Component {
   virtual void AfterDrive() {}
 
   void awake() override;
+  void start() override;
   void fixed_update() override;
 
  private:
