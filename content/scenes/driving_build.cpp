@@ -267,7 +267,7 @@ void PlaceFuelCans(eng::Scene& s, const SafariController& safari, const SavannaM
 
 ui::Button& Button(GameObject& parent, const char* name, const char* key, glm::vec2 anchor,
                    glm::vec2 pos, glm::vec2 size, std::function<void()> click) {
-  return screens::button(parent, name, key, anchor, pos, size, std::move(click), 26,
+  return screens::button(parent, name, key, anchor, pos, size, std::move(click), 24,
                          Color::from_rgba8(46, 70, 96, 235));
 }
 
@@ -277,8 +277,7 @@ GameObject& NoticeLabel(GameObject& canvas, const char* name, glm::vec2 size, in
   auto& back = o.add_component<ui::Image>();
   back.color = Color{0.0f, 0.0f, 0.0f, 0.6f};
   back.raycast_target = false;
-  auto& label = screens::label(screens::fill(o, "Text", 12.0f), "", text);
-  label.game_object().add_component<LocalizedText>();
+  screens::label(screens::fill(o, "Text", 12.0f), "", text);
   o.set_active(false);
   return o;
 }
@@ -305,10 +304,10 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
     };
   };
   auto& getIn = Button(*d.mainCanvas, "GetInVehicle", "hunt_get_in", {1.0f, 0.5f}, {-24, -10},
-                       {170, 96}, call(&GameControl::GetInVehicle));
+                       {200, 96}, call(&GameControl::GetInVehicle));
   getIn.game_object().set_active(false);
   auto& drivingControls = screens::fill(*d.mainCanvas, "DrivingControls");
-  Button(drivingControls, "GetOutVehicle", "hunt_get_out", {1.0f, 0.5f}, {-24, 150}, {150, 96},
+  Button(drivingControls, "GetOutVehicle", "hunt_get_out", {1.0f, 0.5f}, {-24, 150}, {200, 96},
          call(&GameControl::GetOutVehicle));
   auto& cameraButton = Button(drivingControls, "ChangeCamera", "hunt_camera", {1.0f, 0.5f},
                               {-24, 40}, {150, 80}, [&chase] { chase.ChangeCamera(); });
@@ -320,7 +319,7 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
 
   auto& notice = NoticeLabel(*d.generalCanvas, "DrivingNotice", {760, 56}, 26);
   auto& help = NoticeLabel(*d.generalCanvas, "DrivingHelp", {640, 100}, 20);
-  help.find_child("Text")->get_component<LocalizedText>()->key = "driving_help";
+  help.find_child("Text")->add_component<LocalizedText>().key = "driving_help";
 
   // The switcher's driving set.
   if (d.switcher) {
