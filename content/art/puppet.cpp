@@ -92,6 +92,15 @@ PuppetModel make_model(eng::MeshData mesh) {
   for (const auto& v : m.rest.vertices) reach = std::max(reach, glm::distance(v.position, root));
   m.centre = root;
   m.radius = reach * 1.1f + 0.1f;
+  std::vector<bool> moved(m.rest.vertices.size(), false);
+  for (const auto& part : m.rest.parts)
+    for (uint32_t v : part.vertices)
+      if (v < moved.size()) moved[v] = true;
+  for (size_t v = 0; v < moved.size(); ++v)
+    if (!moved[v]) {
+      m.still_lo = glm::min(m.still_lo, m.rest.vertices[v].position);
+      m.still_hi = glm::max(m.still_hi, m.rest.vertices[v].position);
+    }
   return m;
 }
 
@@ -242,18 +251,26 @@ void Puppet::pose_now() {
   const Pose pose = evaluate();
   const std::vector<eng::Mat4> m = part_matrices(rest, pose);
   // Only the parts' vertices move; the indices are the rest model's, kept.
-  mesh_->update_vertices([&](std::span<eng::MeshVertex> out) {
-    for (size_t i = 0; i < rest.parts.size(); ++i) {
-      const eng::Mat4& mi = m[i];
-      const glm::mat3 turn(mi);  // rigid: normals stay unit length
-      for (uint32_t v : rest.parts[i].vertices) {
-        if (v >= out.size()) continue;
-        const eng::MeshVertex& src = rest.vertices[v];
-        out[v].position = eng::Vec3(mi * eng::Vec4(src.position, 1.0f));
-        out[v].normal = turn * src.normal;
-      }
-    }
-  });
+  // The bounds are gathered on the way (the still vertices' box is the
+  // model's).
+  mesh_->update_vertices_and_bounds(
+      [&](std::span<eng::MeshVertex> out, eng::Vec3& lo, eng::Vec3& hi) {
+        lo = model_->still_lo;
+        hi = model_->still_hi;
+        for (size_t i = 0; i < rest.parts.size(); ++i) {
+          const eng::Mat4& mi = m[i];
+          const glm::mat3 turn(mi);  // rigid: normals stay unit length
+          for (uint32_t v : rest.parts[i].vertices) {
+            if (v >= out.size()) continue;
+            const eng::MeshVertex& src = rest.vertices[v];
+            const eng::Vec3 p(mi * eng::Vec4(src.position, 1.0f));
+            out[v].position = p;
+            out[v].normal = turn * src.normal;
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+          }
+        }
+      });
   ++poses_;
 }
 

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "content/art/animals.h"
@@ -40,6 +41,9 @@ struct PuppetModel {
   // Mesh-space centre and radius of a sphere that holds every pose.
   eng::Vec3 centre{0.0f};
   float radius = 0.0f;
+  // The box of the vertices no part moves (empty: lo above hi).
+  eng::Vec3 still_lo{std::numeric_limits<float>::max()};
+  eng::Vec3 still_hi{std::numeric_limits<float>::lowest()};
 };
 
 class Puppet : public eng::Component {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace eng {
@@ -33,14 +34,14 @@ struct RoutineHandle {
 };
 
 enum class WaitKind : uint8_t {
-  None,          // not waiting (running, or just created)
-  GameTime,      // until game time reaches `until`
-  RealTime,      // until unscaled time reaches `until`
-  NextFrame,     // resumed on the next frame's routine pass
-  EndOfFrame,    // resumed after the frame's late update
-  PhysicsStep,   // resumed after the next physics step
-  Routine,       // until another routine ends
-  Condition,     // every routine pass until the predicate holds
+  None,         // not waiting (running, or just created)
+  GameTime,     // until game time reaches `until`
+  RealTime,     // until unscaled time reaches `until`
+  NextFrame,    // resumed on the next frame's routine pass
+  EndOfFrame,   // resumed after the frame's late update
+  PhysicsStep,  // resumed after the next physics step
+  Routine,      // until another routine ends
+  Condition,    // every routine pass until the predicate holds
 };
 
 struct WaitRequest {
@@ -49,7 +50,8 @@ struct WaitRequest {
   double seconds = 0.0;  // for time waits: relative, resolved when filed
   RoutineHandle other{};
   std::coroutine_handle<> child{};  // a routine to start and wait for
-  std::function<bool()> condition;
+  // Boxed: most waits have none, and every wait moves the request about.
+  std::unique_ptr<std::function<bool()>> condition;
 };
 
 class [[nodiscard]] Routine {
@@ -108,7 +110,16 @@ struct Wait {
   WaitRequest request;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<Routine::promise_type> self) {
-    self.promise().wait = std::move(request);
+    WaitRequest& to = self.promise().wait;
+    // The scheduler leaves the promise's request empty between waits, so a
+    // wait on time or on a frame only has its kind and length to write.
+    to.kind = request.kind;
+    to.seconds = request.seconds;
+    if (request.kind == WaitKind::Routine || request.kind == WaitKind::Condition) {
+      to.other = request.other;
+      to.child = request.child;
+      to.condition = std::move(request.condition);
+    }
   }
   void await_resume() const noexcept {}
 };
@@ -123,12 +134,22 @@ inline Wait make_wait(WaitKind kind, double seconds = 0.0) {
 }  // namespace detail
 
 // N seconds of game time (scaled; practically frozen while paused).
-inline Wait wait_seconds(double seconds) { return detail::make_wait(WaitKind::GameTime, seconds); }
+inline Wait wait_seconds(double seconds) {
+  return detail::make_wait(WaitKind::GameTime, seconds);
+}
 // N seconds of real time, whatever the time scale.
-inline Wait wait_realtime(double seconds) { return detail::make_wait(WaitKind::RealTime, seconds); }
-inline Wait next_frame() { return detail::make_wait(WaitKind::NextFrame); }
-inline Wait wait_end_of_frame() { return detail::make_wait(WaitKind::EndOfFrame); }
-inline Wait wait_physics_step() { return detail::make_wait(WaitKind::PhysicsStep); }
+inline Wait wait_realtime(double seconds) {
+  return detail::make_wait(WaitKind::RealTime, seconds);
+}
+inline Wait next_frame() {
+  return detail::make_wait(WaitKind::NextFrame);
+}
+inline Wait wait_end_of_frame() {
+  return detail::make_wait(WaitKind::EndOfFrame);
+}
+inline Wait wait_physics_step() {
+  return detail::make_wait(WaitKind::PhysicsStep);
+}
 // Until another, already started routine has ended (at once if it has).
 inline Wait wait_for(RoutineHandle other) {
   Wait w = detail::make_wait(WaitKind::Routine);
@@ -138,7 +159,7 @@ inline Wait wait_for(RoutineHandle other) {
 // Checked on every routine pass, the first time on the next frame.
 inline Wait wait_until(std::function<bool()> condition) {
   Wait w = detail::make_wait(WaitKind::Condition);
-  w.request.condition = std::move(condition);
+  w.request.condition = std::make_unique<std::function<bool()>>(std::move(condition));
   return w;
 }
 

@@ -15,7 +15,9 @@ namespace {
 // (30 frames of 1/60 s add up to 0.49999...); a wait of 0.5 s is due then.
 constexpr double kTimeSlack = 1e-9;
 
-size_t list_of(WaitKind kind) { return static_cast<size_t>(kind); }
+size_t list_of(WaitKind kind) {
+  return static_cast<size_t>(kind);
+}
 }  // namespace
 
 Scheduler::~Scheduler() {
@@ -31,11 +33,12 @@ RoutineHandle Scheduler::allocate(Component& owner, Routine::Handle h, std::stri
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    extra_.emplace_back();
   }
   Slot& s = slots_[index];
   s.handle = h;
   s.owner = &owner;
-  s.name.assign(name);
+  extra_[index].name.assign(name);
   s.kind = WaitKind::None;
   s.awaiting = {};
   s.child = {};
@@ -72,28 +75,59 @@ void Scheduler::resume(uint32_t index) {
   // The resume may have started routines, so the slot vector may have moved.
   Slot& s = slots_[index];
   s.running = false;
-  if (h.done() || s.stopping) {
-    if (h.promise().error) {
-      try {
-        std::rethrow_exception(h.promise().error);
-      } catch (const std::exception& e) {
-        log::error("routine {} of {} on '{}' failed: {}", s.name.empty() ? "(unnamed)" : s.name,
-                   s.owner->type_name(), s.owner->name(), e.what());
-      } catch (...) {
-        log::error("routine {} of {} on '{}' failed", s.name, s.owner->type_name(), s.owner->name());
-      }
-    }
-    finish(index);
+  if (h.done() || s.stopping) [[unlikely]] {
+    end(index);
     return;
   }
-  file(index);
+  // The waits of nearly every frame carry no predicate and no routine:
+  // filed here without moving the request (and its std::function) around.
+  WaitRequest& asked = h.promise().wait;
+  switch (asked.kind) {
+    case WaitKind::NextFrame:
+    case WaitKind::EndOfFrame:
+    case WaitKind::PhysicsStep:
+      s.kind = asked.kind;
+      break;
+    case WaitKind::GameTime:
+      s.kind = asked.kind;
+      s.until = time_.time() + asked.seconds;
+      break;
+    case WaitKind::RealTime:
+      s.kind = asked.kind;
+      s.until = time_.unscaled_time() + asked.seconds;
+      break;
+    default:
+      file(index);
+      return;
+  }
+  asked.kind = WaitKind::None;
+  waiting_[list_of(s.kind)].push_back({index, s.generation});
 }
 
+void Scheduler::end(uint32_t index) {
+  Slot& s = slots_[index];
+  if (std::exception_ptr error = s.handle.promise().error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      const std::string& name = extra_[index].name;
+      log::error("routine {} of {} on '{}' failed: {}", name.empty() ? "(unnamed)" : name,
+                 s.owner->type_name(), s.owner->name(), e.what());
+    } catch (...) {
+      log::error("routine {} of {} on '{}' failed", extra_[index].name, s.owner->type_name(),
+                 s.owner->name());
+    }
+  }
+  finish(index);
+}
+
+// The other waits: on a routine, on a condition, or a bare co_await.
 void Scheduler::file(uint32_t index) {
   Slot& s = slots_[index];
-  WaitRequest wait = std::move(s.handle.promise().wait);
-  s.handle.promise().wait = {};
+  WaitRequest& asked = s.handle.promise().wait;
   RoutineHandle self{index, s.generation};
+  WaitRequest wait = std::move(asked);
+  asked = {};
   s.kind = wait.kind;
   switch (wait.kind) {
     case WaitKind::GameTime:
@@ -103,12 +137,14 @@ void Scheduler::file(uint32_t index) {
       s.until = time_.unscaled_time() + wait.seconds;
       break;
     case WaitKind::Condition:
-      s.condition = std::move(wait.condition);
+      if (wait.condition) extra_[index].condition = std::move(*wait.condition);
       break;
     case WaitKind::Routine:
       if (wait.child) {
         auto child = Routine::Handle::from_address(wait.child.address());
-        RoutineHandle ch = allocate(*s.owner, child, s.name);
+        // A copy: allocating may move the names.
+        const std::string name = extra_[index].name;
+        RoutineHandle ch = allocate(*s.owner, child, name);
         slots_[index].child = ch;
         slots_[index].awaiting = ch;
         waiting_[list_of(WaitKind::Routine)].push_back(self);
@@ -137,7 +173,7 @@ void Scheduler::finish(uint32_t index) {
   RoutineHandle child = s.child;
   s.handle.destroy();
   s.handle = {};
-  s.condition = nullptr;
+  extra_[index].condition = nullptr;
   --s.owner->routines_;
   s.owner = nullptr;
   s.stopping = false;
@@ -175,7 +211,7 @@ void Scheduler::stop_named(const Component& owner, std::string_view name) {
   if (owner.routines_ == 0) return;
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     Slot& s = slots_[i];
-    if (s.handle && s.owner == &owner && s.name == name) stop({i, s.generation});
+    if (s.handle && s.owner == &owner && extra_[i].name == name) stop({i, s.generation});
   }
 }
 
@@ -190,7 +226,15 @@ void Scheduler::stop_all(const Component& owner) {
 void Scheduler::resume_list(WaitKind kind) {
   auto& list = waiting_[list_of(kind)];
   if (list.empty()) return;
-  std::vector<RoutineHandle> current;
+  // This pass's routines, in a buffer kept from frame to frame; those that
+  // wait again (or start now) go into the list, empty after the swap.
+  // (A pass started from inside a routine of the same pass, which the
+  // engine never does, gets a buffer of its own.)
+  std::vector<RoutineHandle> nested;
+  const bool outer = !passing_busy_[list_of(kind)];
+  std::vector<RoutineHandle>& current = outer ? passing_[list_of(kind)] : nested;
+  passing_busy_[list_of(kind)] = true;
+  current.clear();
   current.swap(list);
   const double now = time_.time() + kTimeSlack;
   const double real_now = time_.unscaled_time() + kTimeSlack;
@@ -203,10 +247,10 @@ void Scheduler::resume_list(WaitKind kind) {
     if (kind == WaitKind::RealTime) due = real_now >= s->until;
     if (kind == WaitKind::Condition) {
       // Moved out while it runs: it may start routines and so move the slots.
-      auto cond = std::move(slots_[h.index].condition);
+      auto cond = std::move(extra_[h.index].condition);
       due = !cond || cond();
       if (!slot(h) || slot(h)->stopping) continue;  // the condition stopped it
-      if (!due) slots_[h.index].condition = std::move(cond);
+      if (!due) extra_[h.index].condition = std::move(cond);
     }
     if (due) {
       resume(h.index);
@@ -214,6 +258,7 @@ void Scheduler::resume_list(WaitKind kind) {
       list.push_back(h);
     }
   }
+  if (outer) passing_busy_[list_of(kind)] = false;
 }
 
 void Scheduler::resume_frame() {
@@ -223,9 +268,13 @@ void Scheduler::resume_frame() {
   resume_list(WaitKind::Condition);
 }
 
-void Scheduler::resume_physics_step() { resume_list(WaitKind::PhysicsStep); }
+void Scheduler::resume_physics_step() {
+  resume_list(WaitKind::PhysicsStep);
+}
 
-void Scheduler::resume_end_of_frame() { resume_list(WaitKind::EndOfFrame); }
+void Scheduler::resume_end_of_frame() {
+  resume_list(WaitKind::EndOfFrame);
+}
 
 void Scheduler::invoke(Component& owner, std::string_view method, double delay) {
   const MethodTable* table = owner.methods();
@@ -233,8 +282,8 @@ void Scheduler::invoke(Component& owner, std::string_view method, double delay) 
     log::warn("invoke: {} on '{}' has no method '{}'", owner.type_name(), owner.name(), method);
     return;
   }
-  invokes_.push_back({Ref<Component>(owner), std::string(method), time_.time() + std::max(delay, 0.0),
-                      invoke_order_++});
+  invokes_.push_back({Ref<Component>(owner), std::string(method),
+                      time_.time() + std::max(delay, 0.0), invoke_order_++});
 }
 
 void Scheduler::cancel_invoke(const Component& owner, std::string_view method) {

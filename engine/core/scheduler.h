@@ -45,7 +45,7 @@ class Scheduler {
   size_t running_count() const { return live_; }
 
   // The routine passes of a frame.
-  void resume_frame();        // next frame, game and real time, conditions
+  void resume_frame();  // next frame, game and real time, conditions
   void resume_physics_step();
   void resume_end_of_frame();
 
@@ -58,18 +58,22 @@ class Scheduler {
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
 
+  // What every pass reads, packed: ten thousand routines' slots stay in
+  // the cache. The rarely read rest is in SlotExtra, by the same index.
   struct Slot {
     Routine::Handle handle{};
     Component* owner = nullptr;
-    uint32_t generation = 1;
-    std::string name;
-    WaitKind kind = WaitKind::None;
     double until = 0.0;
-    std::function<bool()> condition;
     RoutineHandle awaiting{};  // the routine this one waits for
     RoutineHandle child{};     // the inner routine it started with co_await
+    uint32_t generation = 1;
+    WaitKind kind = WaitKind::None;
     bool running = false;
     bool stopping = false;
+  };
+  struct SlotExtra {
+    std::string name;
+    std::function<bool()> condition;
   };
   struct Invoke {
     Ref<Component> owner;
@@ -82,15 +86,19 @@ class Scheduler {
   const Slot* slot(RoutineHandle h) const;
   void resume(uint32_t index);
   void file(uint32_t index);
+  void end(uint32_t index);  // it returned, threw or was stopped
   void finish(uint32_t index);
   void wake_waiters(RoutineHandle ended);
   void resume_list(WaitKind kind);
 
   const Time& time_;
   std::vector<Slot> slots_;
+  std::vector<SlotExtra> extra_;
   std::vector<uint32_t> free_;
   size_t live_ = 0;
   std::vector<RoutineHandle> waiting_[8];  // by WaitKind
+  std::vector<RoutineHandle> passing_[8];  // resume_list's buffer, by WaitKind
+  bool passing_busy_[8] = {};
   std::vector<Invoke> invokes_;
   uint64_t invoke_order_ = 0;
 };

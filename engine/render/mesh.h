@@ -2,6 +2,7 @@
 // Shared between renderers (a herd of one kind draws one mesh).
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -16,7 +17,9 @@ class Mesh {
   ~Mesh();
   Mesh(const Mesh&) = delete;
   Mesh& operator=(const Mesh&) = delete;
-  static std::shared_ptr<Mesh> create(MeshData data) { return std::make_shared<Mesh>(std::move(data)); }
+  static std::shared_ptr<Mesh> create(MeshData data) {
+    return std::make_shared<Mesh>(std::move(data));
+  }
 
   const MeshData& data() const { return data_; }
   const std::string& name() const { return data_.name; }
@@ -31,6 +34,17 @@ class Mesh {
   void update_vertices(Edit&& edit) {
     edit(std::span<MeshVertex>(data_.vertices));
     refresh_bounds();
+    ++version_;
+  }
+  // The same for an edit that sees every vertex's new position anyway: it
+  // widens `lo` and `hi` (given as an empty box) to hold them all, which
+  // spares a second pass over the vertices for the bounds.
+  template <class Edit>
+  void update_vertices_and_bounds(Edit&& edit) {
+    glm::vec3 lo(std::numeric_limits<float>::max()), hi(std::numeric_limits<float>::lowest());
+    edit(std::span<MeshVertex>(data_.vertices), lo, hi);
+    if (data_.vertices.empty()) lo = hi = glm::vec3(0.0f);
+    set_bounds(lo, hi);
     ++version_;
   }
   uint64_t version() const { return version_; }
@@ -66,6 +80,7 @@ class Mesh {
  private:
   void sanitize();
   void refresh_bounds();
+  void set_bounds(glm::vec3 lo, glm::vec3 hi);
   void make_lods() const;
   MeshData data_;
   glm::vec3 min_{0.0f}, max_{0.0f};

@@ -18,4 +18,17 @@ glm::vec3 MeshData::bounds_max() const {
   return m;
 }
 
+void MeshData::bounds(glm::vec3& lo, glm::vec3& hi) const {
+  if (vertices.empty()) {
+    lo = hi = glm::vec3(0.0f);
+    return;
+  }
+  lo = glm::vec3(std::numeric_limits<float>::max());
+  hi = glm::vec3(std::numeric_limits<float>::lowest());
+  for (auto& v : vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+}
+
 }  // namespace eng

@@ -7,10 +7,9 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace eng {
 
@@ -32,8 +31,8 @@ struct SubMesh {
 // a door): vertices listed in `vertices` turn about `pivot`.
 struct MeshPart {
   std::string name;
-  int parent = -1;            // index of the parent part, -1 for the root
-  glm::vec3 pivot{0.0f};      // in mesh space
+  int parent = -1;        // index of the parent part, -1 for the root
+  glm::vec3 pivot{0.0f};  // in mesh space
   std::vector<uint32_t> vertices;
 };
 
@@ -47,6 +46,8 @@ struct MeshData {
   // Axis-aligned bounds of the vertices (zero size when empty).
   glm::vec3 bounds_min() const;
   glm::vec3 bounds_max() const;
+  // Both in one pass.
+  void bounds(glm::vec3& lo, glm::vec3& hi) const;
 };
 
 }  // namespace eng

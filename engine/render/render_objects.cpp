@@ -219,8 +219,14 @@ void Mesh::sanitize() {
 }
 
 void Mesh::refresh_bounds() {
-  min_ = data_.bounds_min();
-  max_ = data_.bounds_max();
+  glm::vec3 lo, hi;
+  data_.bounds(lo, hi);
+  set_bounds(lo, hi);
+}
+
+void Mesh::set_bounds(glm::vec3 lo, glm::vec3 hi) {
+  min_ = lo;
+  max_ = hi;
   radius_ = glm::length(max_ - min_) * 0.5f;
 }
 
