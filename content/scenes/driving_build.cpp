@@ -122,13 +122,14 @@ GameObject& InteriorRig(GameObject& vehicle, const char* name, glm::vec3 eye, fl
   cam.near_clip = 0.05f;
   cam.far_clip = 900.0f;
   cam.depth = 1.0f;
-  auto frame = eng::Material::create("Interior", Color{0.16f, 0.17f, 0.15f, 1.0f});
+  // The windscreen's frame, the body's colour, at arm's length.
+  auto frame = eng::Material::create("Interior", Color{0.33f, 0.4f, 0.25f, 1.0f});
   eng::MeshData pillars;
-  eng::shapes::append(pillars, eng::shapes::box({1.5f, 0.06f, 0.06f}), {0.0f, 0.38f, 0.0f});
-  for (float x : {-0.72f, 0.72f})
-    eng::shapes::append(pillars, eng::shapes::box({0.06f, 0.75f, 0.06f}), {x, 0.0f, 0.0f});
+  eng::shapes::append(pillars, eng::shapes::box({1.6f, 0.04f, 0.04f}), {0.0f, 0.42f, 0.0f});
+  for (float x : {-0.78f, 0.78f})
+    eng::shapes::append(pillars, eng::shapes::box({0.04f, 0.8f, 0.04f}), {x, 0.02f, 0.0f});
   auto& shell = vehicle.scene().create("Windscreen", &rig);
-  shell.transform().set_local_position({0.0f, 0.0f, 0.8f});
+  shell.transform().set_local_position({0.35f, 0.05f, 1.05f});
   shell.add_component<eng::MeshRenderer>(eng::Mesh::create(pillars), frame);
   rig.set_active(false);
   return rig;
@@ -171,8 +172,7 @@ void FitVehicle(GameObject& vehicle, bool jeep, DrivingCamera& camera, ui::Butto
     inner.innerCar = &InteriorRig(vehicle, "InnerView", eye, 0.0f);
     auto& third = vehicle.add_component<VehicleCameraThird>();
     third.playerCar = &body;
-    third.innerCar =
-        &InteriorRig(vehicle, "PassengerView", eye + glm::vec3(0.8f, 0.0f, -0.1f), -12.0f);
+    third.innerCar = &InteriorRig(vehicle, "ThirdView", eye + glm::vec3(0.3f, 0.25f, -0.9f), 0.0f);
   }
   vehicle.add_component<VehicleCameraTPS>().distance = jeep ? 3.0f : 2.0f;
 
@@ -207,7 +207,9 @@ void FitVehicle(GameObject& vehicle, bool jeep, DrivingCamera& camera, ui::Butto
   jeepPart.carCamera = &camera;
   jeepPart.cameraButton = &cameraButton;
   jeepPart.fuelSound = audio::sound(audio::Sound::FuelPickup);
-  jeepPart.set_enabled(false);  // until the player takes the wheel
+  // Off until the player takes the wheel: on from the start it would hand
+  // him the controls at once, and the W that walks him drives the jeep.
+  jeepPart.set_enabled(false);
   if (!vehicle.get_component<eng::AudioSource>()) vehicle.add_component<eng::AudioSource>();
 }
 
@@ -265,18 +267,17 @@ void PlaceFuelCans(eng::Scene& s, const SafariController& safari, const SavannaM
 
 ui::Button& Button(GameObject& parent, const char* name, const char* key, glm::vec2 anchor,
                    glm::vec2 pos, glm::vec2 size, std::function<void()> click) {
-  return screens::button(parent, name, key, anchor, pos, size, std::move(click), 26,
+  return screens::button(parent, name, key, anchor, pos, size, std::move(click), 24,
                          Color::from_rgba8(46, 70, 96, 235));
 }
 
-GameObject& NoticeLabel(GameObject& canvas, const char* name, glm::vec2 pos, glm::vec2 size,
-                        int text) {
-  auto& o = screens::box(canvas, name, {0.5f, 0.5f}, pos, size);
+// A dark band with a line of text under the clock and the health bar.
+GameObject& NoticeLabel(GameObject& canvas, const char* name, glm::vec2 size, int text) {
+  auto& o = screens::box(canvas, name, {0.5f, 1.0f}, {0.0f, -134.0f}, size);
   auto& back = o.add_component<ui::Image>();
   back.color = Color{0.0f, 0.0f, 0.0f, 0.6f};
   back.raycast_target = false;
-  auto& label = screens::label(screens::fill(o, "Text", 12.0f), "", text);
-  label.game_object().add_component<LocalizedText>();
+  screens::label(screens::fill(o, "Text", 12.0f), "", text);
   o.set_active(false);
   return o;
 }
@@ -303,11 +304,10 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
     };
   };
   auto& getIn = Button(*d.mainCanvas, "GetInVehicle", "hunt_get_in", {1.0f, 0.5f}, {-24, -10},
-                       {170, 96}, call(&GameControl::GetInVehicle));
+                       {200, 96}, call(&GameControl::GetInVehicle));
   getIn.game_object().set_active(false);
-  auto& drivingControls = scene.create("DrivingControls", d.mainCanvas);
-  drivingControls.add_component<ui::RectTransform>();
-  Button(drivingControls, "GetOutVehicle", "hunt_get_out", {1.0f, 0.5f}, {-24, 150}, {150, 96},
+  auto& drivingControls = screens::fill(*d.mainCanvas, "DrivingControls");
+  Button(drivingControls, "GetOutVehicle", "hunt_get_out", {1.0f, 0.5f}, {-24, 150}, {200, 96},
          call(&GameControl::GetOutVehicle));
   auto& cameraButton = Button(drivingControls, "ChangeCamera", "hunt_camera", {1.0f, 0.5f},
                               {-24, 40}, {150, 80}, [&chase] { chase.ChangeCamera(); });
@@ -317,9 +317,9 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
   control.minimap = d.minimap;
   control.vehicleCamera = &chase;
 
-  auto& notice = NoticeLabel(*d.generalCanvas, "DrivingNotice", {0, 60}, {760, 64}, 28);
-  auto& help = NoticeLabel(*d.generalCanvas, "DrivingHelp", {0, -40}, {820, 150}, 24);
-  help.find_child("Text")->get_component<LocalizedText>()->key = "driving_help";
+  auto& notice = NoticeLabel(*d.generalCanvas, "DrivingNotice", {760, 56}, 26);
+  auto& help = NoticeLabel(*d.generalCanvas, "DrivingHelp", {640, 100}, 20);
+  help.find_child("Text")->add_component<LocalizedText>().key = "driving_help";
 
   // The switcher's driving set.
   if (d.switcher) {
@@ -336,6 +336,7 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
     if (d.characterCamera) walker.playerCamera = d.characterCamera->get_component<eng::Camera>();
     walker.followCamera = &chase;
     walker.noticeText = notice.find_child("Text")->get_component<ui::Text>();
+    walker.noticePanel = &notice;
     walker.drivingHelp = &help;
     walker.doorOpenSound = audio::sound(audio::Sound::DoorOpen);
     walker.doorCloseSound = audio::sound(audio::Sound::DoorClose);

@@ -13,6 +13,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/text.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
@@ -303,18 +305,29 @@ bool DriveVehicle::DoorCanOpen() const {
   auto* world = engine().find_service<eng::PhysicsWorld>();
   if (!world || !door || !handleTrigger || !carComponents) return true;
   eng::GameObject& car = carComponents->game_object();
-  const glm::vec3 up = car.transform().up();
-  // The open door's edge and middle: the handle swung round the hinge, at
-  // the door's own height (the ground under it is no obstacle).
-  const glm::vec3 hinge = door->transform().position();
+  eng::Transform* frame = door->transform().parent();
+  if (!frame) return true;
+  // Where the door's middle and its far edge go when it swings open: from
+  // its model when it has one, else from the handle it is opened by.
+  glm::vec3 mid{0.0f}, far{0.0f};
+  if (auto* model = door->get_component_in_children<eng::MeshRenderer>(); model && model->mesh) {
+    const glm::vec3 lo = model->mesh->bounds_min(), hi = model->mesh->bounds_max();
+    const glm::vec3 offset =
+        door->transform().inverse_transform_point(model->transform().position());
+    far = offset + glm::vec3((lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f,
+                             std::fabs(lo.z) > std::fabs(hi.z) ? lo.z : hi.z);
+    mid = offset + (lo + hi) * 0.5f;
+  } else {
+    far = door->transform().inverse_transform_point(handleTrigger->transform().position());
+    far.y = 0.3f;
+    mid = far * 0.5f;
+  }
   const float side = door->transform().local_position().x <= 0.0f ? 1.0f : -1.0f;
-  const glm::quat open = eng::angle_axis(side * kDoorOpenAngle, up);
-  glm::vec3 reach = handleTrigger->transform().position() - hinge;
-  reach -= up * glm::dot(reach, up);
-  const glm::vec3 edge = hinge + open * reach + up * 0.3f;
-  for (glm::vec3 at : {edge, (edge + hinge + up * 0.3f) * 0.5f}) {
+  const glm::quat open = eng::angle_axis(side * kDoorOpenAngle, eng::kVecUp);
+  for (glm::vec3 local : {mid, far}) {
+    const glm::vec3 at = frame->transform_point(door->transform().local_position() + open * local);
     for (eng::Collider* c :
-         world->overlap_sphere(at, 0.25f, eng::kAllLayers, eng::QueryTriggers::Ignore)) {
+         world->overlap_sphere(at, 0.2f, eng::kAllLayers, eng::QueryTriggers::Ignore)) {
       const eng::GameObject& root = c->game_object().root();
       if (&root == &car || &root == &game_object().root() || Ground(*c)) continue;
       return false;
@@ -329,10 +342,10 @@ void DriveVehicle::Tell(const char* key) {
   toldAt_ = now;
   eng::log::info("DriveVehicle: {}", key);
   if (!noticeText) return;
-  noticeText->game_object().set_active(true);
+  eng::GameObject& panel = noticePanel ? *noticePanel : noticeText->game_object();
+  panel.set_active(true);
   ShowLocalized(*noticeText, key);
-  if (auto* hub = Hub())
-    hub->HideNoticeLater(noticeText->game_object(), GameControl::kNoticeSeconds);
+  if (auto* hub = Hub()) hub->HideNoticeLater(panel, GameControl::kNoticeSeconds);
 }
 
 // Free of the vehicle again, upright, facing the way it faced.

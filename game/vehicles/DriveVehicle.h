@@ -89,6 +89,7 @@ class DriveVehicle : public eng::Component {
   eng::Ref<eng::Component> riderAnimation;
   // Where refusals are told; none: the log only.
   eng::Ref<eng::ui::Text> noticeText;
+  eng::Ref<eng::GameObject> noticePanel;  // shown with it (its own object when unset)
   // The keys, shown at a handle to a player who has never driven.
   eng::Ref<eng::GameObject> drivingHelp;
   // The door's sounds for a vehicle that has none of its own.

@@ -29,8 +29,9 @@ void DrivingCamera::ChangeCamera() {
 }
 
 void DrivingCamera::turnOffAllCameras() {
-  // Back to the chase view with the car's outside model in sight: the body
-  // must not stay hidden behind a player who has got out in an inside view.
+  // Every switch of body comes here, on foot too, with this camera off: the
+  // car's outside model must be left in sight, or the jeep stays invisible
+  // to a hunter who got out and went on in first person.
   if (innerCam) {
     ShowMarker(innerCam->playerCar, true);
     ShowMarker(innerCam->innerCar, false);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "content/maps/savanna.h"
 #include "content/scenes/gameplay.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -21,6 +22,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/text.h"
 #include "game/animals/NavMeshTargetPointHandler.h"
+#include "game/animals/PlayerHealthManager.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
@@ -31,6 +33,7 @@
 #include "game/vehicles/VehicleEnterExit.h"
 #include "game/vehicles/VehicleParts.h"
 #include "kits/player/third_person_character.h"
+#include "kits/vehicle/vehicle_controller.h"
 #include "support/hunt_scene.h"
 
 namespace {
@@ -158,7 +161,13 @@ TEST_P(InAndOut, WalksUpGetsInDrivesAndGetsOutAgain) {
   const Ride ride = GetParam();
   Start(ride.vehicle);
   ASSERT_EQ(Vehicle().name(), ride.name);
+  // Parked: the W that walks the character up does not drive the vehicle.
+  const glm::vec3 parked = Vehicle().transform().position();
   WalkUpToTheHandle();
+  // A fresh store: the keys are shown at the handle, once.
+  EXPECT_TRUE(Walker().drivingHelp->active_self());
+  EXPECT_FALSE(Vehicle().get_component<kit::VehicleController>()->controlEnabled);
+  EXPECT_LT(glm::distance(Vehicle().transform().position(), parked), 0.05f);
   EXPECT_TRUE(Hub().getInVehicle->active_self());
 
   // F at the handle: the whole sequence, step after step, then the wheel.
@@ -240,5 +249,335 @@ TEST_P(InAndOut, WalksUpGetsInDrivesAndGetsOutAgain) {
 INSTANTIATE_TEST_SUITE_P(Vehicles, InAndOut,
                          ::testing::Values(Ride{0, "Jeep", true}, Ride{1, "QuadBike", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// --- The chase camera's views ----------------------------------------------------
+
+struct Views {
+  int vehicle;
+  const char* name;
+  std::vector<DrivingCamera::CameraMode> cycle;  // after each press of C, from the chase view
+};
+
+class CameraViews : public Driving, public ::testing::WithParamInterface<Views> {};
+
+TEST_P(CameraViews, TheChangeCameraKeyCyclesTheViewsTheVehicleHas) {
+  const Views v = GetParam();
+  Start(v.vehicle);
+  WalkUpToTheHandle();
+  GetIn();
+  Run(0.2);
+  DrivingCamera& chase = Chase();
+  EXPECT_EQ(chase.cameraMode, DrivingCamera::CameraMode::TPS);
+  auto* inner = Vehicle().get_component<VehicleCameraInner>();
+  eng::GameObject* body = Vehicle().find_child("Body");
+  ASSERT_NE(body, nullptr);
+  std::vector<DrivingCamera::CameraMode> seen;
+  for (size_t i = 0; i < v.cycle.size(); ++i) {
+    TapKey(SDL_SCANCODE_C);
+    seen.push_back(chase.cameraMode);
+    const bool inside = chase.cameraMode == DrivingCamera::CameraMode::INNER ||
+                        chase.cameraMode == DrivingCamera::CameraMode::TH;
+    EXPECT_EQ(chase.main_camera->enabled(), !inside) << "view " << i;
+    EXPECT_EQ(body->active_self(), !inside) << "the outside model, view " << i;
+    if (inner)
+      EXPECT_EQ(inner->innerCar->active_self(),
+                chase.cameraMode == DrivingCamera::CameraMode::INNER);
+    // Some camera draws the world in every view.
+    EXPECT_NE(eng::Camera::main(engine), nullptr) << "view " << i;
+  }
+  EXPECT_EQ(seen, v.cycle);
+
+  // The VIEW button does what C does.
+  eng::GameObject* view =
+      Hub().getInVehicle->parent()->find_child("DrivingControls")->find_child("ChangeCamera");
+  Touch(*view);
+  EXPECT_EQ(chase.cameraMode, v.cycle.front());
+}
+
+using Mode = DrivingCamera::CameraMode;
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, CameraViews,
+    ::testing::Values(
+        Views{0, "Jeep", {Mode::TPS1, Mode::INNER, Mode::FPS, Mode::TH, Mode::WHEEL, Mode::TPS}},
+        // No interior rigs on the bike: the inside views are skipped.
+        Views{1, "QuadBike", {Mode::TPS1, Mode::FPS, Mode::WHEEL, Mode::TPS}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Leaving in an inside view: the jeep is seen whole again from outside.
+TEST_F(Driving, GettingOutInAnInsideViewShowsTheJeepAgain) {
+  Start(0);
+  WalkUpToTheHandle();
+  GetIn();
+  TapKey(SDL_SCANCODE_C);
+  TapKey(SDL_SCANCODE_C);
+  ASSERT_EQ(Chase().cameraMode, DrivingCamera::CameraMode::INNER);
+  Run(GameControl::kButtonRest);
+  TapKey(SDL_SCANCODE_F);
+  ASSERT_TRUE(RunUntil([&] { return OnFoot(); }, 10.0));
+  EXPECT_TRUE(Vehicle().find_child("Body")->active_self());
+  EXPECT_FALSE(Vehicle().find_child("InnerView")->active_self());
+  EXPECT_EQ(eng::Camera::main(engine), GameController::Instance->cameraAfterObjective[1].get());
+  // And stays whole when the hunter goes on in first person.
+  Run(GameControl::kButtonRest);
+  GameController::Instance->SwitchControls();
+  Run(0.2);
+  ASSERT_TRUE(GameController::Instance->Is_Character_Or_FPs);
+  EXPECT_TRUE(Vehicle().find_child("Body")->active_in_hierarchy());
+}
+
+// --- Fuel ------------------------------------------------------------------------
+
+TEST_F(Driving, AFuelCanFillsTheTankUpToAHundredAndIsGone) {
+  Start(0);
+  // Level 1 has its cans on the road, each worth 10 to 49.
+  const auto cans = engine.find_all_with_tag("Fuel");
+  ASSERT_EQ(cans.size(), 2u);
+  for (eng::GameObject* c : cans) {
+    const int worth = c->get_component<FuelPickUp>()->fuel;
+    EXPECT_GE(worth, 10);
+    EXPECT_LE(worth, 49);
+  }
+  WalkUpToTheHandle();
+  GetIn();
+  auto& car = *Vehicle().get_component<kit::VehicleController>();
+  struct Case {
+    float before;
+    int worth;
+    float after;
+  };
+  for (const Case c : {Case{80.0f, 49, 100.0f}, Case{20.0f, 30, 50.0f}, Case{100.0f, 10, 100.0f}}) {
+    SCOPED_TRACE(c.before);
+    car.fuel = c.before;
+    // A can like the road's, its worth drawn before its first frame, then set.
+    eng::GameObject& can = engine.create("FuelCan");
+    can.set_tag("Fuel");
+    can.transform().set_position(Vehicle().transform().position() + glm::vec3(0.0f, 40.0f, 0.0f));
+    auto& trigger = can.add_component<eng::BoxCollider>();
+    trigger.set_size(glm::vec3(1.0f));
+    trigger.set_is_trigger(true);
+    auto& pickup = can.add_component<FuelPickUp>();
+    engine.step(kFrame);
+    pickup.fuel = c.worth;
+    can.transform().set_position(Vehicle().transform().position() + glm::vec3(0.0f, 0.8f, 0.0f));
+    eng::Ref<eng::GameObject> held = &can;
+    Run(0.1);
+    EXPECT_FALSE(held) << "the can is taken";
+    EXPECT_NEAR(car.fuel, c.after, 0.05f);
+  }
+}
+
+// --- What refuses -----------------------------------------------------------------
+
+// A static block, as a trunk or a rock is to physics.
+eng::GameObject& Block(eng::Engine& engine, glm::vec3 at, glm::vec3 size, float tilt = 0.0f) {
+  auto& o = engine.create("Rock");
+  o.transform().set_pose(at, eng::angle_axis(tilt, eng::kVecForward));
+  o.add_component<eng::BoxCollider>().set_size(size);
+  return o;
+}
+
+TEST_F(Driving, ADoorATreeBlocksDoesNotOpenUntilTheTreeIsGone) {
+  Start(0);
+  WalkUpToTheHandle();
+  // A trunk where the door's far edge goes when it swings open.
+  eng::GameObject& door = *Vehicle().find_child("Door");
+  auto* panel = door.get_component_in_children<eng::MeshRenderer>();
+  ASSERT_TRUE(panel && panel->mesh);
+  door.transform().set_local_rotation(eng::angle_axis(DriveVehicle::kDoorOpenAngle, eng::kVecUp));
+  const glm::vec3 lo = panel->mesh->bounds_min(), hi = panel->mesh->bounds_max();
+  const glm::vec3 edge =
+      panel->transform().transform_point({(lo.x + hi.x) * 0.5f, (lo.y + hi.y) * 0.5f,
+                                          std::fabs(lo.z) > std::fabs(hi.z) ? lo.z : hi.z});
+  door.transform().set_local_rotation(glm::quat(1, 0, 0, 0));
+  eng::Ref<eng::GameObject> tree = &Block(engine, edge, glm::vec3(0.3f, 3.0f, 0.3f));
+  Run(0.1);
+  TapKey(SDL_SCANCODE_F);
+  Run(1.0);
+  EXPECT_FALSE(Walker().InSequence());
+  EXPECT_EQ(Walker().playerCarStatus, PlayerCarStatus::Idle);
+  EXPECT_EQ(Character().parent(), nullptr);
+  EXPECT_FALSE(GameControl::driving);
+  EXPECT_TRUE(GetInShown()) << "the button is there for another try";
+  ASSERT_TRUE(Walker().noticeText);
+  EXPECT_TRUE(Walker().noticeText->game_object().active_in_hierarchy());
+  EXPECT_EQ(Walker().noticeText->text(), "Something blocks the door. Move it clear first.");
+
+  engine.destroy(*tree);
+  Run(0.1);
+  GetIn();
+  EXPECT_EQ(CharacterSwitcher::Instance->current, PlayerControl::Driving);
+}
+
+struct Exit {
+  const char* what;
+  bool handle, far, back, front;  // a rock at each spot
+  bool bank;                      // a steep bank under the handle instead
+  bool out;                       // gets out
+  bool atHandle;                  // and where
+};
+
+class GettingOut : public Driving, public ::testing::WithParamInterface<Exit> {};
+
+TEST_P(GettingOut, FindsAFreeSpotOrStaysAtTheWheel) {
+  const Exit x = GetParam();
+  Start(0);
+  WalkUpToTheHandle();
+  GetIn();
+  Run(GameControl::kButtonRest);
+  const eng::Transform& car = Vehicle().transform();
+  const glm::vec3 handle = Handle().transform().position();
+  const glm::vec3 local = car.inverse_transform_point(handle);
+  const float side = std::max(std::fabs(local.x), 0.8f) + 2.2f;
+  const glm::vec3 spots[] = {handle, car.transform_point({-local.x, local.y, local.z}),
+                             car.transform_point({0.0f, local.y, -side}),
+                             car.transform_point({0.0f, local.y, side})};
+  const bool blocked[] = {x.handle, x.far, x.back, x.front};
+  for (int i = 0; i < 4; ++i)
+    if (blocked[i]) Block(engine, spots[i] + car.up() * 1.0f, glm::vec3(1.0f, 2.0f, 1.0f));
+  if (x.bank) Block(engine, handle + car.up() * 0.2f, glm::vec3(2.0f, 0.4f, 2.0f), 55.0f);
+  Run(0.1);
+
+  eng::GameObject& button =
+      *Hub().getInVehicle->parent()->find_child("DrivingControls")->find_child("GetOutVehicle");
+  Touch(button);
+  if (!x.out) {
+    Run(1.0);
+    EXPECT_TRUE(Seated());
+    EXPECT_EQ(CharacterSwitcher::Instance->current, PlayerControl::Driving) << "the views stay";
+    EXPECT_TRUE(GameControl::driving);
+    EXPECT_TRUE(Walker().noticeText->game_object().active_in_hierarchy());
+    EXPECT_EQ(Walker().noticeText->text(), "No room to get out here. Drive to open, level ground.");
+    return;
+  }
+  ASSERT_TRUE(RunUntil([&] { return OnFoot(); }, 10.0));
+  const float fromHandle =
+      glm::distance(Character().transform().position(), Handle().transform().position());
+  if (x.atHandle)
+    EXPECT_LT(fromHandle, 0.5f);
+  else
+    EXPECT_GT(fromHandle, 1.5f) << "not into the rock";
+  EXPECT_TRUE(Character().get_component<kit::ThirdPersonCharacter>()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spots, GettingOut,
+    ::testing::Values(Exit{"Free", false, false, false, false, false, true, true},
+                      Exit{"RockAtTheDoor", true, false, false, false, false, true, false},
+                      Exit{"SteepBankAtTheDoor", false, false, false, false, true, true, false},
+                      Exit{"RocksAllRound", true, true, true, true, false, false, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A bush has no collider, but nobody gets out into one.
+TEST_F(Driving, NobodyGetsOutIntoABush) {
+  Start(0);
+  ASSERT_TRUE(Walker().groundBlocked);
+  // The jeep parked so that its handle stands in a bush of the savanna.
+  static const content::SavannaMap map = content::SavannaMap::generate();
+  const content::SavannaTree* bush = nullptr;
+  for (const auto& t : map.trees())
+    if (t.kind == content::SavannaTreeKind::Bush &&
+        map.slope_at(t.position.x, t.position.y) < 8.0f &&
+        !map.in_water(t.position.x, t.position.y) &&
+        map.inside(t.position.x, t.position.y, 40.0f)) {
+      bool alone = true;
+      for (const auto& o : map.trees())
+        alone &= &o == &t || glm::distance(o.position, t.position) > 6.0f;
+      if (alone) {
+        bush = &t;
+        break;
+      }
+    }
+  ASSERT_NE(bush, nullptr);
+  const glm::vec3 offset = Handle().transform().position() - Vehicle().transform().position();
+  const glm::vec3 at = map.ground(bush->position.x - offset.x, bush->position.y - offset.z);
+  Vehicle().transform().set_position(at + glm::vec3(0.0f, 0.05f, 0.0f));
+  Run(0.5);
+  ASSERT_TRUE(Walker().groundBlocked(Handle().transform().position()));
+  WalkUpToTheHandle();
+  GetIn();
+  Run(GameControl::kButtonRest);
+  TapKey(SDL_SCANCODE_F);
+  ASSERT_TRUE(RunUntil([&] { return OnFoot(); }, 10.0));
+  EXPECT_FALSE(Walker().groundBlocked(Character().transform().position()));
+}
+
+// --- Buttons, death, the stored vehicle -----------------------------------------------
+
+TEST_F(Driving, TheButtonsRestForThreeSecondsAndGetOutWaitsForTheSeat) {
+  Start(0);
+  WalkUpToTheHandle();
+  Touch(*Hub().getInVehicle);  // GET IN
+  ASSERT_TRUE(GameControl::driving);
+  EXPECT_GT(Hub().drivingTimer, 0.0f);
+  Run(0.5);
+  // GET OUT while the door still swings: the button rests, nothing happens.
+  eng::GameObject& out =
+      *Hub().getInVehicle->parent()->find_child("DrivingControls")->find_child("GetOutVehicle");
+  Hub().GetOutVehicle();
+  EXPECT_TRUE(GameControl::driving);
+  // Once it works, the sequence goes on to the seat all the same, and out from there.
+  ASSERT_TRUE(RunUntil([&] { return Hub().drivingTimer == 0.0f; }, 4.0));
+  ASSERT_FALSE(Seated());
+  Hub().GetOutVehicle();
+  EXPECT_FALSE(GameControl::driving);
+  EXPECT_TRUE(Walker().InSequence()) << "the climb in is not turned round";
+  ASSERT_TRUE(RunUntil([&] { return OnFoot(); }, 12.0));
+  EXPECT_EQ(Walker().playerCarStatus, PlayerCarStatus::Idle);
+  (void)out;
+}
+
+// A lion at the door: the blows land while the character climbs in (the
+// sequence is not broken off), and once at the wheel the lion turns on the jeep.
+TEST_F(Driving, EnteringWhileALionStrikesGoesOnAndTheLionTurnsOnTheJeep) {
+  Start(0);
+  WalkUpToTheHandle();
+  eng::GameObject* lion = SafariController::Instance->getOpponentAnimal(AnimalName::Lion);
+  ASSERT_NE(lion, nullptr);
+  const glm::vec3 at = Handle().transform().position() - Handle().transform().forward() * 3.0f;
+  engine.instantiate(*lion, at, glm::quat(1, 0, 0, 0)).set_active(true);
+  auto& health = *engine.find_object_of_type<PlayerHealthManager>();
+  ASSERT_TRUE(RunUntil([&] { return health.blowsTaken > 0; }, 6.0)) << "the lion strikes";
+  const int before = health.blowsTaken;
+  TapKey(SDL_SCANCODE_F);
+  ASSERT_TRUE(RunUntil([&] { return Seated(); }, 12.0));
+  EXPECT_GT(health.blowsTaken, before) << "blows go on landing during the climb";
+  EXPECT_EQ(NavMeshTargetPointHandler::Instance->player.get(), &Vehicle());
+}
+
+TEST_F(Driving, ADeathAtTheWheelStopsTheVehicle) {
+  for (int vehicle : {0, 1}) {
+    SCOPED_TRACE(vehicle);
+    Start(vehicle);
+    WalkUpToTheHandle();
+    GetIn();
+    auto& car = *Vehicle().get_component<kit::VehicleController>();
+    ASSERT_TRUE(car.controlEnabled);
+    GameController::Instance->Character_Death();
+    Key(SDL_SCANCODE_W, true);
+    Run(1.5);
+    Key(SDL_SCANCODE_W, false);
+    EXPECT_FALSE(car.controlEnabled) << "nobody drives it";
+    EXPECT_LT(std::fabs(car.ForwardSpeed()), 0.5f);
+    EXPECT_TRUE(BodyShown()) << "the body is seen again";
+    EXPECT_EQ(Chase().isPlayerDied, vehicle == 0);
+    ASSERT_TRUE(RunUntil([&] { return engine.active_scene().name() == "LevelComplet"; }, 8.0));
+  }
+}
+
+TEST_F(Driving, AStoredVehicleThatIsNoneFallsBackToTheJeep) {
+  for (int stored : {-1, 2, 99}) {
+    SCOPED_TRACE(stored);
+    engine.prefs().set_int(PrefsKeys::SelectedVehicle, stored);
+    test::start_hunt(engine, 1);
+    engine.run_frames(3, kFrame);
+    EXPECT_EQ(Vehicle().name(), "Jeep");
+    EXPECT_EQ(engine.prefs().get_int(PrefsKeys::SelectedVehicle, -5), 0)
+        << "the store names a vehicle again";
+    GameController::Instance->ObjectiveDialogueOk_Button_Click();
+    Run(0.1);
+    EXPECT_TRUE(Vehicle().active_self());
+    EXPECT_FALSE(SafariController::Instance->playerVehicles[1]->active_self());
+  }
+}
 
 }  // namespace
