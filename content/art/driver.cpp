@@ -3,7 +3,9 @@
 #include <array>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <span>
+#include <vector>
 
 #include "content/art/mesh_builder.h"
 #include "engine/core/game_object.h"
@@ -163,6 +165,20 @@ void DriverFigure::awake() {
   goals_ = game_object().get_component<eng::IkGoals>();
   if (!goals_) goals_ = &game_object().add_component<eng::IkGoals>();
   for (int side = 0; side < 2; ++side) posed_[side] = rig_.rest[side];
+  // The box of everything but the arms, which never moves.
+  std::vector<bool> arm(rest_->vertices.size(), false);
+  for (int side = 0; side < 2; ++side)
+    for (int part : {rig_.arm[side], rig_.forearm[side]})
+      if (part >= 0)
+        for (uint32_t i : rest_->parts[static_cast<size_t>(part)].vertices)
+          if (i < arm.size()) arm[i] = true;
+  still_lo_ = Vec3(std::numeric_limits<float>::max());
+  still_hi_ = Vec3(std::numeric_limits<float>::lowest());
+  for (size_t i = 0; i < rest_->vertices.size(); ++i) {
+    if (arm[i]) continue;
+    still_lo_ = glm::min(still_lo_, rest_->vertices[i].position);
+    still_hi_ = glm::max(still_hi_, rest_->vertices[i].position);
+  }
 }
 
 eng::TwoBoneChain DriverFigure::arm(eng::IkLimb limb) const {
@@ -202,17 +218,24 @@ void DriverFigure::pose() {
   if (!moved) return;
   posed_once_ = true;
   const eng::MeshData& rest = *rest_;
-  mesh_->update_vertices([&](std::span<eng::MeshVertex> v) {
+  // Only the arms move: the rest of the figure's box is known already.
+  mesh_->update_vertices_and_bounds([&](std::span<eng::MeshVertex> v, Vec3& lo, Vec3& hi) {
+    lo = glm::min(lo, still_lo_);
+    hi = glm::max(hi, still_hi_);
     for (int side = 0; side < 2; ++side) {
       for (int which = 0; which < 2; ++which) {
         const int part = which == 0 ? rig_.arm[side] : rig_.forearm[side];
         if (part < 0) continue;
         const eng::Mat4& m = which == 0 ? upper_[side] : lower_[side];
         const glm::mat3 turn(m);
+        const Vec3 shift(m[3]);
         for (uint32_t i : rest.parts[static_cast<size_t>(part)].vertices) {
           if (i >= v.size()) continue;
-          v[i].position = Vec3(m * Vec4(rest.vertices[i].position, 1.0f));
+          const Vec3 p = turn * rest.vertices[i].position + shift;
+          v[i].position = p;
           v[i].normal = turn * rest.vertices[i].normal;
+          lo = glm::min(lo, p);
+          hi = glm::max(hi, p);
         }
       }
     }

@@ -67,6 +67,7 @@ class DriverFigure : public eng::Component {
   std::array<eng::Mat4, 2> upper_{}, lower_{};
   std::array<eng::Vec3, 2> last_target_{}, last_pole_{};
   bool posed_once_ = false;
+  eng::Vec3 still_lo_{0.0f}, still_hi_{0.0f};
 };
 
 }  // namespace content::art
