@@ -812,6 +812,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   GameObject& mainCanvas = *shell.mainCanvas;
   GameObject& generalCanvas = *shell.generalCanvas;
   GameObject& mapCanvas = *shell.mapCanvas;
+  auto& switcher = *flow.get_component<CharacterSwitcher>();
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
@@ -916,10 +917,10 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   driving.flow = &flow;
   driving.character = p.character;
   driving.characterCamera = p.characterCamera;
-  driving.switchButton = &switchObject;
+  driving.switchButton = mainCanvas.find_child("SwitchControl");
   if (auto* walker = p.character->get_component<kit::ThirdPersonCharacter>(); walker && walker->input)
     if (auto* touch = walker->input->touch.get()) driving.onFootControls = &touch->game_object();
-  driving.minimap = &minimap;
+  driving.minimap = mapCanvas.get_component_in_children<kit::Minimap>(true);
   driving.switcher = &switcher;
   driving.safari = &safari;
   driving.map = &map;
