@@ -109,6 +109,7 @@ void AutoHunter::update() {
   }
   switch (ending) {
     case AutoplayEnding::Complete:
+      if (driving_.Step(engine())) return;
       Hunt();
       break;
     case AutoplayEnding::TimeOut:

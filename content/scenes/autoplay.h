@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/scenes/autoplay_driving.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
@@ -89,6 +90,7 @@ class AutoHunter : public eng::Component {
   void WalkTo(kit::FirstPersonPlayer& player, const glm::vec3& eye, const glm::vec3& goal);
   void Strafe(int side);  // -1 left, 1 right, 0 neither
 
+  DrivingLeg driving_;  // on level 1, before the hunt
   bool accepted_ = false;
   double accepted_at_ = 0.0;
   bool all_down_ = false;

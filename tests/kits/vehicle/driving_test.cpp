@@ -245,9 +245,12 @@ TEST_P(Driving, SteersRightWithTheWheelAndTheBikeLeansIn) {
   const eng::Transform& t = vehicle->transform();
   EXPECT_GT(std::remainder(t.euler_angles().y - heading, 360.0f), 15.0f) << "it turned right";
   EXPECT_GT(car->Steer_Val, 0.9f);
-  ASSERT_TRUE(car->steeringWheel);
-  EXPECT_GT(glm::angle(car->steeringWheel->transform().local_rotation()), 0.3f)
-      << "the wheel stayed straight";
+  // The quad's bar turns with the car; the jeep's wheel is the driver's
+  // hands' (HandAnimatorControl), which the hunt gives it.
+  eng::GameObject* wheel =
+      car->steeringWheel ? car->steeringWheel.get() : vehicle->find_child("SteeringWheel");
+  ASSERT_TRUE(wheel);
+  EXPECT_GT(glm::angle(wheel->transform().local_rotation()), 0.3f) << "the wheel stayed straight";
   const float lean = glm::dot(vehicle->find_child("Body")->transform().up(), t.right());
   if (GetParam().selected == 1)
     EXPECT_GT(lean, 0.1f) << "the bike leans into the turn";
