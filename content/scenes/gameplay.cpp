@@ -21,6 +21,8 @@
 #include "content/scenes/fade.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/weapon_selection.h"
+#include "content/scenes/vehicle_build.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/anim/animation.h"
@@ -32,6 +34,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
@@ -71,6 +74,7 @@
 #include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
+#include "game/vehicles/GUIController.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "kits/animal/animal_navigator.h"
@@ -87,6 +91,7 @@
 #include "kits/player/player_input.h"
 #include "kits/player/third_person_character.h"
 #include "kits/player/touch_controls.h"
+#include "kits/vehicle/vehicle_pedals.h"
 
 namespace content {
 namespace {
@@ -102,7 +107,6 @@ namespace ui = eng::ui;
 // counter.
 constexpr float kMapSize = 170.0f;
 constexpr glm::vec2 kMapAt{-150.0f, -110.0f};
-const Color kVehicleMarker{0.3f, 0.75f, 1.0f, 1.0f};
 
 GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
   auto& o = s.create(name);
@@ -417,7 +421,11 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   // the controls.
   auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
   for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
-  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas);
+  // In his hands as the level starts: the weapon chosen on the weapon
+  // selection (the sniper until one is, or if the stored one is not his).
+  weapons::ArmOptions arming;
+  arming.first_weapon = held_weapon(table, s.engine()->prefs());
+  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas, arming);
   auto& switcher = *rig.weapons->get_component<kit::FpsWeaponSwitcher>();
   for (WeaponBehavior* w : armed.weapons) {
     // The weapon button goes while a reload runs.
@@ -631,9 +639,18 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   return quest;
 }
 
-}  // namespace
+// What every hunt scene shares, for the builders of its modes.
+struct Shell {
+  Players p;
+  const SavannaMap* map = nullptr;
+  GameObject* flow = nullptr;
+  GameObject* mainCanvas = nullptr;
+  GameObject* generalCanvas = nullptr;
+  GameObject* mapCanvas = nullptr;
+  GameObject* objective = nullptr;
+};
 
-void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+Shell BuildShell(eng::Scene& scene, const GameplayOptions& options) {
   eng::Engine& engine = *scene.engine();
   static const SavannaMap map = SavannaMap::generate();
   engine.add_service<eng::PhysicsWorld>(engine);
@@ -771,6 +788,25 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
       content::audio::voiced_player_controller());
   bar.playerAnimator = &voice;
   health.playerAnimator = &voice;
+  return {p, &map, &flow, &mainCanvas, &generalCanvas, &mapCanvas, &objective};
+}
+
+}  // namespace
+
+HuntScene build_hunt(eng::Scene& scene, const GameplayOptions& options) {
+  Shell shell = BuildShell(scene, options);
+  return {shell.map,       shell.flow,        shell.mainCanvas, shell.generalCanvas,
+          shell.objective, shell.p.fpsPlayer, shell.p.character};
+}
+
+void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+  Shell shell = BuildShell(scene, options);
+  Players& p = shell.p;
+  const SavannaMap& map = *shell.map;
+  GameObject& flow = *shell.flow;
+  GameObject& mainCanvas = *shell.mainCanvas;
+  GameObject& generalCanvas = *shell.generalCanvas;
+  GameObject& mapCanvas = *shell.mapCanvas;
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
@@ -789,30 +825,14 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   killShot.hud = {&mainCanvas, &generalCanvas, &mapCanvas};
   AddBulletCamera(scene, killShot);
 
-  // The vehicles, in showroom order: the jeep and the quad bike.
-  auto paint = eng::Material::create("Vehicle", Color::white);
-  const std::pair<const char*, eng::MeshData> vehicles[] = {{"Jeep", art::make_jeep(21)},
-                                                            {"QuadBike", art::make_quad_bike(22)}};
-  for (const auto& [name, mesh] : vehicles) {
-    auto& v = scene.create(name);
-    v.set_tag("Vehicle");
-    v.add_component<eng::MeshRenderer>(eng::Mesh::create(mesh), paint);
-    glm::vec3 centre;
-    glm::vec3 size = Extent(mesh, &centre);
-    auto& box = v.add_component<eng::BoxCollider>();
-    box.set_size(size);
-    box.set_center(centre);
-    auto& idle = v.add_component<eng::AudioSource>();
-    idle.clip = audio::sound(audio::Sound::EngineLoop);
-    idle.loop = true;
-    idle.volume = 0.2f;
-    idle.spatial_blend = 1.0f;
-    idle.max_distance = 50.0f;
-    auto& marker = v.add_component<kit::MinimapMarker>();  // the inactive one hides its own
-    marker.color = kVehicleMarker;
-    marker.size = 14.0f;
-    safari.playerVehicles.push_back(&v);
-  }
+  // The vehicles, in showroom order: the jeep and the quad bike, each
+  // drivable with its tuning from vehicles.json; the dashboard shows the
+  // chosen one while driving.
+  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
+    safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
+  auto& switcher = *flow.get_component<CharacterSwitcher>();
+  switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
+  switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
 
   // The twenty levels, from the levels file.
   auto file = options.levels_file.empty() ? levels::default_levels_file() : options.levels_file;
