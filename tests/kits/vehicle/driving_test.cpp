@@ -313,6 +313,31 @@ TEST_P(Driving, ClimbsTheSavannasSteepestClearHill) {
   EXPECT_GT(vehicle->transform().up().y, 0.8f);
 }
 
+// Driven flat out at the map's edge, on all four sides, it stays on the map
+// and on the ground: the savanna ends at a barrier, not at a drop into
+// nothing (where it fell for ever).
+TEST_P(Driving, TheMapsEdgeStopsItOnEverySide) {
+  take_the_wheel();
+  const float half = content::SavannaMap::kHalfSize;
+  struct Side {
+    float x, z, yaw;
+  };
+  for (Side side : {Side{0, 200, 0}, Side{200, 0, 90}, Side{0, -200, 180}, Side{-200, 0, 270}}) {
+    place(side.x, side.z, side.yaw);
+    hold(SDL_SCANCODE_W);
+    float farthest = 0.0f, lowest = 1e9f;
+    for (int i = 0; i < 12 * 10; ++i) {
+      run(0.1);
+      const glm::vec3 p = vehicle->transform().position();
+      farthest = std::max({farthest, std::abs(p.x), std::abs(p.z)});
+      lowest = std::min(lowest, p.y - Map().height_at(p.x, p.z));
+    }
+    release(SDL_SCANCODE_W);
+    EXPECT_LT(farthest, half) << GetParam().name << " left the map heading " << side.yaw;
+    EXPECT_GT(lowest, -1.0f) << GetParam().name << " fell through heading " << side.yaw;
+  }
+}
+
 // Left on its roof, it lies there for the tuning's flip reset time, then
 // stands on its wheels again, facing the way it faced.
 TEST_P(Driving, PutBackOnItsWheelsAfterLyingOnItsRoof) {
