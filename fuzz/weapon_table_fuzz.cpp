@@ -1,6 +1,6 @@
 // weapons.json as any bytes: the loader may refuse them, never crash or
 // hang, and every weapon it accepts goes into a WeaponBehavior as the rig
-// does it.
+// does it, and shows in the weapon selection with its bars and price.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +23,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Zero here stops the weapon's timing or its magazine for good.
     if (!(weapon.fireRate > 0.0f) || weapon.bulletsPerClip < 1 || weapon.projectileCount < 1)
       fuzz::fail("a weapon that cannot fire");
+    // The weapon selection shows these as they are: bars on 0..100 and a
+    // price a wallet can hold.
+    const Bars b = bars(record);
+    for (float bar : {b.power, b.range, b.damage})
+      if (!(bar >= 0.0f && bar <= 100.0f)) fuzz::fail("a bar off its scale");
+    if (!(record.price >= 0.0f && record.price <= 1e6f) ||
+        (record.unlock == Unlock::Coins) != (record.price > 0.0f))
+      fuzz::fail("a price the selection cannot show");
     for (const Setting& s : record.settings)
       if (const float* f = std::get_if<float>(&s.value); f && !std::isfinite(*f))
         fuzz::fail("a setting that is not a number");

@@ -31,6 +31,40 @@ PlayerSoundClips player_sound_clips() {
   return clips;
 }
 
+AnimalName voice_of(SurvivalKind kind) {
+  switch (kind) {
+    case SurvivalKind::Deer:
+      return AnimalName::Gazelle;
+    case SurvivalKind::Giraffe:
+      return AnimalName::Giraffe;
+    case SurvivalKind::Zebra:
+      return AnimalName::Zebra;
+    case SurvivalKind::Lion:
+      return AnimalName::Lion;
+    case SurvivalKind::Lioness:
+      return AnimalName::Lioness;
+    case SurvivalKind::Cheetah:
+      return AnimalName::Cougar;
+    case SurvivalKind::Tiger:
+      return AnimalName::Tiger;
+    case SurvivalKind::Buffalo:
+      return AnimalName::Buffalo;
+    case SurvivalKind::Hippo:
+      return AnimalName::Rhino;
+    case SurvivalKind::Elephant:
+      return AnimalName::Elephant;
+    case SurvivalKind::Hyena:
+      return AnimalName::Hyena;
+    case SurvivalKind::Gorilla:
+      return AnimalName::Gorilla;
+    case SurvivalKind::Stego:
+      return AnimalName::stegosaurus;
+    case SurvivalKind::Dino:
+      return AnimalName::dino;
+  }
+  return AnimalName::Lion;
+}
+
 std::shared_ptr<const eng::AnimatorController> voiced_animal_controller() {
   static const std::shared_ptr<const eng::AnimatorController> shared = [] {
     auto c = std::make_shared<eng::AnimatorController>("Animal");

@@ -18,6 +18,10 @@ namespace content::audio {
 std::vector<AnimalSoundClips> animal_sound_clips(const std::vector<AnimalName>& kinds);
 PlayerSoundClips player_sound_clips();
 
+// Whose voice a survival kind cries with: its own kind's, the cheetah the
+// cougar's, the hippo the rhino's deep grunt.
+AnimalName voice_of(SurvivalKind kind);
+
 // The kit animal's controller: "Locomotion" (the default), "Attack" while
 // the "attack" bool is on, "Damaged" while "getHit" is on, and "Death" once
 // the "dead" bool is set (the kit sets it with its "death" trigger, which

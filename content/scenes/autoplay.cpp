@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/scenes/survival.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -13,7 +14,11 @@
 #include "engine/physics/physics_world.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/toggle.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/HouseAdScreen.h"
 #include "game/animals/Animal.h"
 #include "game/animals/AnimalNavigator.h"
 #include "game/flow/GameController.h"
@@ -39,6 +44,17 @@ const WeaponBehavior* CurrentWeapon(const kit::FirstPersonPlayer& player) {
   if (!player.weapons) return nullptr;
   eng::GameObject* o = player.weapons->CurrentWeaponObject();
   return o ? o->get_component<WeaponBehavior>() : nullptr;
+}
+
+// A safari animal or a survival one: whether it is down, where to aim.
+bool Down(const eng::GameObject& target) {
+  if (auto* animal = target.get_component<Animal>()) return animal->death();
+  return survival_animal_down(target);
+}
+
+glm::vec3 AimPoint(const eng::GameObject& target) {
+  if (auto* animal = target.get_component<Animal>()) return animal->centre();
+  return survival_aim_point(target);
 }
 
 }  // namespace
@@ -72,9 +88,19 @@ void AutoHunter::update() {
     if (!game->ObjectiveDialogue_Ok_Btn || !game->ObjectiveDialogue_Ok_Btn->click()) return;
     accepted_ = true;
     accepted_at_ = now;
+    shown_at_ = -1.0;
     eng::log::info("autoplay: objective accepted");
     next_step_ = now + give_up_after;
     return;
+  }
+  // A survival level's next objective asks for its own OK.
+  if (game->ObjectiveDialogue && game->ObjectiveDialogue->active_in_hierarchy()) {
+    if (shown_at_ < 0.0) shown_at_ = now;
+    if (now - shown_at_ >= accept_after && game->ObjectiveDialogue_Ok_Btn &&
+        game->ObjectiveDialogue_Ok_Btn->click()) {
+      eng::log::info("autoplay: next objective accepted");
+      shown_at_ = -1.0;
+    }
   }
   switch (ending) {
     case AutoplayEnding::Complete:
@@ -101,7 +127,8 @@ void AutoHunter::update() {
 
 eng::GameObject* AutoHunter::NearestTarget(const glm::vec3& from) const {
   SafariController* safari = SafariController::Instance;
-  if (!safari || !safari->selectedLevelInfo) return nullptr;
+  if (!safari) return survival_nearest_target(engine(), from);
+  if (!safari->selectedLevelInfo) return nullptr;
   eng::GameObject* best = nullptr;
   float best_d = eng::kInfinity;
   for (const auto& spawned : safari->spawnedAnimals()) {
@@ -125,7 +152,8 @@ bool AutoHunter::ClearLine(const glm::vec3& from, eng::GameObject& target,
   for (const auto& hit : physics->raycast_all(from, d, glm::length(d) + 2.0f, eng::kAllLayers,
                                               eng::QueryTriggers::Ignore)) {
     if (!hit.game_object) continue;
-    if (hit.root == &target) return true;
+    // A survival animal stands inside its level's object.
+    if (hit.root == &target || hit.game_object == &target) return true;
     if (hit.root && hit.root->compare_tag("Player")) continue;
     if (hit.game_object->root().get_component<kit::FirstPersonPlayer>() ||
         hit.game_object->get_component_in_parent<kit::FirstPersonPlayer>())
@@ -326,7 +354,7 @@ void AutoHunter::Hunt() {
   }
   attacker_ = nullptr;
   // The animal hunted last frame: did it fall?
-  if (target_) down_ = target_->get_component<Animal>()->death();
+  if (target_) down_ = Down(*target_);
   eng::GameObject* target = NearestTarget(eye);
   if (target != target_.get()) {
     if (was_hunting_ && down_) ReportDown(*player, hunted_);
@@ -352,9 +380,8 @@ void AutoHunter::Hunt() {
     Trigger(false);
     return;
   }
-  Animal* animal = target->get_component<Animal>();
   down_ = false;
-  const glm::vec3 aim = animal->centre();
+  const glm::vec3 aim = AimPoint(*target);
   const float distance = glm::distance(eye, aim);
   const bool clear = distance < engage_range && ClearLine(eye, *target, aim);
   if (!clear) {
@@ -382,6 +409,10 @@ void FlowWalker::awake() {
 }
 
 void FlowWalker::update() {
+  if (lift_) {  // the finger of last frame's tap
+    lift_ = false;
+    if (eng::ScriptedInput* finger = script(engine())) finger->touch_up(kTapFinger);
+  }
   if (finished_) return;
   const std::string& name = engine().active_scene().name();
   double now = engine().time().unscaled_time();
@@ -389,14 +420,18 @@ void FlowWalker::update() {
     scene_ = name;
     entered_ = now;
     acted_ = false;
-    if (name == "GamePlay") {
+    if (name == "GamePlay" || name == "Survival") {
       ++hunts_;
       if (hunts_ == 1) engine().create("AutoHunter").add_component<AutoHunter>().ending = ending;
     }
   }
+  if (SeeToHouseAd(now)) return;
   if (now - entered_ < dwell) return;
-  if (name == "GamePlay") {
-    if (hunts_ > 1)
+  if (name == "GamePlay" || name == "Survival") {
+    if (hunts_ > 1 && name == "Survival")
+      Finish(true, fmt::format("survival level {} begins",
+                               engine().prefs().get_int(PrefsKeys::SurvivalLevel, 1)));
+    else if (hunts_ > 1)
       Finish(true, fmt::format("level {} begins", engine().prefs().get_int(PrefsKeys::Level)));
     return;
   }
@@ -408,6 +443,47 @@ void FlowWalker::update() {
   }
 }
 
+bool FlowWalker::SeeToHouseAd(double now) {
+  HouseAdScreen* ads = admanager::instance ? admanager::instance->houseAds.get() : nullptr;
+  eng::ScriptedInput* in = script(engine());
+  if (ad_finger_down_) {  // the close button pressed last frame: lifted now
+    ad_finger_down_ = false;
+    if (in) in->touch_up(kAdFinger);
+    return true;
+  }
+  if (!ads || !ads->presenting()) {
+    if (ad_seen_at_ >= 0.0) {
+      ad_seen_at_ = -1.0;
+      entered_ = now;  // the screen under it gets its dwell again
+    }
+    return false;
+  }
+  if (ad_seen_at_ < 0.0) {
+    ad_seen_at_ = now;
+    eng::log::info("autoplay: a house ad is up ({})", ads->current().network);
+  }
+  const bool rewarded = ads->current().format == kit::ads::AdFormat::Rewarded;
+  if (rewarded ? ads->remaining() > 0.0 : now - ad_seen_at_ < dwell) return true;
+  eng::ui::Button* close = ads->closeButton.get();
+  if (!close) return true;
+  // A finger on the close button where it is drawn, as a player's.
+  const eng::ui::LayoutNode* node = nullptr;
+  glm::vec2 screen{1280.0f, 720.0f};
+  if (auto* events = engine().find_object_of_type<eng::ui::EventSystem>())
+    screen = events->screen_size;
+  const auto layouts = eng::ui::layout_canvases(engine(), screen);
+  for (const auto& layout : layouts)
+    if ((node = layout.find(close->game_object()))) break;
+  eng::log::info("autoplay: closing the house ad");
+  if (in && node) {
+    in->touch_down(kAdFinger, node->output_bounds().center());
+    ad_finger_down_ = true;
+  } else {
+    close->click();  // a real device drives the game: the button itself
+  }
+  return true;
+}
+
 bool FlowWalker::Press(std::string_view object_name) {
   eng::GameObject* o = engine().find(object_name);
   auto* button = o ? o->get_component<eng::ui::Button>() : nullptr;
@@ -417,6 +493,22 @@ bool FlowWalker::Press(std::string_view object_name) {
   }
   eng::log::info("autoplay: pressed {}", object_name);
   return true;
+}
+
+bool FlowWalker::Tap(std::string_view object_name) {
+  eng::ScriptedInput* finger = script(engine());
+  auto* events = engine().find_object_of_type<eng::ui::EventSystem>();
+  eng::GameObject* o = engine().find(object_name);
+  if (finger && events && o)
+    for (const auto& layout : eng::ui::layout_canvases(engine(), events->screen_size))
+      if (const eng::ui::LayoutNode* node = layout.find(*o)) {
+        finger->touch_down(kTapFinger, node->rect.center());
+        lift_ = true;
+        eng::log::info("autoplay: tapped {}", object_name);
+        return true;
+      }
+  // A real device drives the game, or the button is not drawn: as a script.
+  return Press(object_name);
 }
 
 void FlowWalker::Act(const std::string& scene) {
@@ -441,7 +533,17 @@ void FlowWalker::Act(const std::string& scene) {
     eng::log::info("autoplay: chose level {} (Level {})", level,
                    engine().prefs().get_int(PrefsKeys::Level));
     Press("NextButton");
-  } else if (scene == "Garage" || scene == "CarChooseScene" || scene == "Levels") {
+  } else if (scene == "CarChooseScene") {
+    // The weapon the screen opens on is one the player owns: play it.
+    Tap("PlayButton");
+  } else if (scene == "SurvivalSelection") {
+    // The newest open survival level.
+    if (auto* selection = engine().find_object_of_type<SurvivalSelection>()) {
+      const int level = selection->Unlocked();
+      eng::log::info("autoplay: chose survival level {}", level);
+      Press("Level" + std::to_string(level));
+    }
+  } else if (scene == "Garage" || scene == "Levels") {
     Press("ContinueButton");
   } else if (scene == "LevelComplet") {
     if (eng::GameObject* rate = engine().find("RateDialog")) {

@@ -114,7 +114,9 @@ class AutoHunter : public eng::Component {
 // through the showroom screens into the hunt, which an AutoHunter plays to
 // `ending`; on the results it goes on with Next after a win (Retry after a
 // loss) into the next hunt, where the walk ends. It keeps itself across
-// scene loads.
+// scene loads. A house ad over a screen is closed first, by a finger on its
+// close button (a rewarded video once it has played to its end, so that its
+// reward is earned), and the screen under it waits its dwell again.
 class FlowWalker : public eng::Component {
  public:
   AutoplayEnding ending = AutoplayEnding::Complete;
@@ -131,6 +133,12 @@ class FlowWalker : public eng::Component {
 
  private:
   bool Press(std::string_view object_name);
+  // True while a house ad is up (and being seen to).
+  bool SeeToHouseAd(double now);
+  // A finger on the middle of the object where it is drawn, lifted on the
+  // next frame: pressed the way a player presses it, through the input and
+  // the event system (as Press where a real device drives the game).
+  bool Tap(std::string_view object_name);
   void Act(const std::string& scene);
   void Finish(bool ok, std::string why);
 
@@ -140,6 +148,11 @@ class FlowWalker : public eng::Component {
   int hunts_ = 0;
   bool finished_ = false;
   bool failed_ = false;
+  static constexpr int kAdFinger = 41;  // the finger it closes house ads with
+  double ad_seen_at_ = -1.0;
+  bool ad_finger_down_ = false;
+  static constexpr int kTapFinger = 9;
+  bool lift_ = false;  // a tapping finger to lift
 };
 
 }  // namespace content

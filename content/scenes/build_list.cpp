@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/scenes/coin_store.h"
 #include "content/scenes/gameplay.h"
 #include "content/scenes/landscape.h"
 #include "content/scenes/language.h"
@@ -10,6 +11,8 @@
 #include "content/scenes/passthrough.h"
 #include "content/scenes/results.h"
 #include "content/scenes/startup.h"
+#include "content/scenes/survival.h"
+#include "content/scenes/weapon_selection.h"
 #include "content/settings/store_settings.h"
 #include "engine/core/engine.h"
 #include "game/ads/StoreLinks.h"
@@ -27,11 +30,15 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "Home" || name == "MAinMenu") build_main_menu(scene);
       if (name == "LevelSelection2") build_level_selection(scene);
       if (const PassThroughSpec* spec = pass_through_spec(name)) build_pass_through(scene, *spec);
+      if (name == "CarChooseScene") build_weapon_selection(scene);
       if (name == "GamePlay") build_gameplay(scene);
       if (name == "LevelComplet") build_results(scene);
       if (name == "Splash") build_landscape(scene);
       if (name == "LanguageSelection") build_language_selection(scene);
       if (name == "Multiplayer") build_multiplayer_unavailable(scene);
+      if (name == "Store") build_coin_store(scene);
+      if (name == "SurvivalSelection") build_survival_selection(scene);
+      if (name == "Survival") build_survival(scene);
       // Every screen honours the stored sound switch, and fits its
       // canvases to the screen's shape (after they are all built).
       if (!scene.find("SoundsManager")) add_sounds_manager(scene);

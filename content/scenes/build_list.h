@@ -24,6 +24,9 @@ inline constexpr std::string_view kSceneNames[] = {
     "LevelComplet",       // 9  results
     "Splash",             // 10 the outdoor world with a herd, to look around
     "LanguageSelection",  // 11 language and sound settings
+    "Store",              // 12 coin store: free coins for rewarded videos
+    "SurvivalSelection",  // 13 survival hunt: level selection
+    "Survival",           // 14 survival hunt
 };
 
 // Registers every scene of the build with its builder, and puts the

@@ -22,6 +22,7 @@
 #include "content/scenes/fade.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/weapon_selection.h"
 #include "content/scenes/vehicle_build.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
@@ -34,6 +35,7 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
@@ -420,7 +422,11 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   // the controls.
   auto table = weapons::load(weapons_file.empty() ? weapons::default_weapons_file() : weapons_file);
   for (const auto& e : table.errors) eng::log::error("weapons: {}", e);
-  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas);
+  // In his hands as the level starts: the weapon chosen on the weapon
+  // selection (the sniper until one is, or if the stored one is not his).
+  weapons::ArmOptions arming;
+  arming.first_weapon = held_weapon(table, s.engine()->prefs());
+  const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas, arming);
   auto& switcher = *rig.weapons->get_component<kit::FpsWeaponSwitcher>();
   for (WeaponBehavior* w : armed.weapons) {
     // The weapon button goes while a reload runs.
@@ -634,9 +640,18 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   return quest;
 }
 
-}  // namespace
+// What every hunt scene shares, for the builders of its modes.
+struct Shell {
+  Players p;
+  const SavannaMap* map = nullptr;
+  GameObject* flow = nullptr;
+  GameObject* mainCanvas = nullptr;
+  GameObject* generalCanvas = nullptr;
+  GameObject* mapCanvas = nullptr;
+  GameObject* objective = nullptr;
+};
 
-void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+Shell BuildShell(eng::Scene& scene, const GameplayOptions& options) {
   eng::Engine& engine = *scene.engine();
   static const SavannaMap map = SavannaMap::generate();
   engine.add_service<eng::PhysicsWorld>(engine);
@@ -774,6 +789,25 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
       content::audio::voiced_player_controller());
   bar.playerAnimator = &voice;
   health.playerAnimator = &voice;
+  return {p, &map, &flow, &mainCanvas, &generalCanvas, &mapCanvas, &objective};
+}
+
+}  // namespace
+
+HuntScene build_hunt(eng::Scene& scene, const GameplayOptions& options) {
+  Shell shell = BuildShell(scene, options);
+  return {shell.map,       shell.flow,        shell.mainCanvas, shell.generalCanvas,
+          shell.objective, shell.p.fpsPlayer, shell.p.character};
+}
+
+void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
+  Shell shell = BuildShell(scene, options);
+  Players& p = shell.p;
+  const SavannaMap& map = *shell.map;
+  GameObject& flow = *shell.flow;
+  GameObject& mainCanvas = *shell.mainCanvas;
+  GameObject& generalCanvas = *shell.generalCanvas;
+  GameObject& mapCanvas = *shell.mapCanvas;
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
@@ -797,6 +831,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   // chosen one while driving.
   for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
     safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
+  auto& switcher = *flow.get_component<CharacterSwitcher>();
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
   switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
 

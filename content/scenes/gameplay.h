@@ -7,10 +7,13 @@
 #include <optional>
 
 namespace eng {
+class GameObject;
 class Scene;
-}
+}  // namespace eng
 
 namespace content {
+
+class SavannaMap;
 
 struct GameplayOptions {
   // Levels file; the shipped one when empty.
@@ -23,5 +26,19 @@ struct GameplayOptions {
 };
 
 void build_gameplay(eng::Scene& scene, const GameplayOptions& options = {});
+
+// The part of a hunt every mode shares: the savanna, the two player rigs,
+// the dialogs, the HUD and the level controller (on `flow`), without the
+// safari's levels, animals and vehicles.
+struct HuntScene {
+  const SavannaMap* map = nullptr;
+  eng::GameObject* flow = nullptr;
+  eng::GameObject* mainCanvas = nullptr;
+  eng::GameObject* generalCanvas = nullptr;
+  eng::GameObject* objective = nullptr;  // the objective dialog
+  eng::GameObject* fpsPlayer = nullptr;
+  eng::GameObject* character = nullptr;
+};
+HuntScene build_hunt(eng::Scene& scene, const GameplayOptions& options = {});
 
 }  // namespace content

@@ -16,6 +16,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/toggle.h"
+#include "game/ads/ScreenBanners.h"
 #include "game/flow/MissionSelection.h"
 #include "game/presentation/LocalizationManager.h"
 
@@ -105,6 +106,10 @@ void build_level_selection(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
   auto& selection = start_screen<MissionSelection>(scene, "MissionSelection");
   eng::Ref<MissionSelection> ms = &selection;
+  // A banner at the middle of the bottom edge, below the cards and the
+  // page buttons, left of the level's panel.
+  scene.create("Banners").add_component<ScreenBanners>().banners = {
+      ScreenBanners::Banner::BottomCentre};
   selection.clickSound = audio::sound(audio::Sound::ButtonClick);
 
   auto& canvas = make_canvas(scene, "Canvas", 0);

@@ -4,11 +4,14 @@
 #include "content/scenes/passthrough.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/wallet_dialog.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/ads/ScreenBanners.h"
+#include "game/economy/CoinLabels.h"
 #include "game/flow/MainMenu_.h"
 #include "game/presentation/LocalizationManager.h"
 #include "game/presentation/SoundsManager.h"
@@ -24,6 +27,10 @@ void build_main_menu(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
   auto& menu = start_screen<MainMenu_>(scene, "MainMenu");
   eng::Ref<MainMenu_> m = &menu;
+  // A banner in the bottom-left corner, under the skyline, clear of the
+  // buttons (the multiplayer button starts well right of it).
+  scene.create("Banners").add_component<ScreenBanners>().banners = {
+      ScreenBanners::Banner::BottomLeft};
 
   auto& canvas = make_canvas(scene, "Canvas", 0);
   auto& back = fill(canvas, "Backdrop");
@@ -61,6 +68,10 @@ void build_main_menu(eng::Scene& scene) {
          call(m, &MainMenu_::privacy_OnClickListener), 26);
   button(column, "ShareButton", "menu_share", {0.5f, 1.0f}, {122, -232}, {236, 72},
          call(m, &MainMenu_::share));
+  // Beside Play: the other way to hunt, the survival levels.
+  button(
+      canvas, "SurvivalButton", "menu_survival", {0.5f, 0.5f}, {430, 51}, {250, 100},
+      [&engine] { engine.load_scene("SurvivalSelection"); }, 30, kAccent);
   // Under the column: the multiplayer lobby, which says it is not built.
   button(canvas, "MultiplayerButton", "menu_multiplayer", {0.5f, 0.0f}, {0, 46}, {480, 66},
          call(m, &MainMenu_::LoadMultiPlayer));
@@ -93,13 +104,26 @@ void build_main_menu(eng::Scene& scene) {
       button(canvas, "ClearProgressButton", "menu_clear_progress", {1.0f, 1.0f}, {-24, -30},
              {230, 72}, call(m, &MainMenu_::ClearProgress_OnClickListener), 24, kDanger);
 
+  // The wallet under the erase button: the balance (seeded on a fresh
+  // install), and a press opens the coin store.
+  auto& coins = coins_badge(canvas, "CoinsButton", {1.0f, 1.0f}, {-24, -116});
+  coins.game_object().parent()->add_component<ui::Button>().on_click.subscribe([m, &engine] {
+    if (m && m->Loading) m->Loading->set_active(true);
+    engine.load_scene("Store");
+  });
+  auto& wallet = scene.create("Wallet").add_component<storeCash>();
+  wallet.Cash_Text = &coins;
+  eng::Ref<storeCash> w = &wallet;
+
   // Erasing asks first.
   GameObject* dialog = nullptr;
   auto& confirm = modal(canvas, "ClearProgressDialog", {680, 340}, &dialog);
   key_label(box(*dialog, "Title", {0.5f, 1.0f}, {0, -24}, {640, 60}), "clear_progress_title", 44);
   key_label(box(*dialog, "Text", {0.5f, 0.5f}, {0, 20}, {600, 120}), "clear_progress_text", 28);
-  button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28}, {270, 76},
-         call(m, &MainMenu_::clear_pref), 30, kDanger);
+  auto& erase = button(*dialog, "Erase", "clear_progress_confirm", {0.5f, 0.0f}, {-150, 28},
+                       {270, 76}, call(m, &MainMenu_::clear_pref), 30, kDanger);
+  // The player starts over: a fresh wallet, shown at once.
+  erase.on_click.subscribe(call(w, &storeCash::Refresh));
   button(*dialog, "Cancel", "button_cancel", {0.5f, 0.0f}, {150, 28}, {270, 76},
          call(m, &MainMenu_::ClearProgressCancel_OnClickListener));
 

@@ -2,12 +2,14 @@
 
 #include "content/audio/sounds.h"
 #include "content/scenes/screen_ui.h"
+#include "content/scenes/survival.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/ads/ScreenBanners.h"
 #include "game/flow/LevelCompleteScript.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizationManager.h"
@@ -22,6 +24,10 @@ using namespace screens;
 void build_results(eng::Scene& scene) {
   eng::Engine& engine = *scene.engine();
   GameObject& camera = start_screen(scene);
+  // A banner across the top, above the results (a box banner would not
+  // fit beside them on a 16:9 screen).
+  scene.create("Banners").add_component<ScreenBanners>().banners = {
+      ScreenBanners::Banner::TopCentre};
   const bool won = engine.prefs().get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndComplete;
   // The music a few seconds in: a fanfare for a win, quiet after a loss.
   if (won)
@@ -42,7 +48,19 @@ void build_results(eng::Scene& scene) {
   rounded_panel(dialogue, size, Color::from_rgba8(24, 28, 24, 225));
   // "Level 3": the level just played.
   auto& levelTitle = box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44});
-  level_title_label(levelTitle, 30, kMuted);
+  // A survival hunt's results lead back to the survival levels.
+  const bool survival =
+      engine.prefs().get_string(PrefsKeys::GameMode) == PrefsKeys::GameModeSurvival;
+  if (survival) {
+    key_label(levelTitle, "survival_title", 30, ui::TextAnchor::MiddleCenter, kMuted);
+    results.levelKey = std::string(PrefsKeys::SurvivalLevel);
+    results.unlockKey = std::string(PrefsKeys::SurvivalUnlocked);
+    results.maxUnlocked = survival_level_count();
+    results.retryScene = "Survival";
+    results.nextScene = "SurvivalSelection";
+  } else {
+    level_title_label(levelTitle, 30, kMuted);
+  }
   auto& complete = box(dialogue, "CompleteText", {0.5f, 1.0f}, {0, -80}, {720, 90});
   key_label(complete, "mission_completed", 64, ui::TextAnchor::MiddleCenter, kGold);
   auto& over = box(dialogue, "OverText", {0.5f, 1.0f}, {0, -80}, {720, 90});

@@ -1,13 +1,14 @@
 #include "content/scenes/startup.h"
 
+#include "content/scenes/house_ads.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
+#include "content/settings/ad_settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/render/texture.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
-#include "game/ads/AdManager.h"
 #include "game/ads/StartUpRateUsHandler.h"
 #include "game/presentation/LocalizationManager.h"
 
@@ -19,13 +20,6 @@ using eng::Color;
 using eng::GameObject;
 namespace ui = eng::ui;
 using namespace screens;
-
-// Moves its object out of the scene when it wakes, so that it survives
-// every later load (the ad manager lives from the first screen on).
-class KeepAcrossLoads : public eng::Component {
- protected:
-  void awake() override { engine().keep_across_loads(game_object()); }
-};
 
 // Fills a bar over the splash's wait.
 class LoadingBar : public eng::Component {
@@ -47,11 +41,9 @@ class LoadingBar : public eng::Component {
 void build_startup(eng::Scene& scene) {
   start_screen(scene);
 
-  if (!admanager::instance) {
-    auto& ads = scene.create("AdManager");
-    ads.add_component<admanager>();
-    ads.add_component<KeepAcrossLoads>();
-  }
+  // The ad manager lives from here on; made again when this screen comes
+  // back, the new one destroys itself.
+  build_ad_manager(scene, settings::read_ad_settings(settings::ad_settings_file()));
 
   auto& canvas = make_canvas(scene, "Canvas", 0);
   auto& picture = fill(canvas, "LoadingImage");

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +37,9 @@ struct FieldDef {
   double max;
   std::string_view meaning;
 };
+
+// Coins a weapon may cost: a float holds every whole number up to here.
+constexpr double kMaxPrice = 1000000;
 
 // Lists (zoom steps, offsets) are short; a zoom list this long is a typo.
 constexpr size_t kMaxListEntries = 16;
@@ -230,6 +234,11 @@ class WeaponReader {
       if (key == "name") continue;
       if (key == "model") {
         model(item.value(), r);
+      } else if (key == "unlock") {
+        unlock(item.value(), r);
+      } else if (key == "price") {
+        priced_ = true;
+        shop_price(item.value(), r);
       } else if (key == "sounds") {
         sounds(item.value(), r);
       } else if (const FieldDef* f = field(key)) {
@@ -259,6 +268,27 @@ class WeaponReader {
     std::string names;
     for (auto m : art::all_weapon_models()) names += fmt::format(" {}", art::to_string(m));
     fail("model", fmt::format("must be one of:{}", names));
+  }
+
+  void unlock(const json& v, WeaponRecord& r) {
+    const std::string* s = v.is_string() ? &v.get_ref<const std::string&>() : nullptr;
+    if (s && *s == "free") {
+      r.unlock = Unlock::Free;
+    } else if (s && *s == "coins") {
+      r.unlock = Unlock::Coins;
+    } else if (s && *s == "video") {
+      r.unlock = Unlock::Video;
+    } else {
+      fail("unlock", "must be one of: free coins video");
+    }
+  }
+
+  void shop_price(const json& v, WeaponRecord& r) {
+    const double d = v.is_number() ? v.get<double>() : NAN;
+    if (!std::isfinite(d) || d != std::floor(d) || d < 1 || d > kMaxPrice)
+      return fail("price", fmt::format("must be a whole number of coins from 1 to {} (found {})",
+                                       kMaxPrice, v.dump()));
+    r.price = static_cast<float>(d);
   }
 
   void sounds(const json& v, WeaponRecord& r) {
@@ -340,6 +370,9 @@ class WeaponReader {
   }
 
   void check_rules(const WeaponRecord& r) {
+    if (r.unlock == Unlock::Coins && !priced_) fail("price", "is needed to sell for coins");
+    if (r.unlock != Unlock::Coins && priced_)
+      fail("price", "is only for a weapon sold for coins (\"unlock\": \"coins\")");
     // The defaults hold for what the record leaves out.
     WeaponBehavior defaults;
     r.apply(defaults);
@@ -357,6 +390,7 @@ class WeaponReader {
   std::string name_;
   std::vector<std::string>& errors_;
   bool failed_ = false;
+  bool priced_ = false;
 };
 
 }  // namespace
@@ -398,6 +432,20 @@ const WeaponRecord* LoadResult::find(std::string_view name) const {
   for (const auto& w : weapons)
     if (w.name == name) return &w;
   return nullptr;
+}
+
+Bars bars(const WeaponRecord& record) {
+  WeaponBehavior w;
+  record.apply(w);
+  auto scale = [](double value, double full) {
+    return static_cast<float>(std::clamp(100.0 * value / full, 0.0, 100.0));
+  };
+  const double hit = static_cast<double>(w.damage) * w.projectileCount;
+  Bars b;
+  b.damage = scale(hit, kFullHit);
+  b.power = scale(hit / std::max(w.fireRate, 0.01f), kFullPowerPerSecond);
+  b.range = scale(w.range, kFullRange);
+  return b;
 }
 
 std::vector<std::string_view> field_names() {

@@ -8,6 +8,12 @@
 //      "fireRate": 0.085, "bulletsPerClip": 30, "fireModeSelectable": true}
 //   ]}
 //
+// What the weapon selection needs rides along: how the weapon is unlocked
+// ("unlock": "free", "coins" or "video"; free when left out) and, for one
+// sold for coins, its "price" (a whole number of coins, 1 to 1000000). A
+// price on a weapon not sold for coins, or a coin weapon without one, is
+// refused like any other fault.
+//
 // A weapon with an unknown field, a value of the wrong kind, an unknown
 // model or sound, or a number outside its field's range (field_ranges())
 // is refused with an error naming the file, the weapon and the field; the
@@ -42,9 +48,14 @@ struct SoundSetting {
   std::string sound;  // a sound name (weapon_sound())
 };
 
+// How a player comes to own a weapon.
+enum class Unlock { Free, Coins, Video };
+
 struct WeaponRecord {
   std::string name;
   art::WeaponModel model = art::WeaponModel::AssaultRifle;
+  Unlock unlock = Unlock::Free;
+  float price = 0.0f;  // coins, for Unlock::Coins
   std::vector<Setting> settings;
   std::vector<SoundSetting> sounds;
 
@@ -69,6 +80,24 @@ LoadResult parse(std::string_view text, std::string_view source = "weapons.json"
 // then <executable dir>/../share/longshot/weapons/weapons.json, then the
 // source tree; the first that exists.
 std::filesystem::path default_weapons_file();
+
+// The three bars of the weapon selection, each 0..100, from the weapon's
+// own tuning (what the file sets over a new component's defaults), where a
+// hit is `damage` times `projectileCount` (every pellet of a shotgun):
+//
+//   damage = 100 * hit / 200               a grenade's 200 fills it
+//   power  = 100 * (hit / fireRate) / 250  damage a second; an ak47 holding
+//                                          the trigger comes near the top
+//   range  = 100 * range / 600             the sniper's 600 m fills it
+//
+// each clamped to 0..100.
+struct Bars {
+  float power = 0.0f, range = 0.0f, damage = 0.0f;
+};
+Bars bars(const WeaponRecord& record);
+inline constexpr float kFullHit = 200.0f;
+inline constexpr float kFullPowerPerSecond = 250.0f;
+inline constexpr float kFullRange = 600.0f;
 
 // The fields a weapon file may set, in WeaponBehavior's order.
 std::vector<std::string_view> field_names();

@@ -28,3 +28,19 @@ struct AnimalKindInfo {
 std::span<const AnimalKindInfo> AnimalKinds();
 // The entry for `name`, none for a kind the hunt does not spawn.
 std::optional<AnimalKindInfo> AnimalKindOf(AnimalName name);
+
+// How each kind of the survival hunt moves and strikes (its "Flesh"
+// animals walk their patrols, run at the hunter or from him, and strike
+// within `reach`); the cheetah and the hippo, which only the survival
+// counters name, are here too.
+struct SurvivalKindInfo {
+  SurvivalKind kind = SurvivalKind::Deer;
+  float walk = 1.5f;   // m/s, patrolling
+  float run = 6.0f;    // m/s, chasing or fleeing
+  float blow = 0.0f;   // damage of one blow to the hunter (0: it never strikes)
+  float reach = 2.0f;  // metres: it strikes within this of the hunter
+};
+
+// Every survival kind, in SurvivalKind's order.
+std::span<const SurvivalKindInfo> SurvivalKinds();
+const SurvivalKindInfo& SurvivalKindOf(SurvivalKind kind);

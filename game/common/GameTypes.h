@@ -37,6 +37,27 @@ enum class AnimalName {
 };
 inline constexpr int kAnimalNameCount = 24;
 
+// The kinds the survival hunt's kill counters know (by the kind word in a
+// dead animal's name), in its objective panel's order. Not stored anywhere
+// as numbers.
+enum class SurvivalKind {
+  Deer,
+  Giraffe,
+  Zebra,
+  Lion,
+  Lioness,
+  Cheetah,
+  Tiger,
+  Buffalo,
+  Hippo,
+  Elephant,
+  Hyena,
+  Gorilla,
+  Stego,
+  Dino,
+};
+inline constexpr int kSurvivalKindCount = 14;
+
 // How an animal reacts to the hunter.
 enum class AnimalNature { Calmful = 0, Harmful = 1, Fearful = 2, PartnerParentFollower = 3 };
 

@@ -235,7 +235,8 @@ void GameController::Refresh() {
   engine().time().set_time_scale(1.0f);
   SetGlobalVolume(1.0f);
   SetActive(loading, true);
-  engine().load_scene("GamePlay");
+  // The hunt being played again, safari or survival.
+  engine().load_scene(engine().active_scene().name());
 }
 
 void GameController::loadLevel(std::string sceneName) {
@@ -302,6 +303,7 @@ eng::Routine GameController::FailedRoutine() {
   co_await eng::wait_seconds(2.0);
   auto& prefs = engine().prefs();
   prefs.set_string(PrefsKeys::LevelEnd, "GameOver");
+  prefs.set_string(PrefsKeys::GameMode, huntMode);
   prefs.flush();
   engine().load_scene("LevelComplet");
 }
@@ -349,6 +351,7 @@ eng::Routine GameController::CompletedRoutine() {
   SetEndingText(FailDialogue, 2, "mission_completed");
   auto& prefs = engine().prefs();
   prefs.set_string(PrefsKeys::LevelEnd, "complete");
+  prefs.set_string(PrefsKeys::GameMode, huntMode);
   prefs.flush();
   co_await eng::wait_seconds(3.0);
   engine().load_scene("LevelComplet");

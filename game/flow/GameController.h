@@ -81,6 +81,9 @@ class GameController : public eng::Component {
   bool Is_Character_Or_FPs = false;
   ObjectRef loading;
   std::vector<eng::Ref<eng::Camera>> cameraAfterObjective;
+  // Recorded in "GameMode" with every ending: the results screen leads
+  // back into the hunt the ending came from.
+  std::string huntMode = "safari";
 
   // Declared by the scene data; nothing reads them.
   float reloading_time = 0.0f;

@@ -42,7 +42,7 @@ void LevelCompleteScript::start() {
   const std::string ending = prefs.get_string(PrefsKeys::LevelEnd);
   // "Level 0" is no level: a screen opened before any level was chosen
   // leaves the title out.
-  SetActive(levelTitle, prefs.get_int(PrefsKeys::Level) >= 1);
+  SetActive(levelTitle, prefs.get_int(levelKey) >= 1);
   if (ending == PrefsKeys::LevelEndComplete) {
     int completed = prefs.get_int(PrefsKeys::RateUsDialogCount, 0);
     SetActive(RateDialog, completed % 3 == 1);
@@ -55,15 +55,15 @@ void LevelCompleteScript::start() {
 
     // Level 1 is always open, even before the selection screen has said so
     // (a hunt started straight from the command line).
-    int unlocked = std::max(1, prefs.get_int(PrefsKeys::unlocking_no_pref));
+    int unlocked = std::max(1, prefs.get_int(unlockKey));
     bool opened = false;
-    if (unlocked == prefs.get_int(PrefsKeys::Level)) {
-      if (unlocked < PrefsKeys::MaxUnlockedLevels) {
-        prefs.set_int(PrefsKeys::unlocking_no_pref, unlocked + 1);
+    if (unlocked == prefs.get_int(levelKey)) {
+      if (unlocked < maxUnlocked) {
+        prefs.set_int(unlockKey, unlocked + 1);
         prefs.flush();
         opened = true;
       } else {
-        prefs.set_int(PrefsKeys::unlocking_no_pref, PrefsKeys::MaxUnlockedLevels);
+        prefs.set_int(unlockKey, maxUnlocked);
       }
     }
     SetActive(unlockedText, opened);
@@ -80,7 +80,7 @@ void LevelCompleteScript::start() {
     SetActive(unlockedText, false);
   }
   prefs.set_int(PrefsKeys::timeUp, 0);
-  eng::log::info("pref{}", prefs.get_int(PrefsKeys::Level));
+  eng::log::info("pref{}", prefs.get_int(levelKey));
   start_routine(PlaySoundLater());
 }
 
@@ -90,7 +90,7 @@ eng::Routine LevelCompleteScript::PlaySoundLater() {
     if (auto* voice = camera->get_component<eng::AudioSource>()) voice->play();
 }
 
-void LevelCompleteScript::Load(const char* scene) {
+void LevelCompleteScript::Load(const std::string& scene) {
   SetActive(Loading, true);
   engine().load_scene(scene);
 }
@@ -100,11 +100,11 @@ void LevelCompleteScript::homeButton_OnClickListener() {
 }
 
 void LevelCompleteScript::RefreshButton_OnClickListener() {
-  Load("GamePlay");
+  Load(retryScene);
 }
 
 void LevelCompleteScript::NextButton_OnClickListener() {
-  Load("LevelSelection2");
+  Load(nextScene);
 }
 
 void LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener() {

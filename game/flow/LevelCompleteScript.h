@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
@@ -37,6 +38,15 @@ class LevelCompleteScript : public eng::Component {
   // Seconds before the main camera's sound plays.
   float soundDelay = 3.5f;
 
+  // The hunt the results are for: the store keys of its chosen and newest
+  // open level, how many levels it has, and where retry and next lead. The
+  // safari's by default; the survival hunt keeps its own.
+  std::string levelKey = "Level";
+  std::string unlockKey = "unlocking_no_pref";
+  int maxUnlocked = 20;
+  std::string retryScene = "GamePlay";
+  std::string nextScene = "LevelSelection2";
+
   void homeButton_OnClickListener();
   void RefreshButton_OnClickListener();
   void NextButton_OnClickListener();
@@ -50,6 +60,6 @@ class LevelCompleteScript : public eng::Component {
   void start() override;
 
  private:
-  void Load(const char* scene);
+  void Load(const std::string& scene);
   eng::Routine PlaySoundLater();
 };

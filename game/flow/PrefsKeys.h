@@ -28,6 +28,10 @@
 //   RateUsDialogCount     int     0    completed levels, for the rate-us prompt
 //   rate                  int     -    the player went to the store page to rate
 //   Reward                int     0    pending rewarded-video reward code
+//   GameMode              string  ""   "survival" or "safari": the hunt whose ending
+//                                      "LevelEnd" holds
+//   SurvivalLevel         int     1    survival level being played, from 1
+//   SurvivalUnlocked      int     1    survival levels 1..this are playable
 //
 // Integer flags hold 1 for "yes"; absent means "no". Counts saturate (CountedUp).
 #pragma once
@@ -64,6 +68,13 @@ inline constexpr std::string_view localaizedFileName = "localaizedFileName";
 inline constexpr std::string_view RateUsDialogCount = "RateUsDialogCount";
 inline constexpr std::string_view rate = "rate";
 inline constexpr std::string_view Reward = "Reward";
+inline constexpr std::string_view GameMode = "GameMode";
+inline constexpr std::string_view SurvivalLevel = "SurvivalLevel";
+inline constexpr std::string_view SurvivalUnlocked = "SurvivalUnlocked";
+
+// Values of "GameMode".
+inline constexpr std::string_view GameModeSafari = "safari";
+inline constexpr std::string_view GameModeSurvival = "survival";
 
 // Values of "LevelEnd".
 inline constexpr std::string_view LevelEndComplete = "complete";

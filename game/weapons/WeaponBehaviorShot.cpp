@@ -293,7 +293,8 @@ void WeaponBehavior::hit_object(const eng::RaycastHit& hit, glm::vec3 direction,
     ++hitCount;
   }
   // 4. The animals, by the root's tag.
-  if (root.compare_tag("Flesh")) {
+  // A survival animal stands inside its level's object: its own tag counts.
+  if (root.compare_tag("Flesh") || object.compare_tag("Flesh")) {
     if (auto* health = object.get_component<Health_Bar_Decreas>()) health->HealthStatus();
   } else if (root.compare_tag("Animal")) {
     if (auto* animal = root.get_component<kit::Animal>())

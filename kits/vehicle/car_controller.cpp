@@ -50,8 +50,13 @@ void CarController::AfterDrive() {
     info.torque = w->motor_torque;
     info.brakeTorque = w->brake_torque;
     const float tread = w->rpm() * 2.0f * eng::kPi / 60.0f * w->radius;
-    info.slip =
-        w->is_grounded() && (std::fabs(tread - forward) > slipSpeed || sideways > slipSpeed);
+    // Sliding sideways, spinning, or braked hard at speed: the hand brake,
+    // or the pedal without ABS (the wheels' spin follows the ground here,
+    // so a locked wheel does not show in its revs).
+    const bool locked = std::fabs(forward) > slipSpeed &&
+                        (brake || (!abs && w->brake_torque >= maxBrakeTorque * 0.99f));
+    info.slip = w->is_grounded() &&
+                (std::fabs(tread - forward) > slipSpeed || sideways > slipSpeed || locked);
   }
 }
 

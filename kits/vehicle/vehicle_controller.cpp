@@ -222,12 +222,19 @@ void VehicleController::fixed_update() {
   const float step = tuning.steerSpeed * dt;
   steer_angle_ += std::clamp(want - steer_angle_, -step, step);
 
-  // Brakes: the hand brake and the service brake at full torque (a little
-  // less with ABS, which keeps the wheels from locking and the car
-  // steerable), engine braking on the driven wheels when the pedal is up.
+  // Brakes: the hand brake and the service brake at full torque (less with
+  // ABS, which keeps the car steerable), engine braking on the driven wheels
+  // when the pedal is up.
   brakeTorque = brake ? maxBrakeTorque : 0.0f;
   float wheel_brake = std::max(brakeTorque, service_brake * maxBrakeTorque);
-  if (abs && wheel_brake > 0.0f && std::fabs(v) > 3.0f) wheel_brake *= 0.85f;
+  if (abs && wheel_brake > 0.0f && std::fabs(v) > 3.0f) {
+    // ABS keeps each wheel just short of locking: past what its share of
+    // the weight lets the tyre hold, it would slide and the vehicle could
+    // spin (a light quad did).
+    const float wheels = std::max(1.0f, static_cast<float>(2 * axleInfos.size()));
+    const float grip_torque = tuning.grip * tuning.mass * kGravity / wheels * tuning.wheelRadius;
+    wheel_brake = std::min(wheel_brake * 0.85f, 0.85f * grip_torque);
+  }
   const float coast = engine.running && drive_pedal == 0.0f && !brake ? tuning.engineBraking : 0.0f;
 
   for (const AxleInfo& a : axleInfos)

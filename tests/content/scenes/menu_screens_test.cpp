@@ -121,9 +121,8 @@ TEST_F(MenuScreens, TheShowroomStandInsLeadOnAndBack) {
     const char* button;
     const char* to;
   } cases[] = {
-      {"Garage", "ContinueButton", "CarChooseScene"},   {"Garage", "BackButton", "LevelSelection2"},
-      {"CarChooseScene", "ContinueButton", "GamePlay"}, {"CarChooseScene", "BackButton", "Garage"},
-      {"Levels", "ContinueButton", "GamePlay"},         {"Levels", "BackButton", "Garage"},
+      {"Garage", "ContinueButton", "CarChooseScene"}, {"Garage", "BackButton", "LevelSelection2"},
+      {"Levels", "ContinueButton", "GamePlay"},       {"Levels", "BackButton", "Garage"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " " + c.button);

@@ -24,9 +24,12 @@
 #include "engine/ui/image.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/text.h"
+#include "game/ads/AdManager.h"
+#include "game/ads/HouseAdScreen.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/presentation/LocalizedText.h"
+#include "kits/ads/ad_world.h"
 #include "kits/player/touch_controls.h"
 #include "support/engine_fixture.h"
 
@@ -64,8 +67,16 @@ std::vector<std::string> KeysOf(const GameObject& o) {
     keys.insert(keys.end(), {"mission_completed", "mission_failed", "times_up"});
   if (o.name() == "TargetMissed") keys.push_back("target_missed");
   if (o.name() == "Message") keys.push_back("drive_ambulance_to_hospital");
+  if (o.name() == "Countdown")  // the house ad's, with a number of seconds in it
+    keys.insert(keys.end(), {"house_ad_reward_in", "house_ad_ends_in", "house_ad_reward_earned",
+                             "house_ad_finished"});
   if (o.name() == "Caption")
     keys.insert(keys.end(), {"deer_hunting_in_jungle", "this_is_your_target"});
+  if (o.name() == "WeaponName")
+    for (const char* weapon : {"knife", "pistol", "shotgun", "mp5", "m19", "ak47", "m4", "sniper",
+                               "bow", "katana", "grenade"})
+      keys.push_back(std::string("weapon_name_") + weapon);
+  if (o.name() == "PriceCaption") keys.insert(keys.end(), {"weapon_unlock", "weapon_watch_video"});
   return keys;
 }
 
@@ -261,5 +272,50 @@ TEST_F(ScreenLayout, TheResultsButtonsStayCentredWhicheverTheEndingLeavesOut) {
       }
     EXPECT_GE(buttons, 2);
     EXPECT_NEAR((left + right) * 0.5f, middle, 1.0f);
+  }
+}
+
+// The banners each menu screen asks for lie on the screen, clear of every
+// control of it, on a phone, a tablet and a desktop; a hunt has none.
+TEST_F(ScreenLayout, NoBannerLiesOnAControl) {
+  Open("StartUp");  // the ad manager, as the game makes it
+  ASSERT_NE(admanager::instance, nullptr);
+  HouseAdScreen* houseAds = admanager::instance->houseAds.get();
+  ASSERT_NE(houseAds, nullptr);
+  // Every banner answered at once and filled.
+  engine.find_service<kit::ads::AdWorld>()->conditions = {0.0, 1.0, true};
+  const GameObject* adCanvas = &admanager::instance->game_object();
+  struct Case {
+    const char* scene;
+    size_t banners;
+  } cases[] = {
+      {"Home", 1}, {"MAinMenu", 1}, {"LevelSelection2", 1}, {"LevelComplet", 1}, {"GamePlay", 0}};
+  for (const Case& c : cases) {
+    Open(c.scene);
+    engine.run_frames(1, test::kFrame);
+    const std::vector<GameObject*> shown = houseAds->shownBanners();
+    EXPECT_EQ(shown.size(), c.banners) << c.scene;
+    for (glm::vec2 s : {glm::vec2(2400, 1080), glm::vec2(2048, 1536), glm::vec2(1280, 720)}) {
+      UseScreen(s);
+      const std::string state =
+          std::string(c.scene) + " at " + std::to_string(int(s.x)) + "x" + std::to_string(int(s.y));
+      std::vector<std::pair<const GameObject*, ui::Rect>> banners, controls;
+      for (const ui::CanvasLayout& layout : ui::layout_canvases(engine, screen))
+        for (const ui::LayoutNode& node : layout.nodes) {
+          const GameObject& o = *node.object;
+          if (std::find(shown.begin(), shown.end(), &o) != shown.end())
+            banners.push_back({&o, node.output_bounds()});
+          else if (test::interactive(o) && !Inside(o, adCanvas))
+            controls.push_back({&o, node.output_bounds().intersect(node.clip)});
+        }
+      EXPECT_EQ(banners.size(), shown.size()) << state << ": a banner is not laid out";
+      for (const auto& [banner, rect] : banners) {
+        EXPECT_TRUE(test::on_screen(rect, screen))
+            << state << ": " << PathOf(*banner) << " runs off";
+        for (const auto& [control, at] : controls)
+          if (test::overlap(rect, at))
+            ADD_FAILURE() << state << ": " << PathOf(*banner) << " lies on " << PathOf(*control);
+      }
+    }
   }
 }

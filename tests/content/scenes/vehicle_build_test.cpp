@@ -123,10 +123,11 @@ TEST_P(VehicleBuild, RestsOnItsWheelsWhereTheArtDrewThem) {
 }
 
 // A turn of +45 degrees about the door's own Y swings its back edge out,
-// away from the seat, not into the cab.
-TEST_P(VehicleBuild, DoorSwingsOutwardOnItsHinge) {
-  if (!jeep()) GTEST_SKIP() << "the quad has no door";
+// away from the seat, not into the cab. (The quad has no door.)
+using JeepBuild = VehicleBuild;
+TEST_P(JeepBuild, DoorSwingsOutwardOnItsHinge) {
   eng::GameObject* door = part("Door");
+  ASSERT_NE(door, nullptr);
   auto* mesh = door->get_component<eng::MeshRenderer>()->mesh.get();
   ASSERT_NE(mesh, nullptr);
   // The door's back edge, in its own frame: the vertex furthest behind the hinge.
@@ -139,6 +140,10 @@ TEST_P(VehicleBuild, DoorSwingsOutwardOnItsHinge) {
   EXPECT_LT(open, shut - 0.3f) << "it swings to the left, out of the jeep";
 }
 
+INSTANTIATE_TEST_SUITE_P(Jeep, JeepBuild, ::testing::Values(VehicleKind::Jeep),
+                         [](const auto& info) {
+                           return std::string(content::to_string(info.param));
+                         });
 INSTANTIATE_TEST_SUITE_P(Kinds, VehicleBuild,
                          ::testing::Values(VehicleKind::Jeep, VehicleKind::QuadBike),
                          [](const auto& info) {

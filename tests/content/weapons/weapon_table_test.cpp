@@ -160,7 +160,23 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"UnknownModel", R"("model": "Railgun")", "model must be one of"},
         Refusal{"UnknownSound", R"("sounds": {"fireSnd": "kaboom"})", "names no sound ('kaboom')"},
         Refusal{"UnknownSoundField", R"("sounds": {"bangSnd": "dry_click"})",
-                "sounds.bangSnd is not a sound field"}),
+                "sounds.bangSnd is not a sound field"},
+        // What the weapon selection sells it for.
+        Refusal{"UnknownUnlock", R"("unlock": "gift")", "unlock must be one of: free coins video"},
+        Refusal{"CoinsWithoutPrice", R"("unlock": "coins")", "price is needed to sell for coins"},
+        Refusal{"PriceOnAFreeWeapon", R"("price": 500)", "price is only for a weapon sold for coins"},
+        Refusal{"PriceOnAVideoWeapon", R"("unlock": "video", "price": 500)",
+                "price is only for a weapon sold for coins"},
+        Refusal{"FreeForCoins", R"("unlock": "coins", "price": 0)",
+                "price must be a whole number of coins from 1 to 1000000"},
+        Refusal{"NegativePrice", R"("unlock": "coins", "price": -5)",
+                "price must be a whole number of coins from 1 to 1000000"},
+        Refusal{"FractionalPrice", R"("unlock": "coins", "price": 9.99)",
+                "price must be a whole number of coins from 1 to 1000000"},
+        Refusal{"PriceBeyondAnyWallet", R"("unlock": "coins", "price": 1e30)",
+                "price must be a whole number of coins from 1 to 1000000"},
+        Refusal{"PriceAsText", R"("unlock": "coins", "price": "500")",
+                "price must be a whole number of coins from 1 to 1000000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Every numeric field at its bounds loads; just past either is refused with
@@ -200,6 +216,47 @@ TEST(WeaponTable, EveryNumericFieldKeepsToItsRange) {
           std::string::npos)
           << r.errors[0];
     }
+  }
+}
+
+// The sniper is the weapon every player owns; the others are earned.
+TEST(WeaponTable, ShippedWeaponsAreSoldOrUnlockedByAVideoButTheSniper) {
+  wp::LoadResult r = wp::load(shipped_file());
+  ASSERT_TRUE(r.ok());
+  for (const wp::WeaponRecord& w : r.weapons) {
+    SCOPED_TRACE(w.name);
+    if (w.name == "sniper") {
+      EXPECT_EQ(w.unlock, wp::Unlock::Free);
+    } else {
+      EXPECT_NE(w.unlock, wp::Unlock::Free);
+      EXPECT_EQ(w.price > 0.0f, w.unlock == wp::Unlock::Coins);
+    }
+  }
+  EXPECT_FLOAT_EQ(r.find("pistol")->price, 500.0f);
+}
+
+// The bars follow what the file sets and the defaults of what it leaves
+// out (one pellet, a shot every 0.097 s, 100 m), and never leave 0..100.
+TEST(WeaponTable, BarsComeFromTheTuningAndStayOnTheirScale) {
+  struct Case {
+    const char* weapon;
+    float power, range, damage;
+  } cases[] = {
+      {R"({"name": "plain", "damage": 20})", 100.0f * 20 / 0.097f / 250, 100.0f / 6, 10.0f},
+      {R"({"name": "pellets", "damage": 5, "projectileCount": 8, "fireRate": 1})", 16.0f,
+       100.0f / 6, 20.0f},
+      {R"({"name": "huge", "damage": 5000, "range": 1000, "fireRate": 10})", 100.0f, 100.0f,
+       100.0f},
+      {R"({"name": "harmless", "damage": 0, "range": 0.1})", 0.0f, 0.1f / 6, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weapon);
+    wp::LoadResult r = wp::parse(std::string(R"({"weapons": [)") + c.weapon + "]}");
+    ASSERT_TRUE(r.ok()) << r.errors[0];
+    const wp::Bars b = wp::bars(r.weapons[0]);
+    EXPECT_NEAR(b.power, c.power, 1e-3f);
+    EXPECT_NEAR(b.range, c.range, 1e-3f);
+    EXPECT_NEAR(b.damage, c.damage, 1e-3f);
   }
 }
 

@@ -205,8 +205,19 @@ TEST_P(Driving, AcceleratesBrakesAndReversesOnLevelOne) {
 
   release(SDL_SCANCODE_W);
   hold(SDL_SCANCODE_SPACE);
-  drive(4.0);
+  int skidding = 0;  // steps the tyres squealed
+  const glm::vec3 heading = vehicle->transform().forward();
+  float lowest_up = 1.0f;
+  for (int i = 0; i < 240; ++i) {
+    drive(kFrame);
+    skidding += car->SlippingWheels() > 0 ? 1 : 0;
+    lowest_up = std::min(lowest_up, vehicle->transform().up().y);
+  }
   EXPECT_LT(std::fabs(car->ForwardSpeed()), 0.5f) << "the brake stops it";
+  EXPECT_GT(skidding, 0) << "a stop from full speed squeals the tyres";
+  EXPECT_GT(glm::dot(heading, vehicle->transform().forward()), std::cos(30.0f * eng::kDeg2Rad))
+      << "it spun round under the brake";
+  EXPECT_GT(lowest_up, 0.85f) << "it tipped over its nose or side under the brake";
   EXPECT_TRUE(car->brake);
   EXPECT_FLOAT_EQ(car->lights.rearLeft->intensity, 8.0f);
 
@@ -340,9 +351,11 @@ TEST_P(Driving, AnEmptyTankStopsTheEngineUntilItIsRefuelled) {
   hold(SDL_SCANCODE_W);
   const glm::vec3 stopped = vehicle->transform().position();
   drive(3.0);
-  // (It may creep down a slope, but not drive.)
-  EXPECT_LT(glm::distance(stopped, vehicle->transform().position()), 2.0f)
+  // It may roll down a slope (the pedal is no brake), but it does not drive:
+  // with the engine it would be doing 10 m/s by now.
+  EXPECT_LT(glm::distance(stopped, vehicle->transform().position()), 5.0f)
       << "it drove on an empty tank";
+  EXPECT_LT(std::fabs(car->ForwardSpeed()), 2.5f) << "it drove on an empty tank";
   vehicle->send_message("StartEngine");
   EXPECT_FALSE(car->engine.running);
 
