@@ -15,6 +15,7 @@
 #include "game/flow/SafariController.h"
 #include "game/vehicles/DriveVehicle.h"
 #include "game/vehicles/GameControl.h"
+#include "game/vehicles/Map.h"
 #include "kits/player/third_person_character.h"
 #include "kits/vehicle/vehicle_controller.h"
 
@@ -74,6 +75,10 @@ void DrivingLeg::GiveUp(eng::Engine& engine, const std::string& why) {
 
 // The first checkpoint of the route, or the road 60 m on from the vehicle.
 glm::vec3 DrivingLeg::Goal(eng::Engine& engine, eng::GameObject& vehicle) const {
+  // The route bar's next checkpoint toward the level's goal (the one it
+  // starts from stands where the vehicle set off).
+  if (auto* route = engine.find_object_of_type<Map>(true))
+    if (eng::GameObject* next = route->next_checkpoint()) return next->transform().position();
   const glm::vec3 from = vehicle.transform().position();
   eng::GameObject* best = nullptr;
   float nearest = eng::kInfinity;

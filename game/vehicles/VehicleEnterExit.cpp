@@ -14,6 +14,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/button.h"
 #include "game/vehicles/DrivingCamera.h"
+#include "game/vehicles/Map.h"
 #include "game/vehicles/VehicleLink.h"
 
 // --- FuelPickUp -----------------------------------------------------------------
@@ -94,7 +95,10 @@ void VehicleEnterExit::fixed_update() {
       if (hit.root != &me) return hit.game_object;
     return nullptr;
   };
-  if (eng::GameObject* below = first_other(eng::kVecDown)) onTrack = below->compare_tag("Road");
+  if (eng::GameObject* below = first_other(eng::kVecDown)) {
+    onTrack = below->compare_tag("Road");
+    if (map) map->onTrack = onTrack;
+  }
   eng::GameObject* above = first_other(eng::kVecUp);
   if (!above || !carCamera) return;
   const bool button = !cameraButton || cameraButton->interactable;
@@ -118,6 +122,7 @@ eng::Routine VehicleEnterExit::changeCamera() {
 
 void VehicleEnterExit::on_trigger_enter(eng::Collider& other) {
   eng::GameObject& o = other.game_object();
+  if (o.compare_tag("Point") && map) map->UpdatePoint(other);
   if (o.compare_tag("Fuel")) TakeFuel(o);
 }
 

@@ -22,6 +22,7 @@ class Slider;
 }  // namespace eng
 class DrivingCamera;
 class GameController;
+class Map;
 
 // A fuel can, tagged "Fuel": worth 10 to 49 litres, drawn before its first frame.
 class FuelPickUp : public eng::Component {
@@ -37,6 +38,7 @@ class VehicleEnterExit : public eng::Component {
   eng::Ref<eng::GameObject> carController;  // the vehicle itself when unset
   eng::Ref<DrivingCamera> carCamera;
   eng::Ref<eng::ui::Button> cameraButton;
+  eng::Ref<Map> map;               // the route bar: on the road or not, checkpoints met
   eng::Ref<eng::ui::Slider> fuel;  // the gauge, set up in the scene
   std::shared_ptr<const eng::AudioClip> fuelSound;
   eng::Ref<GameController> gameController;

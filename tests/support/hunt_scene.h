@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "content/scenes/gameplay.h"
+#include "content/scenes/opening_sequences.h"
 #include "engine/core/engine.h"
 #include "engine/platform/sdl_input.h"
 #include "game/flow/PrefsKeys.h"
@@ -26,10 +27,12 @@ inline void register_hunt(eng::Engine& engine) {
   engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
 }
 
-// Level `level`, straight to its objective (the tutorial already seen).
+// Level `level`, straight to its objective (the tutorial and the level's
+// opening sequence already seen, as on a retry).
 inline void start_hunt(eng::Engine& engine, int level) {
   engine.prefs().set_int(PrefsKeys::Level, level);
   engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  content::mark_opening_shown(engine, level);
   engine.load_scene_now("GamePlay");
 }
 
