@@ -303,14 +303,15 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
       if (GameControl::manager) (GameControl::manager->*fn)();
     };
   };
-  auto& getIn = Button(*d.mainCanvas, "GetInVehicle", "hunt_get_in", {1.0f, 0.5f}, {-24, -10},
+  // On the left, above the stick: the right has the map, the weapons and the pedals.
+  auto& getIn = Button(*d.mainCanvas, "GetInVehicle", "hunt_get_in", {0.0f, 0.5f}, {24, 60},
                        {200, 96}, call(&GameControl::GetInVehicle));
   getIn.game_object().set_active(false);
   auto& drivingControls = screens::fill(*d.mainCanvas, "DrivingControls");
-  Button(drivingControls, "GetOutVehicle", "hunt_get_out", {1.0f, 0.5f}, {-24, 150}, {200, 96},
+  Button(drivingControls, "GetOutVehicle", "hunt_get_out", {0.0f, 0.5f}, {24, 60}, {200, 96},
          call(&GameControl::GetOutVehicle));
-  auto& cameraButton = Button(drivingControls, "ChangeCamera", "hunt_camera", {1.0f, 0.5f},
-                              {-24, 40}, {150, 80}, [&chase] { chase.ChangeCamera(); });
+  auto& cameraButton = Button(drivingControls, "ChangeCamera", "hunt_camera", {0.0f, 0.5f},
+                              {24, -50}, {200, 80}, [&chase] { chase.ChangeCamera(); });
   drivingControls.set_active(false);
   control.getInVehicle = &getIn.game_object();
   control.Fps_Switching_On_Off = d.switchButton;
