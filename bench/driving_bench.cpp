@@ -66,7 +66,23 @@ void BM_DrivingFrameOfLevel20(benchmark::State& state) {
   TakeTheWheel(jeep);
   engine.input().script().press(eng::Key::W);
   engine.run_frames(60, kFrame);  // under way
-  for (auto _ : state) engine.step(kFrame);
+  // Flat out from the start for five seconds at a time (further on, the
+  // map's edge or a tree would stop it), then back to the start, untimed.
+  const glm::vec3 start = jeep.transform().position();
+  const eng::Quat facing = jeep.transform().rotation();
+  auto* body = jeep.get_component<eng::Rigidbody>();
+  int frames = 0;
+  for (auto _ : state) {
+    engine.step(kFrame);
+    if (++frames % 300 == 0) {
+      state.PauseTiming();
+      jeep.transform().set_pose(start, facing);
+      body->set_velocity(glm::vec3(0.0f));
+      body->set_angular_velocity(glm::vec3(0.0f));
+      engine.run_frames(60, kFrame);
+      state.ResumeTiming();
+    }
+  }
   state.counters["animals"] = static_cast<double>(engine.find_objects_of_type<Animal>().size());
   state.counters["speed_m_s"] = jeep.get_component<kit::CarController>()->ForwardSpeed();
 }

@@ -541,6 +541,26 @@ eng::GameObject& SavannaMap::build(eng::Scene& scene, const BuildOptions& o) con
   if (o.colliders) {
     auto& collider = ground.add_component<eng::TerrainCollider>();
     collider.set_heights(kN, kN, heights_, kSize, kSize);
+    // The ground ends at the map's edge; beyond it is nothing to stand on.
+    // Walls nobody sees keep a vehicle (or anything else) from driving off
+    // the edge and falling for ever: from far below the lowest ground to
+    // far above the highest, a little outside the edge on each side.
+    constexpr float kThick = 4.0f, kReach = 400.0f;
+    const float out = kHalfSize + kThick * 0.5f;
+    const struct {
+      const char* name;
+      glm::vec3 at, size;
+    } walls[] = {
+        {"EdgeNorth", {0, 0, out}, {kSize + 2 * kThick, kReach, kThick}},
+        {"EdgeSouth", {0, 0, -out}, {kSize + 2 * kThick, kReach, kThick}},
+        {"EdgeEast", {out, 0, 0}, {kThick, kReach, kSize + 2 * kThick}},
+        {"EdgeWest", {-out, 0, 0}, {kThick, kReach, kSize + 2 * kThick}},
+    };
+    for (const auto& w : walls) {
+      auto& wall = scene.create(w.name, &root);
+      wall.transform().set_position(w.at);
+      wall.add_component<eng::BoxCollider>().set_size(w.size);
+    }
   }
   if (o.navigation)
     ground.add_component<SavannaNavSource>(std::make_shared<const eng::NavGeometry>(nav_geometry()));

@@ -21,6 +21,7 @@
 #include "game/ads/HouseAdScreen.h"
 #include "game/animals/Animal.h"
 #include "game/animals/AnimalNavigator.h"
+#include "game/flow/CameraMovementController.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
@@ -70,6 +71,10 @@ std::optional<AutoplayEnding> autoplay_ending_from_string(std::string_view text)
 void AutoHunter::update() {
   GameController* game = GameController::Instance;
   if (!game) return;
+  if (AnimController::Instance && AnimController::Instance->isPlayingAnimation) {
+    Opening();
+    return;
+  }
   double now = engine().time().time();
   if (!accepted_) {
     // The first hunt on a fresh install opens on the tutorial.
@@ -104,6 +109,7 @@ void AutoHunter::update() {
   }
   switch (ending) {
     case AutoplayEnding::Complete:
+      if (driving_.Step(engine())) return;
       Hunt();
       break;
     case AutoplayEnding::TimeOut:
@@ -122,6 +128,33 @@ void AutoHunter::update() {
       next_step_ = 1e300;
       break;
   }
+}
+
+// Odd levels skip their opening, a tap on the screen a second into each
+// shot; even levels watch it to its end.
+void AutoHunter::Opening() {
+  auto* in = script(engine());
+  const CameraMovementController* opening = CameraMovementController::Instance;
+  if (!in || !opening) return;
+  if (tapping_) {
+    in->touch_up(0);
+    tapping_ = false;
+    return;
+  }
+  if (engine().prefs().get_int(PrefsKeys::Level, 1) % 2 == 0) return;
+  const int shot = opening->currentCameraPositionIndex();
+  if (!opening->shotBegun() || shot == tapped_shot_) {
+    shot_seen_at_ = -1.0;
+    return;
+  }
+  const double now = engine().time().unscaled_time();
+  if (shot_seen_at_ < 0.0) shot_seen_at_ = now;
+  if (now - shot_seen_at_ < 1.0) return;
+  eng::log::info("autoplay: skipping shot {} of the opening", shot + 1);
+  in->touch_down(0, skip_at);
+  tapping_ = true;
+  tapped_shot_ = shot;
+  shot_seen_at_ = -1.0;
 }
 
 eng::GameObject* AutoHunter::NearestTarget(const glm::vec3& from) const {

@@ -17,6 +17,10 @@
 // (an automatic rifle, the shotgun once the animal is within `close_range`),
 // fires whenever the animal is not reeling from the last hit, and once no
 // attacker is left draws the hunting weapon again for its targets.
+//
+// A level that opens on its camera sequence: on an even level it watches
+// the sequence to its end, on an odd one it taps each shot away a second
+// after it begins (through the skip surface, as a player's finger does).
 #pragma once
 
 #include <glm/glm.hpp>
@@ -25,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/scenes/autoplay_driving.h"
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 
@@ -50,6 +55,8 @@ class AutoHunter : public eng::Component {
   float engage_range = 45.0f;  // metres: closer than this, with a clear line, it shoots
   float alert_range = 35.0f;   // metres: a charging animal closer than this is dealt with
   float close_range = 8.0f;    // metres: the shotgun's (the rifle again beyond 12)
+  // Where it taps to skip a shot of the opening (screen pixels).
+  glm::vec2 skip_at{640.0f, 360.0f};
   // Weapons for an attacker, by name, the first one owned taken.
   std::vector<std::string> rifles{"m4", "ak47", "m19", "mp5"};
   std::string shotgun = "shotgun";
@@ -62,6 +69,7 @@ class AutoHunter : public eng::Component {
 
  private:
   void Hunt();
+  void Opening();
   eng::GameObject* NearestTarget(const glm::vec3& from) const;
   Animal* NearestAttacker(const glm::vec3& from) const;
   void Defend(kit::FirstPersonPlayer& player, const glm::vec3& eye, Animal& attacker);
@@ -82,6 +90,7 @@ class AutoHunter : public eng::Component {
   void WalkTo(kit::FirstPersonPlayer& player, const glm::vec3& eye, const glm::vec3& goal);
   void Strafe(int side);  // -1 left, 1 right, 0 neither
 
+  DrivingLeg driving_;  // on level 1, before the hunt
   bool accepted_ = false;
   double accepted_at_ = 0.0;
   bool all_down_ = false;
@@ -90,6 +99,11 @@ class AutoHunter : public eng::Component {
   bool walking_ = false, trigger_ = false, was_hunting_ = false, down_ = false;
   std::string hunted_;
   int pulls_ = 0;
+  // The opening: the shot last tapped away, when the one in hand was first
+  // seen (real time), and a finger still down.
+  int tapped_shot_ = -1;
+  double shot_seen_at_ = -1.0;
+  bool tapping_ = false;
   eng::Ref<eng::GameObject> target_;
   eng::Ref<eng::GameObject> attacker_;
   std::string attacker_name_;

@@ -18,11 +18,15 @@
 #include "content/levels/start_ground.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/bullet_camera.h"
+#include "content/scenes/driver_seat.h"
+#include "content/scenes/driving_build.h"
 #include "content/scenes/fade.h"
+#include "content/scenes/opening_sequences.h"
+#include "content/scenes/route_hud.h"
 #include "content/scenes/screen_pictures.h"
 #include "content/scenes/screen_ui.h"
-#include "content/scenes/weapon_selection.h"
 #include "content/scenes/vehicle_build.h"
+#include "content/scenes/weapon_selection.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/anim/animation.h"
@@ -40,6 +44,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/prefs/prefs_store.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
@@ -66,6 +71,7 @@
 #include "game/animals/PlayerHealthManager.h"
 #include "game/common/AnimalKinds.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/flow/QuestManager.h"
 #include "game/flow/SafariController.h"
 #include "game/flow/Timer.h"
@@ -75,6 +81,8 @@
 #include "game/presentation/TextEffects.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/vehicles/GUIController.h"
+#include "game/vehicles/Map.h"
+#include "game/vehicles/VehicleEnterExit.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/WeaponBehavior.h"
 #include "kits/animal/animal_navigator.h"
@@ -813,6 +821,7 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   GameObject& mainCanvas = *shell.mainCanvas;
   GameObject& generalCanvas = *shell.generalCanvas;
   GameObject& mapCanvas = *shell.mapCanvas;
+  auto& switcher = *flow.get_component<CharacterSwitcher>();
   auto& safari = flow.add_component<SafariController>();
   safari.player = p.character;  // a hunt opens on the character
   AddFleePoints(scene, map);
@@ -834,9 +843,16 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   // The vehicles, in showroom order: the jeep and the quad bike, each
   // drivable with its tuning from vehicles.json; the dashboard shows the
   // chosen one while driving.
-  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike})
-    safari.playerVehicles.push_back(build_vehicle(scene, kind, shipped_tuning(kind)).root);
-  auto& switcher = *flow.get_component<CharacterSwitcher>();
+  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike}) {
+    BuiltVehicle built = build_vehicle(scene, kind, shipped_tuning(kind));
+    safari.playerVehicles.push_back(built.root);
+    // The jeep's driver, his hands on the wheel, shown while it is driven.
+    if (DriverSeat driver = seat_driver(scene, built); driver.driver) {
+      switcher.ikDriver = driver.driver;
+      switcher.objectsToEnableWhenDriving.push_back(driver.driver);
+      driver.driver->set_active(false);
+    }
+  }
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
   switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
 
@@ -896,8 +912,42 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     safari.levelInfo.push_back(std::move(info));
   }
 
+  // The route to the level's hunt and its bar, shown while driving.
+  RouteHud route = add_route_hud(scene, generalCanvas, map, safari);
+  switcher.objectsToEnableWhenDriving.push_back(route.bar);
+
   auto& anim = flow.add_component<AnimController>();
   anim.thirdPersonCamera = p.characterCamera->get_component<eng::Camera>();
+
+  // The level's opening sequence, the first time it is started in this run.
+  OpeningSetup opening;
+  opening.map = &map;
+  const int stored =
+      std::clamp(scene.engine()->prefs().get_int(PrefsKeys::Level, 1), 1, levels::kLevelCount);
+  if (static_cast<size_t>(stored) <= loaded.levels.size() && loaded.levels[stored - 1])
+    opening.level = &*loaded.levels[stored - 1];
+  opening.mainCamera = anim.thirdPersonCamera.get();
+  opening.hideWhilePlaying = {&mainCanvas};
+  add_opening_sequences(scene, anim, opening);
+  // Getting in and out of the vehicle, its camera, fuel cans on the road.
+  DrivingScene driving;
+  driving.mainCanvas = &mainCanvas;
+  driving.generalCanvas = &generalCanvas;
+  driving.flow = &flow;
+  driving.character = p.character;
+  driving.characterCamera = p.characterCamera;
+  driving.switchButton = mainCanvas.find_child("SwitchControl");
+  if (auto* walker = p.character->get_component<kit::ThirdPersonCharacter>(); walker && walker->input)
+    if (auto* touch = walker->input->touch.get()) driving.onFootControls = &touch->game_object();
+  driving.minimap = mapCanvas.get_component_in_children<kit::Minimap>(true);
+  driving.switcher = &switcher;
+  driving.safari = &safari;
+  driving.map = &map;
+  build_driving(scene, driving);
+  // Each vehicle tells the route bar whether it is on the road and which
+  // checkpoint it met.
+  for (const auto& v : safari.playerVehicles)
+    if (auto* drive = v ? v->get_component<VehicleEnterExit>() : nullptr) drive->map = route.map;
 }
 
 }  // namespace content

@@ -10,7 +10,9 @@
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 
-void CheckPointManager::start() { game_ = engine().find_object_of_type<GameController>(); }
+void CheckPointManager::start() {
+  game_ = engine().find_object_of_type<GameController>();
+}
 
 void CheckPointManager::on_trigger_enter(eng::Collider& other) {
   if (other.game_object().name() != "FPS Player") return;
@@ -56,7 +58,8 @@ void InitialTrigger::start() {
 
 void InitialTrigger::on_trigger_enter(eng::Collider& other) {
   const eng::GameObject& o = other.game_object();
-  if (o.name() != "FPS Player" && o.name() != "ThirdPersonController (Player)" && !o.compare_tag("Vehicle"))
+  if (o.name() != "FPS Player" && o.name() != "ThirdPersonController (Player)" &&
+      !o.compare_tag("Vehicle"))
     return;
   auto& prefs = engine().prefs();
   if (prefs.get_int(PrefsKeys::indication_) == 1) {

@@ -2,7 +2,8 @@
 
 #include "engine/prefs/prefs_store.h"
 
-bool PropertiesKeys::GetBool(const eng::PrefsStore& prefs, std::string_view key, bool defaultValue) {
+bool PropertiesKeys::GetBool(const eng::PrefsStore& prefs, std::string_view key,
+                             bool defaultValue) {
   return prefs.get_int(key, defaultValue ? 1 : 0) == 1;
 }
 

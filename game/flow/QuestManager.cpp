@@ -20,7 +20,9 @@ void SetChildText(eng::GameObject& row, int index, std::string text) {
 
 QuestManager* QuestManager::Instance = nullptr;
 
-void QuestManager::awake() { Instance = this; }
+void QuestManager::awake() {
+  Instance = this;
+}
 
 void QuestManager::on_destroy() {
   if (Instance == this) Instance = nullptr;
@@ -44,7 +46,8 @@ void QuestManager::setQuestInCanvas(bool isCallFromStart) {
       if (target.totalAnimals > 0 && row) row->set_active(true);
       rowCounter += 1;
     }
-    setQuestObject(row, target.totalAnimals, target.countOfAnimalsToKill, rowCounter, isCallFromStart);
+    setQuestObject(row, target.totalAnimals, target.countOfAnimalsToKill, rowCounter,
+                   isCallFromStart);
   }
 }
 
@@ -54,8 +57,9 @@ eng::GameObject* QuestManager::getQuestObject(AnimalName animalType) const {
   return nullptr;
 }
 
-void QuestManager::setQuestObject(eng::GameObject* questObj, int totalAnimals, int countOfAnimalsToKill,
-                                  int countOfAnimalType, bool isCallFromStart) {
+void QuestManager::setQuestObject(eng::GameObject* questObj, int totalAnimals,
+                                  int countOfAnimalsToKill, int countOfAnimalType,
+                                  bool isCallFromStart) {
   if (!questObj || countOfAnimalsToKill < 0) return;
   SetChildText(*questObj, 0, std::to_string(totalAnimals - countOfAnimalsToKill));
   SetChildText(*questObj, 1, "/ " + std::to_string(totalAnimals));

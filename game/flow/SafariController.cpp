@@ -64,15 +64,18 @@ int SafariController::StoredLevelIndex() const {
   return clamped - 1;
 }
 
+// A stored vehicle the scene does not have (a store edited by hand, or kept
+// from a build with more vehicles) falls back to the first, and the store is
+// put right so that it names a vehicle that exists.
 int SafariController::StoredVehicleIndex() const {
-  int v = engine().prefs().get_int(PrefsKeys::SelectedVehicle, 0);
+  auto& prefs = engine().prefs();
+  int v = prefs.get_int(PrefsKeys::SelectedVehicle, 0);
   int count = static_cast<int>(playerVehicles.size());
-  if (count == 0) return 0;
-  int clamped = std::clamp(v, 0, count - 1);
-  if (clamped != v)
-    eng::log::warn("SafariController: stored SelectedVehicle {} is outside 0..{}; using {}", v,
-                   count - 1, clamped);
-  return clamped;
+  if (count == 0 || (v >= 0 && v < count)) return count == 0 ? 0 : v;
+  eng::log::warn("SafariController: stored SelectedVehicle {} names no vehicle (0..{}); using 0", v,
+                 count - 1);
+  prefs.set_int(PrefsKeys::SelectedVehicle, 0);
+  return 0;
 }
 
 void SafariController::start() {

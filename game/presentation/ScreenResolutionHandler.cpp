@@ -33,8 +33,8 @@ void ScreenResolutionHandler::update() {
 glm::vec2 ScreenResolutionHandler::ScreenSize() const {
   if (auto* renderer = engine().find_service<eng::Renderer>())
     return glm::vec2(renderer->frame_size());
-  if (auto* events = engine().find_object_of_type<eng::ui::EventSystem>(true))
-    return events->screen_size;
+  if (!events) events = engine().find_object_of_type<eng::ui::EventSystem>(true);
+  if (events) return events->screen_size;
   return glm::vec2(0.0f);
 }
 

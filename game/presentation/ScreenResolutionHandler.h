@@ -16,6 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/ui/event_system.h"
 
 namespace eng::ui {
 class CanvasScaler;
@@ -41,6 +42,8 @@ class ScreenResolutionHandler : public eng::Component {
 
   float referenceAspectRatio = 1.5f;
   glm::vec2 appliedFor{0.0f};
+  // Found once: looking it up walks every object, and this asks each frame.
+  mutable eng::Ref<eng::ui::EventSystem> events;
   // Each canvas's own match, to go back to on a narrow screen.
   std::vector<std::pair<eng::Ref<eng::ui::CanvasScaler>, float>> sceneMatches;
 };

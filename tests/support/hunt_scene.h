@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/scenes/gameplay.h"
+#include "content/scenes/opening_sequences.h"
 #include "content/scenes/weapon_selection.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/core/engine.h"
@@ -41,10 +42,12 @@ inline void own_every_weapon(eng::Engine& engine) {
   }
 }
 
-// Level `level`, straight to its objective (the tutorial already seen).
+// Level `level`, straight to its objective (the tutorial and the level's
+// opening sequence already seen, as on a retry).
 inline void start_hunt(eng::Engine& engine, int level) {
   engine.prefs().set_int(PrefsKeys::Level, level);
   engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  content::mark_opening_shown(engine, level);
   engine.load_scene_now("GamePlay");
 }
 

@@ -95,6 +95,10 @@ TEST_P(ScriptedHunt, CompletesTheLevelByShooting) {
   EXPECT_NE(r.out.find("LevelEnd: complete"), std::string::npos) << r.out;
   // Each kill came from the hunter's own shots.
   EXPECT_GE(count(r.out, " down ("), 1) << r.out;
+  // The level's opening came first: tapped through shot by shot on an odd
+  // level, watched to its end on an even one.
+  EXPECT_EQ(count(r.out, "No more animation found"), 1) << r.out;
+  EXPECT_EQ(count(r.out, "autoplay: skipping shot"), level % 2 ? 3 : 0) << r.out;
   EXPECT_EQ(r.out.find("error:"), std::string::npos) << r.out;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/scenes/gameplay.h"
+#include "content/scenes/opening_sequences.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene.h"
 #include "engine/prefs/prefs_store.h"
@@ -62,6 +63,7 @@ TEST_F(GamePlayLanguage, EveryLabelOfTheHuntHasItsTextInEveryLanguage) {
 }
 
 TEST_F(GamePlayLanguage, ChangingTheLanguageRelabelsTheDialogsAndTheTextsOfPlay) {
+  content::mark_opening_shown(engine, 20);  // straight to the objective
   Open("localizedText_fr");
   ASSERT_TRUE(engine.active_scene().find("ObjectiveDialogue")->active_self());
   GameController::Instance->TimesUp();  // an ending's text, chosen in play
@@ -95,6 +97,7 @@ TEST_F(GamePlayLanguage, ChangingTheLanguageRelabelsTheDialogsAndTheTextsOfPlay)
 // The objective is typed out a letter a frame; a change of language while
 // it types shows the whole new text, which the typewriter then leaves be.
 TEST_F(GamePlayLanguage, TheObjectiveBeingTypedTurnsWholeIntoTheNewLanguage) {
+  content::mark_opening_shown(engine, 20);  // straight to the objective
   Open("localizedText_fr");
   const std::string french = LocalizationManager::instance->GetLocalizedValue("objective_level_20");
   const std::string typed = Text("ObjectiveText", "");

@@ -28,6 +28,7 @@
 #include "game/ads/HouseAdScreen.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/flow/SafariController.h"
 #include "game/presentation/LocalizedText.h"
 #include "kits/ads/ad_world.h"
 #include "kits/player/touch_controls.h"
@@ -234,6 +235,13 @@ TEST_F(ScreenLayout, EveryScreenFitsEveryPhoneAndTablet) {
     if (!engine.find_objects_of_type<ui::Canvas>(true).empty())
       EXPECT_GT(texts_seen, 0) << scene << ": no label laid out";
     if (!hunt) continue;
+    // The opening cinematic (laid out above, skip hint and all) skipped
+    // shot by shot, as a player taps through it, to the objective.
+    for (int i = 0;
+         i < 600 && AnimController::Instance && AnimController::Instance->isPlayingAnimation; ++i) {
+      AnimController::Instance->SkipCurrentAnimation();
+      engine.run_frames(1, test::kFrame);
+    }
     // Play begins: the controls, targets, clock and map come up.
     ASSERT_NE(GameController::Instance, nullptr);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();

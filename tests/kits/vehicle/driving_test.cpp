@@ -245,9 +245,12 @@ TEST_P(Driving, SteersRightWithTheWheelAndTheBikeLeansIn) {
   const eng::Transform& t = vehicle->transform();
   EXPECT_GT(std::remainder(t.euler_angles().y - heading, 360.0f), 15.0f) << "it turned right";
   EXPECT_GT(car->Steer_Val, 0.9f);
-  ASSERT_TRUE(car->steeringWheel);
-  EXPECT_GT(glm::angle(car->steeringWheel->transform().local_rotation()), 0.3f)
-      << "the wheel stayed straight";
+  // The quad's bar turns with the car; the jeep's wheel is the driver's
+  // hands' (HandAnimatorControl), which the hunt gives it.
+  eng::GameObject* wheel =
+      car->steeringWheel ? car->steeringWheel.get() : vehicle->find_child("SteeringWheel");
+  ASSERT_TRUE(wheel);
+  EXPECT_GT(glm::angle(wheel->transform().local_rotation()), 0.3f) << "the wheel stayed straight";
   const float lean = glm::dot(vehicle->find_child("Body")->transform().up(), t.right());
   if (GetParam().selected == 1)
     EXPECT_GT(lean, 0.1f) << "the bike leans into the turn";
@@ -308,6 +311,31 @@ TEST_P(Driving, ClimbsTheSavannasSteepestClearHill) {
   EXPECT_GT(climbed, 0.9f * hill.rise);
   EXPECT_GT(w.lowest, 0.0f);
   EXPECT_GT(vehicle->transform().up().y, 0.8f);
+}
+
+// Driven flat out at the map's edge, on all four sides, it stays on the map
+// and on the ground: the savanna ends at a barrier, not at a drop into
+// nothing (where it fell for ever).
+TEST_P(Driving, TheMapsEdgeStopsItOnEverySide) {
+  take_the_wheel();
+  const float half = content::SavannaMap::kHalfSize;
+  struct Side {
+    float x, z, yaw;
+  };
+  for (Side side : {Side{0, 200, 0}, Side{200, 0, 90}, Side{0, -200, 180}, Side{-200, 0, 270}}) {
+    place(side.x, side.z, side.yaw);
+    hold(SDL_SCANCODE_W);
+    float farthest = 0.0f, lowest = 1e9f;
+    for (int i = 0; i < 12 * 10; ++i) {
+      run(0.1);
+      const glm::vec3 p = vehicle->transform().position();
+      farthest = std::max({farthest, std::abs(p.x), std::abs(p.z)});
+      lowest = std::min(lowest, p.y - Map().height_at(p.x, p.z));
+    }
+    release(SDL_SCANCODE_W);
+    EXPECT_LT(farthest, half) << GetParam().name << " left the map heading " << side.yaw;
+    EXPECT_GT(lowest, -1.0f) << GetParam().name << " fell through heading " << side.yaw;
+  }
 }
 
 // Left on its roof, it lies there for the tuning's flip reset time, then
