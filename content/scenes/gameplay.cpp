@@ -435,7 +435,13 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   arming.first_weapon = held_weapon(table, s.engine()->prefs());
   const weapons::ArmedRig armed = weapons::arm_rig(rig, table, &controlsCanvas, arming);
   auto& switcher = *rig.weapons->get_component<kit::FpsWeaponSwitcher>();
+  // Only what the store says he owns is in the rack, so neither the weapon
+  // button nor a number or the grenade key draws a locked one. The held one
+  // always is: it is his choice or the sniper every hunter starts with.
+  const std::vector<std::string> owned = owned_weapons(table, s.engine()->prefs());
   for (WeaponBehavior* w : armed.weapons) {
+    w->haveWeapon = w->weaponName == arming.first_weapon ||
+                    std::find(owned.begin(), owned.end(), w->weaponName) != owned.end();
     // The weapon button goes while a reload runs.
     if (input.touch->next_weapon) w->SwitchWeapn_Btn = &input.touch->next_weapon->game_object();
     AddFlashlight(*w);

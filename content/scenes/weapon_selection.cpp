@@ -155,6 +155,14 @@ bool weapon_unlocked(const weapons::WeaponRecord& weapon, const eng::PrefsStore&
   return false;
 }
 
+std::vector<std::string> owned_weapons(const weapons::LoadResult& table,
+                                       const eng::PrefsStore& prefs) {
+  std::vector<std::string> out;
+  for (const weapons::WeaponRecord& w : table.weapons)
+    if (weapon_unlocked(w, prefs)) out.push_back(w.name);
+  return out;
+}
+
 std::string held_weapon(const weapons::LoadResult& table, const eng::PrefsStore& prefs,
                         const std::string& fallback) {
   if (!prefs.has_key(PrefsKeys::SelectedCArsIndex)) return fallback;

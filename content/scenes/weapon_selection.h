@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "content/weapons/weapon_table.h"
 
@@ -34,6 +35,11 @@ std::string weapon_item_name(const weapons::WeaponRecord& weapon);
 // Whether the store says the player owns the weapon: a free one always, one
 // for coins or a video once its item's unlock key is 1.
 bool weapon_unlocked(const weapons::WeaponRecord& weapon, const eng::PrefsStore& prefs);
+
+// The weapons the player owns (weapon_unlocked()), by name, in the weapon
+// file's order: what the hunt puts in his rack.
+std::vector<std::string> owned_weapons(const weapons::LoadResult& table,
+                                       const eng::PrefsStore& prefs);
 
 // The weapon the hunter holds when a level starts: the stored
 // "SelectedCArsIndex" (an index into `table`, the weapon file's order)

@@ -9,11 +9,15 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "content/scenes/gameplay.h"
 #include "content/scenes/opening_sequences.h"
+#include "content/scenes/weapon_selection.h"
+#include "content/weapons/weapon_table.h"
 #include "engine/core/engine.h"
 #include "engine/platform/sdl_input.h"
+#include "engine/prefs/prefs_store.h"
 #include "game/flow/PrefsKeys.h"
 
 namespace test {
@@ -25,6 +29,17 @@ inline void register_hunt(eng::Engine& engine) {
   engine.register_scene("GamePlay",
                         [options](eng::Scene& s) { content::build_gameplay(s, options); });
   engine.register_scene("LevelComplet", [](eng::Scene& s) { s.create("Results"); });
+}
+
+// Every weapon of the weapon file unlocked, as if bought or watched for, so
+// a test can take any of them; the hunt otherwise carries only the sniper.
+inline void own_every_weapon(eng::Engine& engine) {
+  namespace weapons = content::weapons;
+  for (const weapons::WeaponRecord& w : weapons::load(weapons::default_weapons_file()).weapons) {
+    const std::string item = content::weapon_item_name(w);
+    engine.prefs().set_int(PrefsKeys::ItemCash(item), 1);
+    engine.prefs().set_int(PrefsKeys::ItemVideo(item), 1);
+  }
 }
 
 // Level `level`, straight to its objective (the tutorial and the level's

@@ -39,6 +39,7 @@ class HuntRig : public ::testing::Test {
  protected:
   HuntRig() {
     test::use_sdl_input(engine, {1280, 720});
+    test::own_every_weapon(engine);  // any weapon can be taken
     test::register_hunt(engine);
     test::start_hunt(engine, 1);
     engine.run_frames(3, kFrame);

@@ -36,6 +36,7 @@ class HuntWeapons : public ::testing::Test {
  protected:
   HuntWeapons() {
     test::use_sdl_input(engine, kScreen);
+    test::own_every_weapon(engine);  // any weapon can be taken
     test::register_hunt(engine);
     test::start_hunt(engine, 1);
     run(0.1);

@@ -25,6 +25,7 @@ constexpr double kFrame = 1.0 / 60.0;
 
 TEST(WeaponPitch, ShotsAfterAKillShotSoundAtTheirOwnPitch) {
   eng::Engine engine;
+  test::own_every_weapon(engine);  // any weapon can be taken
   test::register_hunt(engine);
   test::start_hunt(engine, 1);
   auto& hunter = engine.create("AutoHunter").add_component<content::AutoHunter>();
