@@ -48,6 +48,8 @@ struct Layout {
   Vec3 dashboard;  // the gauge's centre
   float gaugeRadius;
   Vec3 rearLight;  // the left one; the right mirrors it
+  // The wheel camera hangs outside the front wheel, over its top, so that
+  // it looks past the tyre along the side instead of into it.
   Vec3 hoodCamera, wheelCamera, innerView, thirdView, chaseView;
   const char* steeringPart;  // the art's part that steers
   const char* steeringName;
@@ -65,7 +67,7 @@ const Layout kJeep{"Jeep",
                    0.07f,
                    {-0.6f, 0.82f, -2.07f},
                    {0.0f, 1.55f, 1.1f},
-                   {-1.05f, 0.45f, 0.9f},
+                   {-1.4f, 1.1f, 1.1f},
                    {-0.4f, 1.72f, -0.02f},
                    {0.35f, 1.9f, -0.9f},
                    {0.0f, 2.8f, -6.5f},
@@ -84,7 +86,7 @@ const Layout kQuad{"QuadBike",
                    0.05f,
                    {-0.25f, 0.62f, -0.98f},
                    {0.0f, 1.2f, 0.5f},
-                   {-0.7f, 0.35f, 0.5f},
+                   {-0.95f, 0.8f, 0.42f},
                    {0.0f, 1.55f, -0.3f},
                    {0.3f, 1.7f, -1.0f},
                    {0.0f, 2.2f, -4.5f},

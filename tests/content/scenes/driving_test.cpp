@@ -6,6 +6,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -302,6 +303,71 @@ INSTANTIATE_TEST_SUITE_P(
         // No interior rigs on the bike: the inside views are skipped.
         Views{1, "QuadBike", {Mode::TPS1, Mode::FPS, Mode::WHEEL, Mode::TPS}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The nearest of the vehicle's own triangles along a ray, or a miss (far).
+float NearestOwnSurface(const eng::GameObject& vehicle, glm::vec3 from, glm::vec3 dir) {
+  float best = std::numeric_limits<float>::max();
+  for (auto* r : vehicle.get_components_in_children<eng::MeshRenderer>()) {
+    if (!r->enabled() || !r->mesh) continue;
+    const glm::mat4& m = r->game_object().transform().local_to_world();
+    const eng::MeshData& d = r->mesh->data();
+    for (size_t i = 0; i + 2 < d.indices.size(); i += 3) {
+      glm::vec3 v[3];
+      for (int k = 0; k < 3; ++k)
+        v[k] = glm::vec3(m * glm::vec4(d.vertices[d.indices[i + k]].position, 1.0f));
+      const glm::vec3 e1 = v[1] - v[0], e2 = v[2] - v[0], p = glm::cross(dir, e2);
+      const float det = glm::dot(e1, p);
+      if (std::abs(det) < 1e-9f) continue;
+      const glm::vec3 t = from - v[0];
+      const float u = glm::dot(t, p) / det;
+      const glm::vec3 q = glm::cross(t, e1);
+      const float w = glm::dot(dir, q) / det;
+      const float dist = glm::dot(e2, q) / det;
+      if (u >= 0.0f && w >= 0.0f && u + w <= 1.0f && dist > 0.0f) best = std::min(best, dist);
+    }
+  }
+  return best;
+}
+
+// The wheel camera looks along the vehicle's side past the front wheel: the
+// tyre and the body may show at the edge, but most of the picture is the road.
+TEST_P(CameraViews, TheWheelViewLooksAlongTheSideNotIntoTheTyre) {
+  const Views v = GetParam();
+  Start(v.vehicle);
+  WalkUpToTheHandle();
+  GetIn();
+  for (int presses = 0; Chase().cameraMode != DrivingCamera::CameraMode::WHEEL; ++presses) {
+    ASSERT_LT(presses, 8) << "no wheel view";
+    TapKey(SDL_SCANCODE_C);
+  }
+  eng::Camera* camera = eng::Camera::main(engine);
+  ASSERT_NE(camera, nullptr);
+  const glm::vec3 eye = camera->transform().position();
+
+  // Outside the chassis.
+  auto* shell = Vehicle().get_component<eng::BoxCollider>();
+  const glm::vec3 local =
+      glm::vec3(glm::inverse(Vehicle().transform().local_to_world()) * glm::vec4(eye, 1.0f));
+  const glm::vec3 off = glm::abs(local - shell->center()) - shell->size() * 0.5f;
+  EXPECT_GT(glm::max(off.x, glm::max(off.y, off.z)), 0.0f) << "the camera is inside the body box";
+
+  // Rays across the picture (16:9): few may meet the vehicle within a metre.
+  const glm::mat4 unproject =
+      glm::inverse(camera->projection_matrix(kScreen.x / kScreen.y) * camera->view_matrix());
+  int rays = 0, near = 0;
+  for (float y = -0.9f; y <= 0.91f; y += 0.3f)
+    for (float x = -0.9f; x <= 0.91f; x += 0.3f) {
+      const glm::vec4 a = unproject * glm::vec4(x, y, -1.0f, 1.0f),
+                      b = unproject * glm::vec4(x, y, 1.0f, 1.0f);
+      const glm::vec3 dir = glm::normalize(glm::vec3(b) / b.w - glm::vec3(a) / a.w);
+      ++rays;
+      if (NearestOwnSurface(Vehicle(), eye, dir) < 1.0f) ++near;
+    }
+  EXPECT_LE(near * 8, rays) << near << " of " << rays << " rays meet the " << v.name
+                            << " within 1 m";
+  EXPECT_GE(NearestOwnSurface(Vehicle(), eye, camera->transform().forward()), 1.0f)
+      << "straight ahead";
+}
 
 // Leaving in an inside view: the jeep is seen whole again from outside.
 TEST_F(Driving, GettingOutInAnInsideViewShowsTheJeepAgain) {
