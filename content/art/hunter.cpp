@@ -364,6 +364,30 @@ Pose evaluate_human_gait(const HumanRig& rig, const HumanParams& in) {
     set(fore_r, pitch(-30.0f * air));
     set(torso, pitch(lean + 6.0f * air));
   }
+
+  // Astride a saddle, blended over whatever the feet were doing.
+  const float ride = smooth(clamp01f(sane(in.ride)));
+  if (ride > 0.0f) {
+    auto blend = [&](PartPose* p, Quat q) {
+      if (p) p->rotation = glm::slerp(p->rotation, q, ride);
+    };
+    if (body) {
+      // Hips a hand's breadth above the saddle, leaning into the bar.
+      const Vec3 seat{0.0f, 0.08f - leg, -0.05f};
+      body->offset = body->offset * (1.0f - ride) + seat * ride;
+    }
+    blend(body, Quat(1.0f, 0.0f, 0.0f, 0.0f));
+    blend(leg_l, pitch(-72.0f) * roll(-22.0f));  // knees out past the tank
+    blend(leg_r, pitch(-72.0f) * roll(22.0f));
+    blend(shin_l, pitch(82.0f));
+    blend(shin_r, pitch(82.0f));
+    blend(torso, pitch(16.0f));
+    blend(head, pitch(-14.0f));
+    blend(arm_l, pitch(-58.0f) * roll(-10.0f));
+    blend(arm_r, pitch(-58.0f) * roll(10.0f));
+    blend(fore_l, pitch(-22.0f));
+    blend(fore_r, pitch(-22.0f));
+  }
   return pose;
 }
 

@@ -51,6 +51,7 @@ struct HumanParams {
   float time = 0.0f;        // the figure's clock, s (breathing)
   float cycles = 0.0f;      // strides taken so far
   float state_time = 0.0f;  // since death or leaving the ground, s
+  float ride = 0.0f;        // 0 on his feet .. 1 astride a saddle (clamped)
 };
 
 // Ground speed (m/s) and strides per second for a forward amount.
@@ -58,7 +59,10 @@ float human_speed(float forward);
 float human_stride_rate(const HumanRig& rig, float forward);
 
 // One pose per part: breathing while standing, a walk that blends into a
-// run, a tuck in the air, and a fall onto the back that holds.
+// run, a tuck in the air, and a fall onto the back that holds. Riding, the
+// hips come down onto the figure's origin (put it on the saddle), the
+// thighs run forward and apart, the shins down to the footrests, and the
+// hands reach forward and down to a handlebar.
 Pose evaluate_human_gait(const HumanRig& rig, const HumanParams& params);
 
 }  // namespace content::art

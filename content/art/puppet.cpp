@@ -388,13 +388,18 @@ void HumanPuppet::revive() {
 
 void HumanPuppet::advance(float dt) {
   float f = forward;
-  bool g = grounded, d = dead;
+  bool g = grounded, d = dead, r = riding;
   if (const eng::Animator* anim = animator()) {
     f = number(*anim, "Forward", 0.0f);
     eng::ParamType type;
     g = anim->parameter_type("Grounded", type) ? flag(*anim, "Grounded") : true;
     d = flag(*anim, "die") || flag(*anim, "dead");
+    r = flag(*anim, "DriveBike");
   }
+  // Swinging a leg over the saddle takes about as long as the mount.
+  constexpr float kMountSeconds = 0.5f;
+  const float toward = r ? 1.0f : 0.0f;
+  params_.ride += std::clamp(toward - params_.ride, -dt / kMountSeconds, dt / kMountSeconds);
   if (!std::isfinite(f)) f = 0.0f;
   f = std::clamp(std::abs(f), 0.0f, 1.0f);
   const bool was_dead = params_.dead, was_grounded = params_.grounded;

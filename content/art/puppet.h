@@ -153,8 +153,10 @@ class AnimalPuppet : public Puppet {
 
 // The hunter as a third-person figure, by the character controller's
 // parameters: float "Forward" (0 stands, 0.5 walks, 1 runs), bool
-// "Grounded" (off: in the air), trigger (or bool) "die". Without an
-// Animator the public fields drive it. Dead stays dead until revive().
+// "Grounded" (off: in the air), trigger (or bool) "die", and the bike
+// sequence's bool "DriveBike" (on: he swings astride the saddle, off: back
+// onto his feet, each over a moment). Without an Animator the public fields
+// drive it. Dead stays dead until revive().
 class HumanPuppet : public Puppet {
  public:
   HumanPuppet() : HumanPuppet(1) {}
@@ -164,6 +166,7 @@ class HumanPuppet : public Puppet {
   float forward = 0.0f;
   bool grounded = true;
   bool dead = false;
+  bool riding = false;
 
   uint32_t seed() const { return seed_; }
   const HumanRig& rig() const { return *rig_; }

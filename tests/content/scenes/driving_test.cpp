@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/art/puppet.h"
 #include "content/maps/savanna.h"
 #include "content/scenes/gameplay.h"
 #include "engine/core/engine.h"
@@ -250,6 +251,48 @@ TEST_P(InAndOut, WalksUpGetsInDrivesAndGetsOutAgain) {
 INSTANTIATE_TEST_SUITE_P(Vehicles, InAndOut,
                          ::testing::Values(Ride{0, "Jeep", true}, Ride{1, "QuadBike", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The rider's figure as drawn: its lowest and highest points, in metres
+// above `ground` (world y).
+std::pair<float, float> FigureSpan(const eng::GameObject& character, float ground) {
+  auto* puppet = character.get_component_in_children<content::art::HumanPuppet>();
+  EXPECT_NE(puppet, nullptr);
+  float lo = std::numeric_limits<float>::max(), hi = -lo;
+  for (auto* r : character.get_components_in_children<eng::MeshRenderer>(true)) {
+    if (!puppet || r->mesh != puppet->mesh()) continue;
+    const glm::mat4& m = r->game_object().transform().local_to_world();
+    for (const auto& v : r->mesh->data().vertices) {
+      const float y = (m * glm::vec4(v.position, 1.0f)).y - ground;
+      lo = std::min(lo, y), hi = std::max(hi, y);
+    }
+  }
+  return {lo, hi};
+}
+
+// On the quad the rider sits astride: hips on the saddle, legs down beside
+// it, a head no higher than a seated man's; off it he stands up again.
+TEST_F(Driving, TheQuadsRiderSitsAstrideTheSaddleAndStandsUpOnGettingOff) {
+  Start(1);
+  auto* puppet = Character().get_component_in_children<content::art::HumanPuppet>();
+  ASSERT_NE(puppet, nullptr);
+  puppet->cull = false;
+  const float standing = FigureSpan(Character(), Character().transform().position().y).second;
+  ASSERT_GT(standing, 1.6f);
+  WalkUpToTheHandle();
+  GetIn();
+  Run(1.0);
+  const float seat = Vehicle().find_child("Seat")->transform().position().y;
+  const auto [feet, head] = FigureSpan(Character(), seat);
+  EXPECT_LT(head, standing * 0.65f) << "the head above the saddle";
+  EXPECT_LT(feet, -0.3f) << "the feet below the saddle";
+
+  Run(GameControl::kButtonRest);
+  TapKey(SDL_SCANCODE_F);
+  ASSERT_TRUE(RunUntil([&] { return OnFoot(); }, 10.0));
+  Run(1.0);
+  EXPECT_NEAR(FigureSpan(Character(), Character().transform().position().y).second, standing, 0.05f)
+      << "on his feet again";
+}
 
 // --- The chase camera's views ----------------------------------------------------
 
