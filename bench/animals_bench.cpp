@@ -19,6 +19,8 @@
 // Aim: the nature frame within 2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_hunt.h"
+
 #include <cmath>
 #include <optional>
 #include <string>
@@ -149,8 +151,7 @@ struct Hunt {
     options.grass = 0;  // nothing is drawn headless
     engine.register_scene("GamePlay",
                           [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.prefs().set_int(PrefsKeys::Level, 20);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+    bench::prepare_hunt(engine, 20);
     engine.load_scene_now("GamePlay");
     engine.run_frames(3, kDt);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();

@@ -9,6 +9,8 @@
 // Aims: the driving frame within 1 ms, the vehicle's physics step within 0.1 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_hunt.h"
+
 #include <vector>
 
 #include "content/maps/savanna.h"
@@ -46,8 +48,7 @@ void BM_DrivingFrameOfLevel20(benchmark::State& state) {
   options.grass = 0;  // nothing is drawn headless
   engine.register_scene("GamePlay",
                         [options](eng::Scene& s) { content::build_gameplay(s, options); });
-  engine.prefs().set_int(PrefsKeys::Level, 20);
-  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  bench::prepare_hunt(engine, 20);
   engine.load_scene_now("GamePlay");
   engine.run_frames(3, kFrame);
   GameController::Instance->ObjectiveDialogueOk_Button_Click();

@@ -8,6 +8,8 @@
 // Aims: the load within 300 ms, a frame of level 20 within 2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_hunt.h"
+
 #include "content/scenes/gameplay.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -28,7 +30,7 @@ void BM_LoadGamePlay(benchmark::State& state) {
   eng::Log::instance().set_min_level(eng::LogLevel::Error);
   eng::Engine engine;
   Register(engine);
-  engine.prefs().set_int(PrefsKeys::Level, 20);
+  bench::prepare_hunt(engine, 20);
   engine.load_scene_now("GamePlay");  // the first load bakes (or fills the cache)
   for (auto _ : state) {
     engine.load_scene_now("Empty");
@@ -42,8 +44,7 @@ void BM_FrameOfLevel20(benchmark::State& state) {
   eng::Log::instance().set_min_level(eng::LogLevel::Error);
   eng::Engine engine;
   Register(engine);
-  engine.prefs().set_int(PrefsKeys::Level, 20);
-  engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+  bench::prepare_hunt(engine, 20);
   engine.load_scene_now("GamePlay");
   engine.run_frames(3, 1.0 / 60.0);
   GameController::Instance->ObjectiveDialogueOk_Button_Click();

@@ -14,6 +14,8 @@
 // Aim: the frame after a shot close to the frame without one (within a few ms).
 #include <benchmark/benchmark.h>
 
+#include "bench_hunt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -74,8 +76,7 @@ struct Hunt {
 
   explicit Hunt(eng::Window& window, std::string_view weapon = "sniper") : engine(config()) {
     content::register_build_scenes(engine);
-    engine.prefs().set_int(PrefsKeys::Level, 20);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+    bench::prepare_hunt(engine, 20);
     // As the game runs off-screen: a silent audio device whose clock runs
     // with the frames (automatic fire keeps to it).
     engine.add_service<eng::AudioSystem>(engine);

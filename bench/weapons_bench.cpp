@@ -9,6 +9,8 @@
 // Aims: the frame within 2 ms, the shotgun shot within 0.2 ms.
 #include <benchmark/benchmark.h>
 
+#include "bench_hunt.h"
+
 #include "content/scenes/gameplay.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -40,8 +42,7 @@ struct Hunt {
     options.grass = 0;  // nothing is drawn headless
     engine.register_scene("GamePlay",
                           [options](eng::Scene& s) { content::build_gameplay(s, options); });
-    engine.prefs().set_int(PrefsKeys::Level, level);
-    engine.prefs().set_int(PrefsKeys::tutorial1, 1);
+    bench::prepare_hunt(engine, level);
     engine.load_scene_now("GamePlay");
     engine.run_frames(3, kFrame);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "support/engine_fixture.h"
@@ -58,7 +59,7 @@ struct Runner : eng::Component {
   }
 
   const eng::MethodTable* methods() const override {
-    static const eng::MethodTable table{{"reload", &Runner::reload}};
+    static const eng::MethodTable table{{"reload", &Runner::reload}, {"outer", &Runner::outer}};
     return &table;
   }
 };
@@ -75,6 +76,20 @@ TEST_F(Routines, RunToFirstWaitAtOnceAndWaitGameTime) {
   EXPECT_THAT(runner.journal, ElementsAre("begin"));
   frames(1);  // 0.5 s
   EXPECT_THAT(runner.journal, ElementsAre("begin", "end"));
+}
+
+// A named routine that starts an inner one hands the inner one its name;
+// the slot list may grow just then, which must not pull the name from under
+// it (the sanitizer build catches a read of the old list).
+TEST_F(Routines, InnerRoutinesTakeTheNameWhileTheListGrows) {
+  for (int i = 0; i < 40; ++i) runner.start_routine("outer");
+  frames(7);  // 0.117 s: every inner wait of 0.1 s is over
+  EXPECT_EQ(std::count(runner.journal.begin(), runner.journal.end(), "outer.end"), 40);
+  runner.stop_routine("outer");
+  for (int i = 0; i < 3; ++i) runner.start_routine("outer");
+  runner.stop_routine("outer");  // the inner ones go with their outer ones
+  frames(7);
+  EXPECT_EQ(std::count(runner.journal.begin(), runner.journal.end(), "inner.end"), 40);
 }
 
 TEST_F(Routines, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
@@ -142,8 +157,9 @@ TEST_F(Routines, AwaitingARoutineRunsItToItsEnd) {
   runner.record_late = true;
   frames(7);
   // Due on the sixth frame (0.1 s), before that frame's late update.
-  EXPECT_THAT(runner.journal, ElementsAre("outer.begin", "inner.begin", "late", "late", "late",
-                                          "late", "late", "inner.end", "outer.end", "late", "late"));
+  EXPECT_THAT(runner.journal,
+              ElementsAre("outer.begin", "inner.begin", "late", "late", "late", "late", "late",
+                          "inner.end", "outer.end", "late", "late"));
   EXPECT_FALSE(runner.is_running(h));
 }
 
