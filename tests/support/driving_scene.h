@@ -11,6 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/prefs/prefs_store.h"
 #include "game/flow/GameController.h"
+#include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/vehicles/DriveVehicle.h"
@@ -25,9 +26,11 @@ class DrivingScene : public ::testing::Test {
  protected:
   static constexpr double kStep = 1.0 / 60.0;
 
-  explicit DrivingScene(int level = 1) {
+  // `selected`: the stored "SelectedVehicle" (0 the jeep, 1 the quad bike).
+  explicit DrivingScene(int level = 1, int selected = 0) {
     use_sdl_input(engine, {1280, 720});
     register_hunt(engine);
+    engine.prefs().set_int(PrefsKeys::SelectedVehicle, selected);
     start_hunt(engine, level);
     engine.run_frames(3, kStep);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();

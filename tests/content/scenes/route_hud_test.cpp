@@ -105,3 +105,54 @@ TEST_F(RouteBar, ShowsWhileDrivingAndFallsAsTheJeepDrivesTowardTheGoal) {
 }
 
 }  // namespace
+
+namespace {
+
+class QuadRoute : public test::DrivingScene {
+ protected:
+  QuadRoute() : DrivingScene(1, 1) {}
+  Map& Route() const { return *engine.find_object_of_type<Map>(true); }
+  // The quad stood at (x, z) on the ground, at rest, for half a second.
+  void Put(float x, float z) {
+    static const content::SavannaMap map = content::SavannaMap::generate();
+    vehicle->transform().set_position(map.ground(x, z) + eng::Vec3(0, 0.4f, 0));
+    auto* body = vehicle->get_component<eng::Rigidbody>();
+    body->set_velocity(eng::Vec3(0.0f));
+    body->set_angular_velocity(eng::Vec3(0.0f));
+    Run(0.5);
+  }
+};
+
+// The quad has no VehicleEnterExit, the jeep's road sense: it has one of its
+// own, so its route bar knows when it leaves the road (and makes the
+// stretch up when it is back) as the jeep's does.
+TEST_F(QuadRoute, TheQuadTellsTheRouteWhetherItIsOnTheRoad) {
+  ASSERT_EQ(vehicle->name(), "QuadBike");
+  GetIn();
+  Map& route = Route();
+  ASSERT_EQ(route.vehiclePoint.get(), vehicle);
+  static const content::SavannaMap map = content::SavannaMap::generate();
+  const eng::Vec3 at = vehicle->transform().position();
+  // A road point near the start, and a spot 30 m or more off the road.
+  glm::vec2 road = map.road().front();
+  float best = 1e9f;
+  for (glm::vec2 p : map.road())
+    if (float d = glm::distance(p, glm::vec2(at.x, at.z)); d < best) best = d, road = p;
+  glm::vec2 off = road;
+  for (float r = 30.0f; r < 120.0f && off == road; r += 5.0f)
+    for (float a = 0.0f; a < 6.28f; a += 0.5f) {
+      glm::vec2 p = road + r * glm::vec2(std::cos(a), std::sin(a));
+      if (std::abs(p.x) < 200.0f && std::abs(p.y) < 200.0f &&
+          map.distance_to_road(p.x, p.y) > 25.0f) {
+        off = p;
+        break;
+      }
+    }
+  ASSERT_NE(off, road) << "no spot off the road";
+  Put(off.x, off.y);
+  EXPECT_FALSE(route.onTrack) << "off the road at " << off.x << ", " << off.y;
+  Put(road.x, road.y);
+  EXPECT_TRUE(route.onTrack) << "on the road at " << road.x << ", " << road.y;
+}
+
+}  // namespace
