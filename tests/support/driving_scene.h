@@ -19,6 +19,7 @@
 #include "kits/player/third_person_character.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "support/hunt_scene.h"
+#include "support/sdl_keys.h"
 
 namespace test {
 
@@ -95,13 +96,7 @@ class DrivingScene : public ::testing::Test {
   void Run(double seconds) {
     for (double t = 0.0; t < seconds; t += kStep) engine.step(kStep);
   }
-  static void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
+  static void Key(SDL_Scancode sc, bool down) { test::push_key(sc, down); }
 
   eng::Engine engine;
   eng::GameObject* vehicle = nullptr;

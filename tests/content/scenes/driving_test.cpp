@@ -37,6 +37,7 @@
 #include "kits/player/third_person_character.h"
 #include "kits/vehicle/vehicle_controller.h"
 #include "support/hunt_scene.h"
+#include "support/sdl_keys.h"
 
 namespace {
 
@@ -74,13 +75,7 @@ class Driving : public ::testing::Test {
     }
     return done();
   }
-  static void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
+  static void Key(SDL_Scancode sc, bool down) { test::push_key(sc, down); }
   void TapKey(SDL_Scancode sc) {
     Key(sc, true);
     engine.run_frames(2, kFrame);

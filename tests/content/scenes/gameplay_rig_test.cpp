@@ -30,6 +30,7 @@
 #include "kits/player/first_person_player.h"
 #include "kits/player/touch_controls.h"
 #include "support/hunt_scene.h"
+#include "support/sdl_keys.h"
 
 namespace {
 
@@ -53,13 +54,7 @@ class HuntRig : public ::testing::Test {
   void Run(double seconds) {
     for (double t = 0.0; t < seconds; t += kFrame) engine.step(kFrame);
   }
-  static void Key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
+  static void Key(SDL_Scancode sc, bool down) { test::push_key(sc, down); }
   void Tap(SDL_Scancode sc) {
     Key(sc, true);
     engine.step(kFrame);

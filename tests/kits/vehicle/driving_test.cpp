@@ -26,6 +26,7 @@
 #include "kits/vehicle/car_controller.h"
 #include "kits/vehicle/vehicle_pedals.h"
 #include "support/hunt_scene.h"
+#include "support/sdl_keys.h"
 
 namespace {
 
@@ -64,13 +65,7 @@ class Driving : public ::testing::TestWithParam<Kind> {
   }
 
   void run(double seconds) { engine.run_frames(static_cast<int>(seconds / kFrame + 0.5), kFrame); }
-  static void key(SDL_Scancode sc, bool down) {
-    SDL_Event e{};
-    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-    e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = sc;
-    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-  }
+  static void key(SDL_Scancode sc, bool down) { test::push_key(sc, down); }
   void hold(SDL_Scancode sc) {
     key(sc, true);
     held.push_back(sc);
