@@ -1,0 +1,38 @@
+// What dresses the vehicles on show in the garage: a driver figure by each
+// (SitInVehicleGarage, who walks to its door and gets in when the showroom
+// asks), each vehicle paintable from the colour picker (ColorPickerTester),
+// the skins panel (ChangeSkin: body, steering and the driver's clothes),
+// and the colour picker's help.
+//
+// Along the right edge of the screen, between the coins badge and the play
+// button: the "Paint" button (bound to the showroom's colorPickButton) and
+// the "Skins" button; the picker and the skins panel open there too.
+#pragma once
+
+#include <vector>
+
+namespace eng {
+class GameObject;
+class Scene;
+}  // namespace eng
+class CarSelectionScript;
+class ColorPickerTester;
+class SitInVehicleGarage;
+
+namespace content {
+
+struct GarageShow {
+  eng::GameObject* vehicle = nullptr;  // a root from build_vehicle
+  bool isBike = false;
+};
+
+struct GarageDressing {
+  std::vector<SitInVehicleGarage*> drivers;  // one per show, same order
+  std::vector<ColorPickerTester*> painters;  // one per show, same order
+  eng::GameObject* colorHelp = nullptr;      // also the showroom's colorHelpDialog
+};
+
+GarageDressing dress_garage(eng::Scene& scene, eng::GameObject& canvas,
+                            const std::vector<GarageShow>& shows, CarSelectionScript& showroom);
+
+}  // namespace content
