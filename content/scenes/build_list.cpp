@@ -4,6 +4,7 @@
 
 #include "content/scenes/coin_store.h"
 #include "content/scenes/gameplay.h"
+#include "content/scenes/garage.h"
 #include "content/scenes/landscape.h"
 #include "content/scenes/language.h"
 #include "content/scenes/level_selection.h"
@@ -30,6 +31,7 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "Home" || name == "MAinMenu") build_main_menu(scene);
       if (name == "LevelSelection2") build_level_selection(scene);
       if (const PassThroughSpec* spec = pass_through_spec(name)) build_pass_through(scene, *spec);
+      if (name == "Garage") build_garage(scene);
       if (name == "CarChooseScene") build_weapon_selection(scene);
       if (name == "GamePlay") build_gameplay(scene);
       if (name == "LevelComplet") build_results(scene);

@@ -21,6 +21,7 @@
 #include "content/scenes/driver_seat.h"
 #include "content/scenes/driving_build.h"
 #include "content/scenes/fade.h"
+#include "content/scenes/garage.h"
 #include "content/scenes/opening_sequences.h"
 #include "content/scenes/route_hud.h"
 #include "content/scenes/screen_pictures.h"
@@ -843,9 +844,15 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   // The vehicles, in showroom order: the jeep and the quad bike, each
   // drivable with its tuning from vehicles.json; the dashboard shows the
   // chosen one while driving.
-  for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike}) {
+  for (VehicleKind kind : player_vehicle_kinds()) {
     BuiltVehicle built = build_vehicle(scene, kind, shipped_tuning(kind));
     safari.playerVehicles.push_back(built.root);
+    // What the garage sells it as: a vehicle not owned is not driven.
+    const VehicleShop shop = shipped_shop(kind);
+    safari.playerVehicleItems.push_back(
+        {vehicle_item_name(kind), shop.unlock == vehicles::Unlock::Coins   ? Item_to_Pick::coins
+                                  : shop.unlock == vehicles::Unlock::Video ? Item_to_Pick::rewarded
+                                                                           : Item_to_Pick::simple});
     // The jeep's driver, his hands on the wheel, shown while it is driven.
     if (DriverSeat driver = seat_driver(scene, built); driver.driver) {
       switcher.ikDriver = driver.driver;

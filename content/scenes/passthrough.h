@@ -1,9 +1,8 @@
 // The showroom screens until the showroom itself is built: each says what
 // it is for and leads on ("Continue") or back, as the showroom will. (The
-// weapon showroom "CarChooseScene" is built: weapon_selection.h.)
+// garage "Garage" and the weapon showroom "CarChooseScene" are built:
+// garage.h, weapon_selection.h.)
 //
-//   "Garage" (build index 6, the vehicle showroom): on to "CarChooseScene",
-//     back to "LevelSelection2".
 //   "Levels" (the showroom's mode screen): on to "GamePlay", back to
 //     "Garage".
 #pragma once

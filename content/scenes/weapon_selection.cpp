@@ -30,6 +30,7 @@
 #include "game/economy/Weaponselection.h"
 #include "game/economy/haveWeapon.h"
 #include "game/flow/PrefsKeys.h"
+#include "game/vehicles/CarSelectionScript.h"
 
 namespace content {
 
@@ -201,10 +202,15 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
   screen.Charactercontainer = &container;
   auto held = eng::Material::create("Held", Color::white);
   std::vector<Items_*> items;
+  std::vector<GameObject*> shown;
   for (size_t i = 0; i < table.weapons.size(); ++i) {
     const weapons::WeaponRecord& w = table.weapons[i];
+    // Each weapon on a slot of its own: the carousel shows one slot, and
+    // hides the rest, with the weapon on it.
+    auto& slot = scene.create("Slot_" + w.name, &container);
     auto& info =
-        WeaponDisplay(scene, container, w, static_cast<int>(i), held).add_component<Weaponinfo>();
+        WeaponDisplay(scene, slot, w, static_cast<int>(i), held).add_component<Weaponinfo>();
+    shown.push_back(&info.game_object());
     info.Number = static_cast<int>(i);
     info.Unlocked = weapon_unlocked(w, engine.prefs());
     const weapons::Bars b = weapons::bars(w);
@@ -220,23 +226,38 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
     items.push_back(&item);
   }
 
+  // The carousel pages, plays and goes back; the screen above reads out
+  // the weapon it shows. Made after the store items, so that they have
+  // read their unlocks before it first shows one.
+  auto& carousel = scene.create("CarSelectionScript").add_component<CarSelectionScript>();
+  eng::Ref<CarSelectionScript> cs = &carousel;
+  carousel.isWeaponSelection = true;
+  carousel.ClickSound = screen.clickSound;
+  carousel.defaultItem = screen.defaultWeapon;
+  for (GameObject* o : shown) carousel.All_Items.push_back(o);
+  for (Items_* item : items) carousel.Item_Buttons.push_back(item);
+  carousel.onItemShown = [ws](int index) {
+    if (ws) ws->ShowWeapon(index);
+  };
+
   // The screen over the stage: no backdrop, the weapon shows through.
   auto& canvas = make_canvas(scene, "Canvas", 0);
   key_label(box(canvas, "Title", {0.5f, 1.0f}, {0, -24}, {600, 60}), "weapons_title", 40,
             ui::TextAnchor::MiddleCenter, kGold);
   button(canvas, "BackButton", "button_back", {0.0f, 1.0f}, {24, -24}, {180, 72},
-         call(ws, &Weaponselection::Back_Btn));
+         call(cs, &CarSelectionScript::Back_Btn));
+  button(canvas, "LevelsButton", "showroom_levels", {0.0f, 1.0f}, {216, -24}, {180, 72},
+         call(cs, &CarSelectionScript::Goes_Butten));
   screen.Nametext = &label(box(canvas, "WeaponName", {0.5f, 1.0f}, {0, -88}, {600, 60}), "", 44);
 
   // Through the middle, either side of the weapon: the arrows.
-  icon_button(canvas, "PreviousButton", play_picture(), {0.0f, 0.5f}, {24, 40}, {96, 120},
-              call(ws, &Weaponselection::pre_button), 56)
-      .game_object()
-      .child(0)
-      ->transform()
-      .set_local_scale({-1.0f, 1.0f, 1.0f});
-  icon_button(canvas, "NextButton", play_picture(), {1.0f, 0.5f}, {-24, 40}, {96, 120},
-              call(ws, &Weaponselection::next_button), 56);
+  auto& previous = icon_button(canvas, "PreviousButton", play_picture(), {0.0f, 0.5f}, {24, 40},
+                               {96, 120}, call(cs, &CarSelectionScript::SelectPrev), 56);
+  previous.game_object().child(0)->transform().set_local_scale({-1.0f, 1.0f, 1.0f});
+  auto& next = icon_button(canvas, "NextButton", play_picture(), {1.0f, 0.5f}, {-24, 40}, {96, 120},
+                           call(cs, &CarSelectionScript::SelectNext), 56);
+  carousel.Reverse_Btn = &previous.game_object();
+  carousel.Forward_Btn = &next.game_object();
 
   // The lock over the weapon while the player does not own it.
   auto& lockObject = box(canvas, "Lock", {0.5f, 0.5f}, {0, 60}, {120, 120});
@@ -254,7 +275,7 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
   screen.Damage = &Bar(stats, "Damage", "weapon_damage", -120);
 
   auto& play = button(canvas, "PlayButton", "menu_play", {0.5f, 0.0f}, {330, 20}, {300, 110},
-                      call(ws, &Weaponselection::play), 40, kAccent);
+                      call(cs, &CarSelectionScript::PlayBtn), 40, kAccent);
   screen.Next = &play.game_object();
   auto& unlock = button(canvas, "PriceButton", "", {0.5f, 0.0f}, {330, 20}, {300, 110},
                         call(ws, &Weaponselection::Unlock_Btn), 30, kDanger);
@@ -271,8 +292,13 @@ void build_weapon_selection(eng::Scene& scene, const WeaponSelectionOptions& opt
   auto& balance = coins_badge(canvas, "Coins", {1.0f, 1.0f}, {-24, -24});
   CurrentCash& cash = build_wallet_dialog(canvas, balance);
   for (Items_* item : items) item->Current_Cash_Instance = &cash;
+  carousel.currentcash = &cash;
+  carousel.UnlockDialogue = cash.UnlockDialogue;
+  carousel.WatchVideo_Dialogue = cash.WatchVideoDialogue;
+  carousel.NoVideo_Dialogue = cash.NoVideoDialogue;
 
   screen.Loading_image = &loading_overlay(canvas);
+  carousel.Loading_image = screen.Loading_image;
 }
 
 }  // namespace content

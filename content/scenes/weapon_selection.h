@@ -1,7 +1,10 @@
 // The weapon selection "CarChooseScene": the weapons of the weapon file one
 // at a time, each turning slowly on a stand, with its name, its power,
-// range and damage bars (weapon_table's bars()), previous and next arrows,
-// back to "Garage" and play into "GamePlay". A weapon the player does not
+// range and damage bars (weapon_table's bars()), previous and next arrows
+// (the showroom carousel, CarSelectionScript: next wraps round to the
+// first), back to "Garage", "Levels", and play into "GamePlay" after an
+// interstitial. Weaponselection reads out the weapon the carousel shows.
+// A weapon the player does not
 // own yet shows a lock and its price; its store item (an object named
 // weapon_item_name(), so its stored unlock keys never change) unlocks it
 // for coins or a rewarded video.

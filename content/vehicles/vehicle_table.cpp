@@ -21,6 +21,7 @@ using kit::VehicleTuning;
 using nlohmann::json;
 
 constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+constexpr double kMaxPrice = 1000000;
 
 using FloatField = float VehicleTuning::*;
 using BoolField = bool VehicleTuning::*;
@@ -102,6 +103,14 @@ class Reader {
       const std::string& key = item.key();
       const json& value = item.value();
       if (key == "name") continue;
+      if (key == "unlock") {
+        unlock(value, r);
+        continue;
+      }
+      if (key == "price") {
+        shop_price(value, r);
+        continue;
+      }
       auto it = std::find_if(Fields().begin(), Fields().end(),
                              [&](const FieldDef& f) { return f.name == key; });
       if (it == Fields().end()) {
@@ -111,11 +120,36 @@ class Reader {
       set(*it, value, r.tuning);
     }
     check(r.tuning);
+    if (r.unlock == Unlock::Coins && !priced_) fail("price", "is needed to sell for coins");
+    if (r.unlock != Unlock::Coins && priced_)
+      fail("price", "is only for a vehicle sold for coins (\"unlock\": \"coins\")");
     if (failed_) return std::nullopt;
     return r;
   }
 
  private:
+  void unlock(const json& v, VehicleRecord& r) {
+    const std::string* s = v.is_string() ? &v.get_ref<const std::string&>() : nullptr;
+    if (s && *s == "free") {
+      r.unlock = Unlock::Free;
+    } else if (s && *s == "coins") {
+      r.unlock = Unlock::Coins;
+    } else if (s && *s == "video") {
+      r.unlock = Unlock::Video;
+    } else {
+      fail("unlock", "must be one of: free coins video");
+    }
+  }
+
+  void shop_price(const json& v, VehicleRecord& r) {
+    priced_ = true;
+    const double d = v.is_number() ? v.get<double>() : NAN;
+    if (!std::isfinite(d) || d != std::floor(d) || d < 1 || d > kMaxPrice)
+      return fail("price", fmt::format("must be a whole number of coins from 1 to {} (found {})",
+                                       kMaxPrice, v.dump()));
+    r.price = static_cast<float>(d);
+  }
+
   std::optional<float> number(const FieldDef& f, const json& v, std::string_view what = "") {
     if (!v.is_number()) {
       fail(f.name, fmt::format("{}must be a number", what));
@@ -213,6 +247,7 @@ class Reader {
   std::string name_;
   std::vector<std::string>& errors_;
   bool failed_ = false;
+  bool priced_ = false;
 };
 
 }  // namespace

@@ -14,6 +14,11 @@
 // hand-edited "fuel" below 0 or above 100 is clamped into the tank, with a
 // warning in the log, since a full or an empty tank is what was meant. A file
 // that cannot be read or parsed gives one error and no vehicles.
+//
+// What the garage sells rides along, as for the weapons: "unlock" ("free",
+// "coins" or "video"; free when left out) and, for one sold for coins, its
+// "price" (a whole number of coins, 1 to 1000000). A price on a vehicle not
+// sold for coins, or a coin vehicle without one, is refused.
 #pragma once
 
 #include <filesystem>
@@ -25,9 +30,13 @@
 
 namespace content::vehicles {
 
+enum class Unlock { Free, Coins, Video };
+
 struct VehicleRecord {
   std::string name;
   kit::VehicleTuning tuning;
+  Unlock unlock = Unlock::Free;
+  float price = 0.0f;  // coins, for Unlock::Coins
 };
 
 struct LoadResult {

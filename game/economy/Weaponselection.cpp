@@ -132,6 +132,14 @@ void Weaponselection::pre_button() {
   next_buy_lock();
 }
 
+void Weaponselection::ShowWeapon(int index) {
+  if (index < 0 || index >= static_cast<int>(Weapons.size())) return;
+  selected_weapon = index;
+  Change.raise();
+  fill_current_weapon_att();
+  next_buy_lock();
+}
+
 void Weaponselection::next_buy_lock() {
   const Weaponinfo* w = GetCurrentSelectedWeapon();
   const bool unlocked = w && w->IsUnlocked();

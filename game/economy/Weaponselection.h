@@ -4,6 +4,10 @@
 // buttons that stop at either end, and play, which starts the hunt with the
 // shown weapon in the hunter's hands.
 //
+// On the weapon showroom the carousel (CarSelectionScript) pages, plays
+// and goes back; this screen follows it (ShowWeapon) as the read-out of the
+// weapon on show, so both always name the same weapon.
+//
 // A weapon still locked shows its lock and price in place of play; its
 // store item opens the wallet's unlock dialog (coins or a rewarded video).
 // Play on a locked weapon opens that dialog and stores nothing.
@@ -73,6 +77,9 @@ class Weaponselection : public eng::Component {
   void ClosePrompt();
   // The shown weapon's store item: opens the wallet's dialog for it.
   void Unlock_Btn();
+
+  // Shows weapon `index` (the carousel's), as paging to it would.
+  void ShowWeapon(int index);
 
   void Createprompt(const std::string& message);
   Weaponinfo* GetCurrentSelectedWeapon() const;

@@ -71,11 +71,28 @@ int SafariController::StoredVehicleIndex() const {
   auto& prefs = engine().prefs();
   int v = prefs.get_int(PrefsKeys::SelectedVehicle, 0);
   int count = static_cast<int>(playerVehicles.size());
-  if (count == 0 || (v >= 0 && v < count)) return count == 0 ? 0 : v;
-  eng::log::warn("SafariController: stored SelectedVehicle {} names no vehicle (0..{}); using 0", v,
-                 count - 1);
-  prefs.set_int(PrefsKeys::SelectedVehicle, 0);
-  return 0;
+  if (count == 0) return 0;
+  if (v < 0 || v >= count) {
+    eng::log::warn("SafariController: stored SelectedVehicle {} names no vehicle (0..{}); using 0",
+                   v, count - 1);
+    prefs.set_int(PrefsKeys::SelectedVehicle, 0);
+    return 0;
+  }
+  if (static_cast<size_t>(v) < playerVehicleItems.size()) {
+    const VehicleItem& item = playerVehicleItems[static_cast<size_t>(v)];
+    const bool owned = item.unlock == Item_to_Pick::simple ||
+                       (item.unlock == Item_to_Pick::coins &&
+                        prefs.get_int(PrefsKeys::ItemCash(item.name)) == 1) ||
+                       (item.unlock == Item_to_Pick::rewarded &&
+                        prefs.get_int(PrefsKeys::ItemVideo(item.name)) == 1);
+    if (!owned) {
+      // Kept in the store: once bought, the choice stands again.
+      eng::log::warn("SafariController: stored vehicle {} ({}) is not unlocked; driving vehicle 0",
+                     item.name, v);
+      return 0;
+    }
+  }
+  return v;
 }
 
 void SafariController::start() {

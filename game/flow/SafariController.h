@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
 #include "game/common/GameTypes.h"
+#include "game/economy/Items_.h"
 
 class Animal;
 namespace eng {
@@ -52,6 +53,15 @@ class SafariController : public eng::Component {
   std::vector<LevelInfo> levelInfo;  // level n is element n - 1
   eng::Ref<eng::GameObject> player;
   std::vector<eng::Ref<eng::GameObject>> playerVehicles;
+  // The garage's store item of each vehicle, in playerVehicles' order: a
+  // stored vehicle the player does not own (a store edited by hand, or a
+  // purchase lost with a renamed item) is not driven; the first is. A
+  // vehicle without an entry here is always the player's.
+  struct VehicleItem {
+    std::string name;
+    Item_to_Pick unlock = Item_to_Pick::simple;
+  };
+  std::vector<VehicleItem> playerVehicleItems;
   std::vector<RoamingAnimal> opponentAnimalsArray;
   std::string animalsToKillTag = "AnimalsToKill";
   std::string trafficAnimalsTag = "TrafficAnimals";

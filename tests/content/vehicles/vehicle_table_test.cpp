@@ -35,12 +35,17 @@ TEST(VehicleTable, ShippedJeepAndQuadLoadWhole) {
   EXPECT_GT(quad->tuning.leanAngle, 0.0f);
   EXPECT_EQ(jeep->tuning.leanAngle, 0.0f);
   EXPECT_EQ(jeep->tuning.fuel, 100.0f);
+  // The garage gives the jeep and sells the quad bike.
+  EXPECT_EQ(jeep->unlock, vt::Unlock::Free);
+  EXPECT_EQ(quad->unlock, vt::Unlock::Coins);
+  EXPECT_GT(quad->price, 0.0f);
   EXPECT_EQ(vt::default_vehicles_file().filename(), "vehicles.json");
 }
 
 TEST(VehicleTable, SettingsReachTheTuning) {
   vt::LoadResult r = vt::parse(one(R"(, "mass": 1700, "centerOfMass": [0, 0.5, 0.2], "awd": false,
-      "torqueCurve": [[900, 250], [4000, 330]], "gearRatios": [3.0, 1.9, 1.2], "flipResetSeconds": 5)"));
+      "torqueCurve": [[900, 250], [4000, 330]], "gearRatios": [3.0, 1.9, 1.2], "flipResetSeconds": 5,
+      "unlock": "coins", "price": 750)"));
   ASSERT_TRUE(r.ok()) << r.errors.front();
   const kit::VehicleTuning& t = r.find("Jeep")->tuning;
   EXPECT_EQ(t.mass, 1700.0f);
@@ -50,8 +55,11 @@ TEST(VehicleTable, SettingsReachTheTuning) {
   EXPECT_EQ(t.torqueCurve[1], glm::vec2(4000.0f, 330.0f));
   EXPECT_EQ(t.gearRatios, (std::vector<float>{3.0f, 1.9f, 1.2f}));
   EXPECT_EQ(t.flipResetSeconds, 5.0f);
+  EXPECT_EQ(r.find("Jeep")->unlock, vt::Unlock::Coins);
+  EXPECT_EQ(r.find("Jeep")->price, 750.0f);
   EXPECT_EQ(r.find("QuadBike")->tuning.mass, kit::VehicleTuning{}.mass)
       << "unset fields keep the defaults";
+  EXPECT_EQ(r.find("QuadBike")->unlock, vt::Unlock::Free) << "free when left out";
 }
 
 // Each broken jeep is refused alone, its error naming the file, the vehicle
@@ -74,6 +82,11 @@ TEST(VehicleTable, RefusesABrokenVehicleAndNamesTheField) {
       {R"(, "idleRpm": 4000, "maxRpm": 3000, "shiftUpRpm": 2900, "shiftDownRpm": 1000)", "idleRpm"},
       {R"(, "shiftUpRpm": 9000, "maxRpm": 6000)", "shiftUpRpm"},
       {R"(, "fuel": "full")", "fuel"},
+      {R"(, "unlock": "gift")", "unlock"},
+      {R"(, "unlock": "coins")", "price"},  // sold with no price
+      {R"(, "price": 300)", "price"},       // a price on a free vehicle
+      {R"(, "unlock": "coins", "price": 12.5)", "price"},
+      {R"(, "unlock": "coins", "price": 0)", "price"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);
