@@ -575,7 +575,10 @@ void FlowWalker::Act(const std::string& scene) {
       eng::log::info("autoplay: chose survival level {}", level);
       Press("Level" + std::to_string(level));
     }
-  } else if (scene == "Garage" || scene == "Levels") {
+  } else if (scene == "Garage") {
+    // The vehicle the garage opens on is one the player owns: on with it.
+    Tap("PlayButton");
+  } else if (scene == "Levels") {
     Press("ContinueButton");
   } else if (scene == "LevelComplet") {
     if (eng::GameObject* rate = engine().find("RateDialog")) {

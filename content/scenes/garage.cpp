@@ -212,13 +212,17 @@ Items_& ShopItem(eng::Engine& engine, GameObject& canvas, VehicleKind kind,
       box(price.game_object(), "Lock", {0.0f, 0.5f}, {16, 0}, {64, 64}).add_component<ui::Image>();
   lock.sprite = use_texture(engine, lock_picture()->name(), lock_picture());
   lock.raycast_target = false;
-  const bool priced = shop.unlock == vehicles::Unlock::Coins;
-  key_label(
-      box(price.game_object(), "PriceCaption", {0.5f, 0.5f}, {36, priced ? 24 : 0}, {200, 44}),
-      priced ? "weapon_unlock" : "weapon_watch_video", 28);
-  if (priced)
+  // "Unlock" over the price, or "Watch a video" (two lines if it must)
+  // for a vehicle a video unlocks; a free one never shows this button.
+  if (shop.unlock == vehicles::Unlock::Coins) {
+    key_label(box(price.game_object(), "UnlockCaption", {0.5f, 0.5f}, {36, 24}, {200, 44}),
+              "weapon_unlock", 28);
     label(box(price.game_object(), "Cost", {0.5f, 0.5f}, {36, -24}, {200, 50}),
           wallet::Format(shop.price), 36, ui::TextAnchor::MiddleCenter, kGold);
+  } else if (shop.unlock == vehicles::Unlock::Video) {
+    key_label(box(price.game_object(), "VideoCaption", {0.5f, 0.5f}, {36, 0}, {200, 96}),
+              "weapon_watch_video", 28);
+  }
 
   auto& item = price.game_object().add_component<Items_>();
   item.Items_Value = shop.unlock == vehicles::Unlock::Coins   ? Item_to_Pick::coins

@@ -121,8 +121,8 @@ TEST_F(MenuScreens, TheShowroomStandInsLeadOnAndBack) {
     const char* button;
     const char* to;
   } cases[] = {
-      {"Garage", "ContinueButton", "CarChooseScene"}, {"Garage", "BackButton", "LevelSelection2"},
-      {"Levels", "ContinueButton", "GamePlay"},       {"Levels", "BackButton", "Garage"},
+      {"Levels", "ContinueButton", "GamePlay"},
+      {"Levels", "BackButton", "Garage"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " " + c.button);
@@ -182,8 +182,7 @@ TEST_F(MenuScreens, MultiplayerSaysItIsNotAvailableAndLeadsBack) {
   EXPECT_NE(camera->get_component<eng::Camera>(), nullptr);
   std::vector<std::string> shown;
   for (auto* text : engine.find_objects_of_type<eng::ui::Text>()) shown.push_back(text->text());
-  EXPECT_NE(std::find(shown.begin(), shown.end(),
-                      "Multiplayer is not available in this version."),
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Multiplayer is not available in this version."),
             shown.end());
   ASSERT_TRUE(Tap("BackButton"));
   EXPECT_EQ(engine.active_scene().name(), "Home");

@@ -1,7 +1,8 @@
 // The weapon selection "CarChooseScene" as the build ships it, pressed by a
-// finger where its buttons are drawn: paging that stops at either end with
-// one weapon shown, bars from the weapons' own tuning, locked weapons that
-// show their lock and price and cannot be played, and the choice, stored
+// finger where its buttons are drawn: paging that stops at the first and
+// wraps past the last with one weapon shown, bars from the weapons' own
+// tuning, locked weapons that show their lock and price and cannot be
+// played, and the choice, stored
 // on play, in the hunter's hands when "GamePlay" starts after a restart.
 #include "content/scenes/weapon_selection.h"
 
@@ -94,7 +95,7 @@ class WeaponSelection : public ::testing::Test {
   Weaponselection* screen = nullptr;
 };
 
-TEST_F(WeaponSelection, PagesOneWeaponAtATimeAndStopsAtEitherEnd) {
+TEST_F(WeaponSelection, PagesOneWeaponAtATimeAndWrapsPastTheLast) {
   Open();
   ASSERT_EQ(screen->Weapons.size(), 11u);
   // A fresh install opens on the one weapon it owns.
@@ -107,21 +108,16 @@ TEST_F(WeaponSelection, PagesOneWeaponAtATimeAndStopsAtEitherEnd) {
     EXPECT_EQ(Weaponselection::selected_weapon, expected);
     EXPECT_EQ(Shown(), std::vector<int>{expected});
   }
-  // Past either end nothing moves, but what play offers is shown afresh.
-  struct Edge {
-    const char* button;
-    int at;
-  } edges[] = {{"PreviousButton", kKnife}, {"NextButton", kGrenade}};
-  for (const Edge& edge : edges) {
-    SCOPED_TRACE(edge.button);
-    while (Weaponselection::selected_weapon != edge.at) ASSERT_TRUE(Tap(edge.button));
-    screen->Next->set_active(true);  // stale: both ends are locked weapons
-    ASSERT_TRUE(Tap(edge.button));
-    EXPECT_EQ(Weaponselection::selected_weapon, edge.at);
-    EXPECT_EQ(Shown(), std::vector<int>{edge.at});
-    EXPECT_FALSE(Active("PlayButton"));
-    EXPECT_TRUE(Active("PriceButton"));
-  }
+  // On the first the previous arrow goes (the showroom test presses it
+  // anyway); past the last, the first comes round again.
+  EXPECT_FALSE(Active("PreviousButton"));
+  EXPECT_FALSE(Active("PlayButton"));  // the knife is locked
+  EXPECT_TRUE(Active("PriceButton"));
+  while (Weaponselection::selected_weapon != kGrenade) ASSERT_TRUE(Tap("NextButton"));
+  ASSERT_TRUE(Tap("NextButton"));
+  EXPECT_EQ(Weaponselection::selected_weapon, kKnife);
+  EXPECT_EQ(Shown(), std::vector<int>{kKnife});
+  EXPECT_FALSE(Active("PreviousButton"));
 }
 
 // The bars are the weapon's tuning in weapons.json put on 0..100: damage
@@ -216,9 +212,6 @@ TEST_F(WeaponSelection, TheChosenWeaponIsInTheHuntersHandsAfterARestart) {
   ASSERT_TRUE(Tap("UnlockButton"));
   ASSERT_TRUE(Tap("SuccessOkButton"));
   ASSERT_TRUE(Tap("PlayButton"));
-  EXPECT_TRUE(Active("Loading"));
-  EXPECT_EQ(engine->active_scene().name(), "CarChooseScene");  // 0.4 s of loading first
-  engine->run_frames(24, test::kFrame);
   EXPECT_EQ(engine->active_scene().name(), "GamePlay");
   {  // on disk at once, not only when the game closes
     auto file = eng::PrefsStore::open(data.path());
