@@ -184,7 +184,7 @@ void Stage(eng::Scene& s, GameObject& camera) {
     panel.add_component<eng::MeshRenderer>(eng::Mesh::create(eng::shapes::box({width, 7.0f, 0.3f})),
                                            i % 2 == 0 ? wall : wallDark);
     auto& light = s.create("WallLight", &panel);
-    light.transform().set_local_position({0.0f, -2.3f, -0.2f});
+    light.transform().set_local_position({0.0f, -3.4f, -0.2f});
     light.add_component<eng::MeshRenderer>(
         eng::Mesh::create(eng::shapes::box({width, 0.12f, 0.1f})), band);
   }

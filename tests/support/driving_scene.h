@@ -31,7 +31,7 @@ class DrivingScene : public ::testing::Test {
   explicit DrivingScene(int level = 1, int selected = 0) {
     use_sdl_input(engine, {1280, 720});
     register_hunt(engine);
-    engine.prefs().set_int(PrefsKeys::SelectedVehicle, selected);
+    choose_vehicle(engine, selected);
     start_hunt(engine, level);
     engine.run_frames(3, kStep);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();

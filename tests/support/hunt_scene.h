@@ -12,6 +12,7 @@
 #include <string>
 
 #include "content/scenes/gameplay.h"
+#include "content/scenes/garage.h"
 #include "content/scenes/opening_sequences.h"
 #include "content/scenes/weapon_selection.h"
 #include "content/weapons/weapon_table.h"
@@ -40,6 +41,17 @@ inline void own_every_weapon(eng::Engine& engine) {
     engine.prefs().set_int(PrefsKeys::ItemCash(item), 1);
     engine.prefs().set_int(PrefsKeys::ItemVideo(item), 1);
   }
+}
+
+// The vehicle the hunt gives: "SelectedVehicle" = `index`, owned as if
+// bought in the garage (the hunt drives the jeep in place of a vehicle the
+// player does not own).
+inline void choose_vehicle(eng::Engine& engine, int index) {
+  engine.prefs().set_int(PrefsKeys::SelectedVehicle, index);
+  const auto& kinds = content::player_vehicle_kinds();
+  if (index >= 0 && index < static_cast<int>(kinds.size()))
+    engine.prefs().set_int(
+        PrefsKeys::ItemCash(content::vehicle_item_name(kinds[static_cast<size_t>(index)])), 1);
 }
 
 // Level `level`, straight to its objective (the tutorial and the level's

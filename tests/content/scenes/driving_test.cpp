@@ -54,7 +54,7 @@ class Driving : public ::testing::Test {
 
   // Level 1 with the vehicle of `vehicle`, accepted and on foot as the character.
   void Start(int vehicle = 0) {
-    engine.prefs().set_int(PrefsKeys::SelectedVehicle, vehicle);
+    test::choose_vehicle(engine, vehicle);
     test::start_hunt(engine, 1);
     engine.run_frames(3, kFrame);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();  // first person

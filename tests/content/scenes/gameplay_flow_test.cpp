@@ -145,7 +145,7 @@ TEST_F(GamePlayTouches, TheObjectiveDialogHoldsTheControlsAndOkStartsInFirstPers
 TEST_F(GamePlayFlow, TheVehicleAndTheCrosshairAreKnownFromTheFirstFrame) {
   for (int vehicle : {0, 1}) {
     SCOPED_TRACE(vehicle);
-    engine.prefs().set_int(PrefsKeys::SelectedVehicle, vehicle);
+    test::choose_vehicle(engine, vehicle);
     Start(6);
     engine.step(kFrame);
     ASSERT_TRUE(game().Jeep);

@@ -7,6 +7,7 @@
 // back and the mode buttons lead where they should.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
 #include "game/vehicles/CarSelectionScript.h"
+#include "game/vehicles/SitInVehicleGarage.h"
 #include "kits/ads/ad_world.h"
 #include "support/engine_fixture.h"
 #include "support/hunt_scene.h"
@@ -260,6 +262,92 @@ TEST_F(Showroom, PlayAsksForAnInterstitialOnTheWayOn) {
   EXPECT_EQ(engine->prefs().get_int(PrefsKeys::SelectedVehicle, -1), 0);
   EXPECT_EQ(engine->prefs().get_int(PrefsKeys::SelectedCArsIndex, -1), kSniper);
   EXPECT_EQ(engine->prefs().get_string(PrefsKeys::SelectedCArs), "Weapon_sniper");
+}
+
+// Each move sends the driver of the vehicle now on show to it (to the
+// jeep's door and in, astride the quad) and stands every other back where
+// he started; coming back to a vehicle, its driver walks in again.
+TEST_F(Showroom, EveryMoveInTheGarageSeatsTheDriverOfTheVehicleOnShow) {
+  Open("Garage");
+  std::vector<SitInVehicleGarage*> drivers;
+  for (const auto& slot : carousel->All_Items)
+    drivers.push_back(slot->get_component_in_children<SitInVehicleGarage>(true));
+  ASSERT_EQ(drivers.size(), 2u);
+  ASSERT_TRUE(drivers[0] && drivers[1]) << "a vehicle on show without its driver";
+  EXPECT_FALSE(drivers[0]->isBike);
+  EXPECT_TRUE(drivers[1]->isBike);
+  const glm::vec3 start[] = {drivers[0]->transform().position(),
+                             drivers[1]->transform().position()};
+  auto walking = [&](int i) {
+    return i == 0 ? drivers[0]->carStatus() != PlayerCarStatus::Idle
+                  : drivers[1]->bikeStatus() != PlayerBikeStatus::Idle;
+  };
+  struct Move {
+    const char* what;
+    std::function<void()> press;
+    int shown;
+  } moves[] = {
+      {"the screen opens", [] {}, 0},
+      {"next", [&] { mouse->click("NextButton"); }, 1},
+      {"next, round to the first", [&] { mouse->click("NextButton"); }, 0},
+      {"previous on the first", [&] { carousel->SelectPrev(); }, 0},
+      {"next again", [&] { mouse->click("NextButton"); }, 1},
+      {"previous", [&] { mouse->click("PreviousButton"); }, 0},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.what);
+    m.press();
+    const int other = 1 - m.shown;
+    // Stood back at once, before he could take a step.
+    EXPECT_FALSE(walking(other));
+    EXPECT_LT(glm::distance(drivers[other]->transform().position(), start[other]), 1e-3f);
+    if (m.shown == 0 && std::string(m.what) == "previous on the first")
+      EXPECT_LT(glm::distance(drivers[0]->transform().position(), start[0]), 0.2f)
+          << "not stood back to walk in again";
+    Seconds(3);
+    EXPECT_TRUE(walking(m.shown)) << "the driver on show did not get in";
+    EXPECT_FALSE(walking(other));
+  }
+}
+
+// The colour picker's help shows once, two seconds after the garage
+// first opens, never over the wallet's dialog, and not at all once the
+// picker has been opened.
+TEST_F(Showroom, TheColourHelpShowsOnceAndNeverOverADialog) {
+  auto help = [&] { return carousel->colorHelpDialog->active_self(); };
+  Open("Garage");
+  ASSERT_TRUE(carousel->colorHelpDialog) << "the garage has no colour help";
+  Seconds(1.5);
+  EXPECT_FALSE(help());
+  Seconds(1);
+  ASSERT_TRUE(help());
+  mouse->click("Close");
+  EXPECT_FALSE(help());
+  Open("Garage");  // once only
+  Seconds(4);
+  EXPECT_FALSE(help());
+
+  // On a fresh install, the wallet's dialog up when the two seconds are
+  // over: the help waits until it is closed.
+  engine->prefs().delete_all();
+  Open("Garage");
+  mouse->click("NextButton");
+  mouse->click("Vehicle_QuadBike");
+  ASSERT_TRUE(Active("UnlockDialogue"));
+  Seconds(3);
+  EXPECT_FALSE(help());
+  mouse->click("AskCancelButton");
+  Seconds(1.1);
+  EXPECT_TRUE(help());
+  mouse->click("Close");
+
+  // The picker opened (Paint) before the help's time: no help, ever.
+  engine->prefs().delete_all();
+  Open("Garage");
+  mouse->click("PaintButton");
+  EXPECT_EQ(engine->prefs().get_int(PrefsKeys::ColorPickedOnce), 1);
+  Seconds(3);
+  EXPECT_FALSE(help());
 }
 
 TEST_F(Showroom, BackAndTheModeButtonsLeadOn) {

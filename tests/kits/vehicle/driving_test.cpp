@@ -50,7 +50,7 @@ class Driving : public ::testing::TestWithParam<Kind> {
   Driving() {
     test::use_sdl_input(engine, kScreen);
     test::register_hunt(engine);
-    engine.prefs().set_int(PrefsKeys::SelectedVehicle, GetParam().selected);
+    test::choose_vehicle(engine, GetParam().selected);
     test::start_hunt(engine, 1);
     run(0.1);
     GameController::Instance->ObjectiveDialogueOk_Button_Click();
