@@ -159,7 +159,9 @@ void CarSelectionScript::PlayBtn() {
   if (loading_ || current_ < 0 || current_ >= static_cast<int>(All_Items.size())) return;
   Items_* item =
       current_ < static_cast<int>(Item_Buttons.size()) ? Item_Buttons[current_].get() : nullptr;
-  if (item && !item->Item_Status) {
+  // Owned() and not only Item_Status: an item shown this very frame has
+  // not read its unlock yet.
+  if (item && !Owned(current_)) {
     eng::log::info("Not Availabe");
     item->Button_Click();
     return;

@@ -163,6 +163,18 @@ TEST_F(Showroom, PlayOnALockedItemOpensItsUnlockAndStoresNothing) {
   }
 }
 
+// A weapon bought earlier, paged to and played within one frame (a key
+// and a script can): played, though its item has not started yet.
+TEST_F(Showroom, AnOwnedItemPlayedTheFrameItIsShownIsPlayed) {
+  engine->prefs().set_int(PrefsKeys::ItemCash("Weapon_pistol"), 1);
+  Open("CarChooseScene");
+  while (carousel->Current_Item_Index() > 1) carousel->SelectPrev();
+  carousel->PlayBtn();
+  engine->run_frames(2, test::kFrame);
+  EXPECT_EQ(engine->active_scene().name(), "GamePlay");
+  EXPECT_EQ(engine->prefs().get_string(PrefsKeys::SelectedCArs), "Weapon_pistol");
+}
+
 TEST_F(Showroom, TheQuadBikeBoughtInTheGarageIsDrivenInTheHuntAfterARestart) {
   Open("Garage");
   mouse->click("NextButton");
