@@ -103,6 +103,7 @@ void ColorPicker::register_textures() {
   renderer->set_sprite_texture(kHueSprite, picker_look::hue_texture(kHueSprite));
   renderer->set_sprite_texture(kRingSprite, picker_look::ring_texture(kRingSprite));
   renderer->set_sprite_texture(kNotchSprite, picker_look::notch_texture(kNotchSprite));
+  renderer->set_sprite_texture(kPanelSprite, picker_look::panel_texture(kPanelSprite));
   textures_registered_ = true;
 }
 

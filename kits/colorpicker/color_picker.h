@@ -85,6 +85,7 @@ class ColorPicker : public eng::Component, public eng::ui::PointerHandler {
   static constexpr const char* kHueSprite = "ColorPicker.Hue";
   static constexpr const char* kRingSprite = "ColorPicker.Ring";
   static constexpr const char* kNotchSprite = "ColorPicker.Notch";
+  static constexpr const char* kPanelSprite = "ColorPicker.Panel";
 
  protected:
   void awake() override;

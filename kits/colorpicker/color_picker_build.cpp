@@ -51,7 +51,7 @@ ColorPicker& build_color_picker(eng::GameObject& parent, const std::string& name
   // what lies under the picker.
   eng::GameObject& root = scene.create(name, &parent);
   rect(root, {0.5f, 0.5f}, {0.0f, 0.0f}, {size, size});
-  image(root, eng::ui::style::kPanel, true);
+  image(root, eng::ui::style::kPanel, true).sprite = sprite(ColorPicker::kPanelSprite, 256, 256);
 
   eng::GameObject& sv = scene.create("Square", &root);
   rect(sv, {0.0f, 1.0f}, {margin, -margin}, {side, side});

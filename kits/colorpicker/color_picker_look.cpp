@@ -34,6 +34,14 @@ eng::Color outlined(float outline, float white) {
   return {white / a, white / a, white / a, a};
 }
 
+// Signed distance (pixels, negative inside) from the pixel at (x, y) to a
+// rectangle of `size` pixels with corners of `radius`.
+float rounded_rect(int x, int y, glm::vec2 size, float radius) {
+  const glm::vec2 half = size * 0.5f;
+  const glm::vec2 p = glm::abs(glm::vec2{x + 0.5f, y + 0.5f} - half) - (half - radius - 0.5f);
+  return glm::length(glm::max(p, 0.0f)) + std::min(std::max(p.x, p.y), 0.0f) - radius;
+}
+
 std::shared_ptr<eng::Texture> clamped(std::shared_ptr<eng::Texture> t) {
   t->repeat = false;
   return t;
@@ -90,16 +98,21 @@ std::shared_ptr<eng::Texture> ring_texture(const std::string& name) {
       name));
 }
 
+std::shared_ptr<eng::Texture> panel_texture(const std::string& name) {
+  return clamped(eng::Texture::generate(
+      kPanelTexels, kPanelTexels,
+      [](int x, int y) {
+        const float a = inside(rounded_rect(x, y, glm::vec2(kPanelTexels), 10.0f));
+        return eng::Color{1, 1, 1, a};
+      },
+      name));
+}
+
 std::shared_ptr<eng::Texture> notch_texture(const std::string& name) {
   return clamped(eng::Texture::generate(
       kNotchWidth, kNotchHeight,
       [](int x, int y) {
-        // Signed distance to a rounded rectangle filling the texture.
-        const glm::vec2 half{kNotchWidth * 0.5f, kNotchHeight * 0.5f};
-        const float radius = 6.0f;
-        const glm::vec2 p = glm::abs(glm::vec2{x + 0.5f, y + 0.5f} - half) - (half - radius - 0.5f);
-        const float d =
-            glm::length(glm::max(p, 0.0f)) + std::min(std::max(p.x, p.y), 0.0f) - radius;
+        const float d = rounded_rect(x, y, {kNotchWidth, kNotchHeight}, 6.0f);
         auto band = [d](float outer, float inner) { return inside(d + outer) - inside(d + inner); };
         return outlined(band(0.0f, 5.5f), band(1.5f, 4.0f));
       },
