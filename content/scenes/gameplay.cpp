@@ -137,6 +137,10 @@ GameObject& Fill(GameObject& parent, const std::string& name, float inset = 0.0f
   return screens::fill(parent, name, inset);
 }
 
+// A dialog's panel hides what lies under it: the touch controls stay up
+// behind the objective and the pause, and would show through.
+constexpr Color kDialogPanel{ui::style::kPanel.r, ui::style::kPanel.g, ui::style::kPanel.b, 1.0f};
+
 ui::Image& Panel(GameObject& o, Color color = ui::style::kPanel) {
   auto& img = o.add_component<ui::Image>();
   img.color = color;
@@ -553,7 +557,7 @@ class ObjectiveIconOnShow : public eng::Component {
 // Children by position: 0 header (title, message), 1 icon, 2 OK, 3 objective text.
 GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
   auto& dialog = Box(canvas, "ObjectiveDialogue", {0.5f, 0.5f}, {0, 0}, {760, 420});
-  Panel(dialog);
+  Panel(dialog, kDialogPanel);
   auto& header = Box(dialog, "Header", {0.5f, 1.0f}, {0, -16}, {720, 110});
   auto& title = Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56});
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_objective_title");
@@ -577,7 +581,7 @@ GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
 // Children by position: 0 panel, 1 target-missed text, 2 ending text.
 GameObject& BuildFailDialog(GameObject& canvas) {
   auto& dialog = Box(canvas, "FailDialogue", {0.5f, 0.5f}, {0, 0}, {640, 260});
-  Panel(dialog);
+  Panel(dialog, kDialogPanel);
   Fill(dialog, "Panel", 12);
   Label(Box(dialog, "TargetMissed", {0.5f, 0.0f}, {0, 30}, {600, 50}), "", 26, ui::TextAnchor::MiddleCenter,
         Color{1.0f, 0.8f, 0.35f, 1.0f});
@@ -588,7 +592,7 @@ GameObject& BuildFailDialog(GameObject& canvas) {
 
 GameObject& BuildTutorial(GameObject& canvas) {
   auto& tutorial = Box(canvas, "Tutorial", {0.5f, 0.5f}, {0, 0}, {820, 460});
-  Panel(tutorial);
+  Panel(tutorial, kDialogPanel);
   auto& title = Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60});
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_tutorial_title");
   Localize(Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}), "", 24),
@@ -601,7 +605,7 @@ GameObject& BuildTutorial(GameObject& canvas) {
 
 GameObject& BuildPause(GameObject& canvas) {
   auto& pause = Box(canvas, "PauseDialogue", {0.5f, 0.5f}, {0, 0}, {520, 420});
-  Panel(pause);
+  Panel(pause, kDialogPanel);
   auto& title = Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60});
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_paused");
   ButtonBox(pause, "Resume", "hunt_resume", {0.5f, 0.5f}, {0, 50}, {300, 72},
