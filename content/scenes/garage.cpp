@@ -44,61 +44,104 @@ using eng::GameObject;
 namespace ui = eng::ui;
 using namespace screens;
 
-// What the camera keeps in frame for one vehicle: the middle of the
-// vehicle and its driver standing by the door, and how far round it the
-// picture must reach (metres).
-struct Framing {
-  glm::vec3 focus;
-  float radius;
-};
-
 // The door side faces the camera, three-quarters from the front: the
 // driver's walk to the handle and in is in full view.
 constexpr glm::vec3 kViewDirection{-0.78f, 0.3f, 0.55f};
 constexpr float kFieldOfView = 34.0f;
+// How tall a standing driver is, for the picture to take his head in.
+constexpr float kDriverHeight = 1.85f;
+// The share of the picture the vehicle may fill: the texts and buttons
+// keep the top and bottom rows, the arrows the sides.
+constexpr float kHeightShare = 0.6f, kWidthShare = 0.78f;
 
-Framing FramingOf(VehicleKind kind) {
-  return kind == VehicleKind::Jeep ? Framing{{-0.45f, 0.95f, 0.0f}, 2.45f}
-                                   : Framing{{-0.4f, 0.75f, 0.0f}, 1.6f};
+// What the camera keeps in frame for one slot, on the camera's own axes
+// (right, up, back along the view): the middle of it all, how far it
+// reaches either way, and how far its nearest point stands out in front.
+struct Framing {
+  glm::vec3 focus{0.0f};
+  float halfWidth = 1.0f, halfHeight = 1.0f, nearest = 0.0f;
+};
+
+glm::vec3 ViewDirection() {
+  return glm::normalize(kViewDirection);
+}
+
+// The vehicle in a slot (every model under it) and the driver standing
+// where he starts, seen along the view.
+Framing FrameSlot(const GameObject& slot) {
+  const glm::vec3 back = ViewDirection();
+  const glm::vec3 right = glm::normalize(glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), back));
+  const glm::vec3 up = glm::cross(back, right);
+  std::vector<glm::vec3> points;
+  for (const eng::MeshRenderer* r : slot.get_components_in_children<eng::MeshRenderer>(true)) {
+    if (!r->mesh) continue;
+    const glm::mat4& m = r->transform().local_to_world();
+    const glm::vec3 lo = r->mesh->bounds_min(), hi = r->mesh->bounds_max();
+    for (int c = 0; c < 8; ++c)
+      points.emplace_back(
+          m * glm::vec4(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z, 1.0f));
+  }
+  if (const auto* driver = slot.get_component_in_children<SitInVehicleGarage>(true)) {
+    const glm::vec3 feet = driver->transform().position();
+    points.push_back(feet);
+    points.push_back(feet + glm::vec3(0.0f, kDriverHeight, 0.0f));
+  }
+  Framing f;
+  if (points.empty()) return f;
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  for (const glm::vec3& p : points) {
+    const glm::vec3 q{glm::dot(p, right), glm::dot(p, up), glm::dot(p, back)};
+    lo = glm::min(lo, q);
+    hi = glm::max(hi, q);
+  }
+  const glm::vec3 mid = (lo + hi) * 0.5f;
+  f.focus = mid.x * right + mid.y * up + mid.z * back;
+  f.halfWidth = (hi.x - lo.x) * 0.5f;
+  f.halfHeight = (hi.y - lo.y) * 0.5f;
+  f.nearest = hi.z - mid.z;
+  return f;
 }
 
 // Follows the carousel: the shown vehicle's name, and the camera easing
-// round to frame it on the screen's shape (the narrower of the two fields
-// of view decides how far back it stands).
+// round to frame it and its driver on the screen's shape.
 class GarageView : public eng::Component {
  public:
   eng::Ref<CarSelectionScript> showroom;
   eng::Ref<GameObject> camera;
   eng::Ref<ui::Text> nameText;
   std::vector<std::string> nameKeys;
-  std::vector<Framing> framings;
+  std::vector<eng::Ref<GameObject>> slots;
 
  protected:
+  // Framed once every slot is built and every driver stands at his start.
+  void start() override {
+    framings_.clear();
+    for (const auto& slot : slots) framings_.push_back(slot ? FrameSlot(*slot) : Framing{});
+  }
+
   void late_update() override {
     if (!showroom) return;
     const int index = showroom->Current_Item_Index();
-    if (index < 0 || index >= static_cast<int>(framings.size())) return;
+    if (index < 0 || index >= static_cast<int>(framings_.size())) return;
     if (index != shown_ && nameText && index < static_cast<int>(nameKeys.size()))
       ShowLocalized(*nameText, nameKeys[static_cast<size_t>(index)]);
     const bool snap = shown_ < 0;
     shown_ = index;
     if (!camera) return;
-    const Framing& f = framings[static_cast<size_t>(index)];
+    const Framing& f = framings_[static_cast<size_t>(index)];
     auto* cam = camera->get_component<eng::Camera>();
     const float vfov = glm::radians(cam ? cam->field_of_view : kFieldOfView);
     const glm::vec2 screen = ScreenSize();
     const float aspect = screen.y > 0.0f ? screen.x / screen.y : 16.0f / 9.0f;
-    const float hfov = 2.0f * std::atan(std::tan(vfov * 0.5f) * aspect);
-    // The picture's top and bottom carry the texts and buttons: the
-    // vehicle keeps to the middle three quarters of the height.
-    const float half = std::min(vfov * 0.8f, hfov * 0.9f) * 0.5f;
-    const float distance = f.radius / std::sin(half);
-    const glm::vec3 target = f.focus + glm::normalize(kViewDirection) * distance;
+    const float tanV = std::tan(vfov * 0.5f) * kHeightShare;
+    const float tanH = std::tan(vfov * 0.5f) * aspect * kWidthShare;
+    const float distance = std::max(f.halfWidth / tanH, f.halfHeight / tanV) + f.nearest;
+    const glm::vec3 target = f.focus + ViewDirection() * distance;
     glm::vec3 at = camera->transform().position();
     const float dt = static_cast<float>(engine().time().unscaled_delta_time());
     at = snap ? target : glm::mix(at, target, 1.0f - std::exp(-6.0f * dt));
     camera->transform().set_position(at);
-    camera->transform().look_at(f.focus + glm::vec3(0.0f, -0.1f, 0.0f));
+    camera->transform().look_at(f.focus);
   }
 
  private:
@@ -109,6 +152,7 @@ class GarageView : public eng::Component {
     return {1280.0f, 720.0f};
   }
 
+  std::vector<Framing> framings_;
   int shown_ = -1;
 };
 
@@ -354,10 +398,9 @@ void build_garage(eng::Scene& scene) {
   view.showroom = s;
   view.camera = &camera;
   view.nameText = &name;
-  for (VehicleKind kind : player_vehicle_kinds()) {
+  for (VehicleKind kind : player_vehicle_kinds())
     view.nameKeys.push_back("vehicle_name_" + std::string(to_string(kind)));
-    view.framings.push_back(FramingOf(kind));
-  }
+  for (GameObject* slot : slots) view.slots.push_back(slot);
 
   script.Loading_image = &loading_overlay(canvas);
 }
