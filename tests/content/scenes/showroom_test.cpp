@@ -280,6 +280,8 @@ TEST_F(Showroom, PlayAsksForAnInterstitialOnTheWayOn) {
 // jeep's door and in, astride the quad) and stands every other back where
 // he started; coming back to a vehicle, its driver walks in again.
 TEST_F(Showroom, EveryMoveInTheGarageSeatsTheDriverOfTheVehicleOnShow) {
+  // The colour help seen: it would take the clicks while it is up.
+  engine->prefs().set_int(CarSelectionScript::kColorHelpShown, 1);
   Open("Garage");
   std::vector<SitInVehicleGarage*> drivers;
   for (const auto& slot : carousel->All_Items)
@@ -288,6 +290,9 @@ TEST_F(Showroom, EveryMoveInTheGarageSeatsTheDriverOfTheVehicleOnShow) {
   ASSERT_TRUE(drivers[0] && drivers[1]) << "a vehicle on show without its driver";
   EXPECT_FALSE(drivers[0]->isBike);
   EXPECT_TRUE(drivers[1]->isBike);
+  // Where each stands before he walks: the carousel stands both back on
+  // any move, previous on the first included.
+  carousel->SelectPrev();
   const glm::vec3 start[] = {drivers[0]->transform().position(),
                              drivers[1]->transform().position()};
   auto walking = [&](int i) {
