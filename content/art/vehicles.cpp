@@ -49,6 +49,31 @@ eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name, Fac
   return out;
 }
 
+eng::MeshData paint_faces(const eng::MeshData& part, eng::Vec4 paint, bool painted) {
+  eng::MeshData out;
+  out.name = part.name + (painted ? "_paint" : "_trim");
+  auto is_paint = [&](uint32_t v) {
+    return glm::all(glm::lessThan(glm::abs(part.vertices[v].color - paint), Vec4(1e-4f)));
+  };
+  std::unordered_map<uint32_t, uint32_t> remap;
+  for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+    const uint32_t a = part.indices[t], b = part.indices[t + 1], c = part.indices[t + 2];
+    if (a >= part.vertices.size() || b >= part.vertices.size() || c >= part.vertices.size())
+      continue;
+    if ((is_paint(a) && is_paint(b) && is_paint(c)) != painted) continue;
+    for (uint32_t v : {a, b, c}) {
+      auto [it, fresh] = remap.try_emplace(v, static_cast<uint32_t>(out.vertices.size()));
+      if (fresh) {
+        eng::MeshVertex mv = part.vertices[v];
+        if (painted) mv.color = Vec4(1.0f);
+        out.vertices.push_back(mv);
+      }
+      out.indices.push_back(it->second);
+    }
+  }
+  return out;
+}
+
 eng::MeshData make_gauge_face(float r) {
   MeshBuilder mb("GaugeFace");
   mb.set_color(rgb(0.06f, 0.06f, 0.07f));

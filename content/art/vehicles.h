@@ -19,6 +19,10 @@ namespace content::art {
 enum class Faces { All, Solid, SeeThrough };
 eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name,
                         Faces faces = Faces::All);
+// The faces of `part` (from part_mesh) that carry the vertex colour
+// `paint`, turned white so that their material gives them their colour (a
+// paint job, a skin), or, with `painted` false, every other face.
+eng::MeshData paint_faces(const eng::MeshData& part, eng::Vec4 paint, bool painted);
 // The pivot of part `name` in mesh space (zero for an unknown part).
 eng::Vec3 part_pivot(const eng::MeshData& vehicle, std::string_view name);
 
