@@ -83,7 +83,7 @@ std::vector<eng::Ref<eng::MeshRenderer>> Paintwork(GameObject& vehicle) {
 void SkinButton(GameObject& row, const skins::SkinItem& skin, float x,
                 const std::shared_ptr<eng::Texture>& swatch, eng::Ref<CarSelectionScript> showroom,
                 std::function<void(const GameObject&, bool choose)> wear) {
-  auto& b = icon_button(row, skin.name, swatch, {0.0f, 0.5f}, {x, 0}, {kSwatch, kSwatch}, {},
+  auto& b = icon_button(row, skin.name, swatch, {0.0f, 0.5f}, {x, 0}, {kSwatch, kSwatch}, [] {},
                         kSwatch - 16.0f);
   GameObject& o = b.game_object();
   label(box(o, "Name", {0.5f, 0.0f}, {0, -26}, {kSwatch + 20, 24}), skin.name, 18);
