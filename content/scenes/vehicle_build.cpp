@@ -36,6 +36,8 @@ using eng::Vec3;
 
 constexpr float kGravity = 9.81f;
 const eng::Color kVehicleMarker{0.3f, 0.75f, 1.0f, 1.0f};
+// The art's black, which its darker shades of paint are mixed toward.
+const eng::Vec4 kDark{0.1f, 0.1f, 0.1f, 1.0f};
 
 // Where each kind keeps the places that are not parts of its art.
 struct Layout {
@@ -149,9 +151,9 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
                                          eng::Color{paint.x, paint.y, paint.z, 1.0f});
   auto& body = Place(s, "Body", root, art::part_pivot(art, "body"));
   const eng::MeshData solid = art::part_mesh(art, "body", art::Faces::Solid);
-  body.add_component<eng::MeshRenderer>(eng::Mesh::create(art::paint_faces(solid, paint, true)),
-                                        paintwork);
-  Model(Place(s, "Trim", body, {0.0f, 0.0f, 0.0f}), art::paint_faces(solid, paint, false));
+  body.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(art::paint_faces(solid, paint, kDark, true)), paintwork);
+  Model(Place(s, "Trim", body, {0.0f, 0.0f, 0.0f}), art::paint_faces(solid, paint, kDark, false));
   if (auto glass = art::part_mesh(art, "body", art::Faces::SeeThrough); !glass.vertices.empty()) {
     // The windscreen, see-through from the driver's seat.
     static auto clear =
@@ -207,9 +209,9 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
   if (jeep) {
     auto& door = Place(s, "Door", root, art::part_pivot(art, "door_l"));
     const eng::MeshData panel = art::part_mesh(art, "door_l");
-    door.add_component<eng::MeshRenderer>(eng::Mesh::create(art::paint_faces(panel, paint, true)),
-                                          paintwork);
-    Model(Place(s, "Trim", door, {0.0f, 0.0f, 0.0f}), art::paint_faces(panel, paint, false));
+    door.add_component<eng::MeshRenderer>(
+        eng::Mesh::create(art::paint_faces(panel, paint, kDark, true)), paintwork);
+    Model(Place(s, "Trim", door, {0.0f, 0.0f, 0.0f}), art::paint_faces(panel, paint, kDark, false));
   }
   auto& handle = Place(s, "DoorHandle", root, L.handle, L.handleYaw);
   handle.set_tag("HandleTrigger");

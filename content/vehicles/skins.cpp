@@ -199,7 +199,8 @@ std::vector<std::shared_ptr<eng::Material>> outfit_materials() {
 
 std::shared_ptr<eng::Texture> vehicle_skin_swatch(size_t index) {
   if (auto t = Pattern(index)) return t;
-  return eng::Texture::solid(Color::from_rgba8(89, 107, 64), "StockSwatch");
+  return eng::Texture::solid(Color::from_rgba8(89, 107, 64),
+                             std::string("SkinSwatch_") + kVehicleSkins[0].name);
 }
 
 std::shared_ptr<eng::Texture> outfit_swatch(size_t index) {
@@ -211,7 +212,8 @@ std::shared_ptr<eng::Texture> outfit_swatch(size_t index) {
   const Color trousers =
       times({0.42f, 0.4f, 0.27f, 1}, o.tint[static_cast<size_t>(art::Garment::Trousers)]);
   return eng::Texture::generate(
-      16, 16, [=](int, int y) { return y < 9 ? shirt : trousers; }, "OutfitSwatch");
+      16, 16, [=](int, int y) { return y < 9 ? shirt : trousers; },
+      std::string("OutfitSwatch_") + kOutfits[index].name);
 }
 
 std::vector<ChangeSkin*> skin_vehicle(const BuiltVehicle& vehicle) {
