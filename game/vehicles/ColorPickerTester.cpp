@@ -59,10 +59,12 @@ void ColorPickerTester::start() {
 }
 
 void ColorPickerTester::OnColorChanged(eng::Color color) {
+  // Every vehicle of the garage takes the paint (the hunt paints them all
+  // alike); the one on show says which was painted.
   PaintVehicle(renderer_, Extra_Mat_Name, color);
   Current_Color = color;  // the event carries the picker's current colour
   is_Color_Changed = true;
-  object_Name = game_object().name();
+  if (game_object().active_in_hierarchy()) object_Name = game_object().name();
   // Kept for the hunt and the next start; written to disk when the picker closes.
   StoreVehicleColor(engine().prefs(), Current_Color);
 }

@@ -26,6 +26,7 @@
 #include "game/vehicles/SitInVehicleGarage.h"
 #include "kits/colorpicker/color_picker.h"
 #include "support/hunt_scene.h"
+#include "support/sdl_mouse.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -204,22 +205,52 @@ TEST_F(Garage, TheSkinButtonsDressBothVehiclesAndTheDriverAndKeepTheChoice) {
 }
 
 TEST_F(Garage, ThePaintAndTheSkinsPickedHereAreOnTheHuntsVehiclesAfterARestart) {
-  const eng::Color picked = eng::Color::from_rgba8(200, 30, 40);
   kit::ColorPicker* picker = dressing.picker;
   ASSERT_NE(picker, nullptr);
-  ColorPickerTester& jeepPainter = *Vehicle("Jeep").get_component<ColorPickerTester>();
-  jeepPainter.activeObject();  // what the showroom's Paint does for the jeep on show
-  ASSERT_TRUE(picker->game_object().active_self());
-  picker->set_color(picked);
-  picker->isColorChanged = true;
-  picker->onValueChanged.raise(picked);  // the player drags
-  EXPECT_EQ(Part("QuadBike/Body").get_component<eng::MeshRenderer>()->material().color(), picked)
-      << "one colour for the vehicles";
-  jeepPainter.activeObject();  // closed
-  Click("SkinsButton");
-  Click("Camo");
-  Click("SkinsButton");
-  Click("Ranger");
+  eng::Color picked;
+  {
+    // The player's mouse, through SDL.
+    test::SdlMouse mouse(*engine, {1280.0f, 720.0f});
+    ColorPickerTester& jeepPainter = *Vehicle("Jeep").get_component<ColorPickerTester>();
+    jeepPainter.activeObject();  // what the showroom's Paint does for the jeep on show
+    engine->run_frames(1, kStep);
+    // A red on the hue bar's foot, then a drag across the square to a deep shade of it.
+    eng::ui::Rect bar, square;
+    ASSERT_TRUE(mouse.bounds("HueBar", &bar));
+    ASSERT_TRUE(mouse.bounds("Square", &square));
+    mouse.click(bar.min + glm::vec2(bar.size().x * 0.5f, 2.0f));
+    auto push = [&](Uint32 type, glm::vec2 p) {
+      SDL_Event e{};
+      e.type = type;
+      if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<int>(p.x), e.motion.y = static_cast<int>(720.0f - p.y);
+        e.motion.state = SDL_BUTTON_LMASK;
+      } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = static_cast<int>(p.x), e.button.y = static_cast<int>(720.0f - p.y);
+      }
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+      engine->run_frames(1, kStep);
+    };
+    push(SDL_MOUSEBUTTONDOWN, square.min + square.size() * 0.5f);
+    push(SDL_MOUSEMOTION, square.min + square.size() * glm::vec2(0.85f, 0.7f));
+    push(SDL_MOUSEBUTTONUP, square.min + square.size() * glm::vec2(0.85f, 0.7f));
+    picked = picker->CurrentColor();
+    EXPECT_GT(picked.r, 0.4f) << "a red";
+    EXPECT_LT(picked.g, 0.2f);
+    auto& jeepBody = *Part("Jeep/Body").get_component<eng::MeshRenderer>();
+    EXPECT_EQ(jeepBody.material().color(), picked) << "the jeep on show is painted";
+    EXPECT_EQ(Part("QuadBike/Body").get_component<eng::MeshRenderer>()->material().color(), picked)
+        << "one colour for the vehicles";
+    jeepPainter.activeObject();  // closed
+    mouse.click("SkinsButton");
+    mouse.click("Camo");
+    mouse.click("SkinsButton");
+    mouse.click("Ranger");
+  }
+  // Kept to the byte.
+  auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+  picked = eng::Color::from_rgba8(byte(picked.r), byte(picked.g), byte(picked.b));
 
   // The game quits and starts again: what was in memory is gone.
   engine.reset();
