@@ -83,10 +83,10 @@ std::vector<eng::Ref<eng::MeshRenderer>> Paintwork(GameObject& vehicle) {
 void SkinButton(GameObject& row, const skins::SkinItem& skin, float x,
                 const std::shared_ptr<eng::Texture>& swatch, eng::Ref<CarSelectionScript> showroom,
                 std::function<void(const GameObject&, bool choose)> wear) {
-  auto& b = icon_button(row, skin.name, swatch, {0.0f, 0.5f}, {x, 0}, {kSwatch, kSwatch}, [] {},
-                        kSwatch - 16.0f);
+  auto& b = icon_button(
+      row, skin.name, swatch, {0.0f, 0.5f}, {x, 0}, {kSwatch, kSwatch}, [] {}, kSwatch - 16.0f);
   GameObject& o = b.game_object();
-  label(box(o, "Name", {0.5f, 0.0f}, {0, -26}, {kSwatch + 20, 24}), skin.name, 18);
+  key_label(box(o, "Name", {0.5f, 0.0f}, {0, -26}, {kSwatch + 20, 24}), skin.key, 18);
   auto& item = o.add_component<Items_>();
   item.Items_Value = skin.cost > 0 ? Item_to_Pick::coins : Item_to_Pick::simple;
   item.cost_ = static_cast<float>(skin.cost);

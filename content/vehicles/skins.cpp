@@ -17,10 +17,14 @@ namespace {
 
 using eng::Color;
 
-constexpr std::array<SkinItem, 4> kVehicleSkins = {
-    {{"Stock", 0}, {"Camo", 0}, {"Zebra", 300}, {"Rust", 200}}};
-constexpr std::array<SkinItem, 4> kOutfits = {
-    {{"Khaki", 0}, {"Ranger", 0}, {"Night", 200}, {"Blaze", 300}}};
+constexpr std::array<SkinItem, 4> kVehicleSkins = {{{"Stock", "garage_skin_stock", 0},
+                                                    {"Camo", "garage_skin_camo", 0},
+                                                    {"Zebra", "garage_skin_zebra", 300},
+                                                    {"Rust", "garage_skin_rust", 200}}};
+constexpr std::array<SkinItem, 4> kOutfits = {{{"Khaki", "garage_outfit_khaki", 0},
+                                               {"Ranger", "garage_outfit_ranger", 0},
+                                               {"Night", "garage_outfit_night", 200},
+                                               {"Blaze", "garage_outfit_blaze", 300}}};
 
 constexpr int kTile = 64;  // texels a metre
 
@@ -158,13 +162,6 @@ std::span<const SkinItem> vehicle_skins() {
 }
 std::span<const SkinItem> outfits() {
   return kOutfits;
-}
-
-std::string vehicle_skin_item(const SkinItem& skin) {
-  return std::string("Skin_") + skin.name;
-}
-std::string outfit_item(const SkinItem& skin) {
-  return std::string("Outfit_") + skin.name;
 }
 
 std::vector<std::shared_ptr<eng::Material>> paintwork_materials(eng::Color paint) {

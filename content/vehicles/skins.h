@@ -28,7 +28,8 @@ namespace content::skins {
 
 struct SkinItem {
   const char* name;
-  int cost;  // coins; 0: free
+  const char* key;  // its name on the button, in the player's language
+  int cost;         // coins; 0: free
 };
 
 std::span<const SkinItem> vehicle_skins();
@@ -39,10 +40,6 @@ std::span<const SkinItem> outfits();
 std::vector<std::shared_ptr<eng::Material>> paintwork_materials(eng::Color paint);
 std::vector<std::shared_ptr<eng::Material>> steering_materials();
 std::vector<std::shared_ptr<eng::Material>> outfit_materials();
-
-// The store item's object name of a skin button ("Skin_Camo", "Outfit_Night").
-std::string vehicle_skin_item(const SkinItem& skin);
-std::string outfit_item(const SkinItem& skin);
 
 // A small picture of the skin for its button.
 std::shared_ptr<eng::Texture> vehicle_skin_swatch(size_t index);
