@@ -172,11 +172,18 @@ GarageDressing dress_garage(eng::Scene& scene, eng::GameObject& canvas,
   for (ChangeSkin* skin : d.outfits) skin->Dialogues_.emplace_back(&panel);
   if (auto stored = StoredVehicleColor(scene.engine()->prefs())) picker.set_color(*stored);
 
-  auto wearAll = [](std::vector<ChangeSkin*> list) {
+  // A new skin is a new material: the paint picked goes back on over it, as
+  // the hunt will show it.
+  std::vector<eng::Ref<ColorPickerTester>> painters(d.painters.begin(), d.painters.end());
+  auto wearAll = [painters](std::vector<ChangeSkin*> list) {
     std::vector<eng::Ref<ChangeSkin>> refs(list.begin(), list.end());
-    return [refs](const GameObject& button, bool choose) {
+    return [refs, painters](const GameObject& button, bool choose) {
       for (const auto& r : refs)
         if (ChangeSkin* s = r.get()) choose ? s->ChangeSkin_(button) : s->TempChangeSkin_(button);
+      for (const auto& p : painters)
+        if (ColorPickerTester* painter = p.get())
+          if (auto color = PickedVehicleColor(painter->engine().prefs()))
+            PaintVehicle(painter->renderer_, painter->Extra_Mat_Name, *color);
     };
   };
   auto row = [&](const char* name, const char* key, float y) -> GameObject& {

@@ -3,12 +3,13 @@
 #include "engine/core/engine.h"
 #include "game/vehicles/ColorPickerTester.h"
 
+std::optional<eng::Color> PickedVehicleColor(const eng::PrefsStore& prefs) {
+  if (ColorPickerTester::is_Color_Changed) return ColorPickerTester::Current_Color;
+  return StoredVehicleColor(prefs);
+}
+
 void Temporary_Change_Color::start() {
   if (renderer_.empty()) return;
-  if (ColorPickerTester::is_Color_Changed) {
-    PaintVehicle(renderer_, Extra_Mat_Name, ColorPickerTester::Current_Color);
-    return;
-  }
-  if (auto stored = StoredVehicleColor(engine().prefs()))
-    PaintVehicle(renderer_, Extra_Mat_Name, *stored);
+  if (auto color = PickedVehicleColor(engine().prefs()))
+    PaintVehicle(renderer_, Extra_Mat_Name, *color);
 }

@@ -245,6 +245,12 @@ TEST_F(Garage, ThePaintAndTheSkinsPickedHereAreOnTheHuntsVehiclesAfterARestart) 
     jeepPainter.activeObject();  // closed
     mouse.click("SkinsButton");
     mouse.click("Camo");
+    for (const char* part : {"Jeep/Body", "QuadBike/Body"}) {
+      auto& r = *Part(part).get_component<eng::MeshRenderer>();
+      EXPECT_EQ(r.shared_material()->name, "Camo") << part;
+      EXPECT_EQ(r.shared_material()->color(), picked)
+          << part << ": the paint stays on, as in the hunt";
+    }
     mouse.click("SkinsButton");
     mouse.click("Ranger");
   }
