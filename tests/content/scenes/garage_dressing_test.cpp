@@ -13,11 +13,13 @@
 
 #include "content/scenes/screen_ui.h"
 #include "content/scenes/vehicle_build.h"
+#include "content/scenes/wallet_dialog.h"
 #include "engine/anim/animator.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/button.h"
+#include "game/economy/CurrentCash.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/flow/SafariController.h"
 #include "game/vehicles/CarSelectionScript.h"
@@ -42,6 +44,8 @@ void BuildGarage(eng::Scene& s) {
   content::screens::start_screen(s);
   auto& canvas = content::screens::make_canvas(s, "Canvas", 0);
   auto& showroom = s.create("Showroom").add_component<CarSelectionScript>();
+  showroom.currentcash = &content::build_wallet_dialog(
+      canvas, content::coins_badge(canvas, "Coins", {1, 1}, {-24, -24}));
   std::vector<content::GarageShow> shows;
   float x = 0.0f;
   for (VehicleKind kind : {VehicleKind::Jeep, VehicleKind::QuadBike}) {
@@ -197,11 +201,18 @@ TEST_F(Garage, TheSkinButtonsDressBothVehiclesAndTheDriverAndKeepTheChoice) {
   EXPECT_EQ(Worn(Driver("QuadBike").game_object()), "Ranger");
   EXPECT_EQ(engine->prefs().get_int(PrefsKeys::Skin_Player_Body, -1), 1);
 
-  // A store skin not bought is tried on, not kept.
+  // A store skin not bought is tried on, not kept, and offered for its coins.
   Click("SkinsButton");
   Click("Zebra");
   EXPECT_EQ(Worn(Part("Jeep/Body")), "Zebra");
   EXPECT_EQ(engine->prefs().get_int(PrefsKeys::Bike_Body_index, -1), 1);
+  const float coins = engine->prefs().get_float(PrefsKeys::TotalCoins);
+  Click("UnlockButton");
+  EXPECT_FLOAT_EQ(engine->prefs().get_float(PrefsKeys::TotalCoins), coins - 300.0f);
+  Click("SuccessOkButton");
+  Click("Zebra");  // bought: now a tap chooses it
+  EXPECT_EQ(engine->prefs().get_int(PrefsKeys::Bike_Body_index, -1), 2);
+  EXPECT_FALSE(panel.active_self());
 }
 
 TEST_F(Garage, ThePaintAndTheSkinsPickedHereAreOnTheHuntsVehiclesAfterARestart) {
