@@ -175,15 +175,18 @@ GarageDressing dress_garage(eng::Scene& scene, eng::GameObject& canvas,
   // A new skin is a new material: the paint picked goes back on over it, as
   // the hunt will show it.
   std::vector<eng::Ref<ColorPickerTester>> painters(d.painters.begin(), d.painters.end());
-  auto wearAll = [painters](std::vector<ChangeSkin*> list) {
+  auto repaint = [painters] {
+    for (const auto& p : painters)
+      if (ColorPickerTester* painter = p.get())
+        if (auto color = PickedVehicleColor(painter->engine().prefs()))
+          PaintVehicle(painter->renderer_, painter->Extra_Mat_Name, *color);
+  };
+  auto wearAll = [repaint](std::vector<ChangeSkin*> list) {
     std::vector<eng::Ref<ChangeSkin>> refs(list.begin(), list.end());
-    return [refs, painters](const GameObject& button, bool choose) {
+    return [refs, repaint](const GameObject& button, bool choose) {
       for (const auto& r : refs)
         if (ChangeSkin* s = r.get()) choose ? s->ChangeSkin_(button) : s->TempChangeSkin_(button);
-      for (const auto& p : painters)
-        if (ColorPickerTester* painter = p.get())
-          if (auto color = PickedVehicleColor(painter->engine().prefs()))
-            PaintVehicle(painter->renderer_, painter->Extra_Mat_Name, *color);
+      repaint();
     };
   };
   auto row = [&](const char* name, const char* key, float y) -> GameObject& {
@@ -217,11 +220,22 @@ GarageDressing dress_garage(eng::Scene& scene, eng::GameObject& canvas,
   d.paintButton = &paint.game_object();
   for (ColorPickerTester* p : d.painters)
     if (p) p->Color_Picker_Button = d.paintButton;
+  // Closed without a choice, what was only tried on comes off again.
+  std::vector<eng::Ref<ChangeSkin>> allSkins(d.vehicleSkins.begin(), d.vehicleSkins.end());
+  allSkins.insert(allSkins.end(), d.outfits.begin(), d.outfits.end());
+  auto undoTryOn = [allSkins, repaint] {
+    for (const auto& r : allSkins)
+      if (ChangeSkin* s = r.get()) s->ShowChosen();
+    repaint();
+  };
   auto& skinsButton = button(
       ui_root, "SkinsButton", "garage_skins", {1.0f, 1.0f}, {-24.0f, kButtonsTop}, kButtonSize,
-      [panelRef, pickerRef] {
+      [panelRef, pickerRef, undoTryOn] {
         if (pickerRef) pickerRef->game_object().set_active(false);
-        if (panelRef) panelRef->set_active(!panelRef->active_self());
+        if (!panelRef) return;
+        const bool open = !panelRef->active_self();
+        panelRef->set_active(open);
+        if (!open) undoTryOn();
       },
       26);
   d.skinsButton = &skinsButton.game_object();

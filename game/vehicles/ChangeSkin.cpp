@@ -60,14 +60,23 @@ void ChangeSkin::TempChangeSkin_(const eng::GameObject& name_) {
 }
 
 void ChangeSkin::ShowStored() {
+  ShowKept(-1);
+}
+
+void ChangeSkin::ShowChosen() {
+  ShowKept(0);
+}
+
+void ChangeSkin::ShowKept(int fallback) {
   const eng::PrefsStore& prefs = engine().prefs();
   auto stored = [&](std::string_view key, size_t count) -> int {
-    if (!prefs.has_key(key)) return -1;
+    auto in_list = [count](int i) { return i >= 0 && static_cast<size_t>(i) < count; };
+    if (!prefs.has_key(key)) return in_list(fallback) ? fallback : -1;
     const int i = prefs.get_int(key);
-    if (i >= 0 && static_cast<size_t>(i) < count) return i;
+    if (in_list(i)) return i;
     eng::log::warn("skins: {} = {} is not one of the {} skins; {} keeps its own", key, i, count,
                    name());
-    return -1;
+    return in_list(fallback) ? fallback : -1;
   };
   if (bike_Body)
     if (int i = stored(PrefsKeys::Bike_Body_index, texts.size()); i >= 0 && texts[i])

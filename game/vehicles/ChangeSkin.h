@@ -8,7 +8,8 @@
 // disk at once) and closes the dialogs. TempChangeSkin_ only shows it.
 // ShowStored() puts the kept skins back on (the garage when it opens, the
 // hunt), each of body, steering and clothes that has one; a kept index
-// outside the list is ignored, with a log line.
+// outside the list is ignored, with a log line. ShowChosen() undoes what
+// was only tried on: the kept skin, else the first of the list.
 #pragma once
 
 #include <memory>
@@ -37,12 +38,15 @@ class ChangeSkin : public eng::Component {
   void ChangeSkin_(const eng::GameObject& name_);
   void TempChangeSkin_(const eng::GameObject& name_);
   void ShowStored();
+  void ShowChosen();
 
  protected:
   void awake() override;
 
  private:
   void Wear(std::string_view name, bool store);
+  // `fallback`: the index worn when none is kept (-1: none).
+  void ShowKept(int fallback);
   // Every slot of `work` becomes `skin`, on `target` and each of `more`;
   // false when `target` has no renderer with a material.
   static bool Dress(eng::GameObject* target, const std::vector<eng::Ref<eng::GameObject>>& more,

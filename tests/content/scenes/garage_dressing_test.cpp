@@ -201,11 +201,20 @@ TEST_F(Garage, TheSkinButtonsDressBothVehiclesAndTheDriverAndKeepTheChoice) {
   EXPECT_EQ(Worn(Driver("QuadBike").game_object()), "Ranger");
   EXPECT_EQ(engine->prefs().get_int(PrefsKeys::Skin_Player_Body, -1), 1);
 
-  // A store skin not bought is tried on, not kept, and offered for its coins.
+  // A store skin not bought is tried on, not kept: closing the panel puts
+  // the chosen one back.
   Click("SkinsButton");
   Click("Zebra");
   EXPECT_EQ(Worn(Part("Jeep/Body")), "Zebra");
   EXPECT_EQ(engine->prefs().get_int(PrefsKeys::Bike_Body_index, -1), 1);
+  Click("AskCancelButton");  // not now
+  Click("SkinsButton");
+  EXPECT_FALSE(panel.active_self());
+  EXPECT_EQ(Worn(Part("Jeep/Body")), "Camo");
+  EXPECT_EQ(Worn(Part("QuadBike/Handlebar")), "Camo");
+  // Offered for its coins.
+  Click("SkinsButton");
+  Click("Zebra");
   const float coins = engine->prefs().get_float(PrefsKeys::TotalCoins);
   Click("UnlockButton");
   EXPECT_FLOAT_EQ(engine->prefs().get_float(PrefsKeys::TotalCoins), coins - 300.0f);
