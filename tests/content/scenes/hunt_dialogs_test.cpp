@@ -13,6 +13,7 @@
 #include "game/flow/GameController.h"
 #include "support/engine_fixture.h"
 #include "support/hunt_scene.h"
+#include "support/offscreen_window.h"
 #include "support/screen_layout.h"
 
 namespace {
@@ -24,12 +25,8 @@ constexpr glm::ivec2 kSize{1280, 720};
 class HuntDialogs : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (window_) return;
     std::string why;
-    window_ =
-        eng::Window::open({"hunt dialogs test", kSize.x, kSize.y, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   static inline eng::Window* window_ = nullptr;
