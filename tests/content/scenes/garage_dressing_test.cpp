@@ -39,7 +39,10 @@ constexpr double kStep = 1.0 / 60.0;
 content::GarageDressing dressing;  // of the garage last built
 
 // A garage as the showroom builds one: the jeep and the quad bike parked
-// side by side, the showroom's component, and the dressing.
+// side by side, the showroom's component, and the dressing. The showroom
+// is given no items: its carousel would show one vehicle and send its
+// driver in by itself, and these tests seat each figure themselves (the
+// real "Garage" is the showroom test's).
 void BuildGarage(eng::Scene& s) {
   content::screens::start_screen(s);
   auto& canvas = content::screens::make_canvas(s, "Canvas", 0);
@@ -52,7 +55,6 @@ void BuildGarage(eng::Scene& s) {
     auto built = content::build_vehicle(s, kind, content::shipped_tuning(kind));
     built.root->transform().set_position({x, 0.0f, 0.0f});
     x += 8.0f;
-    showroom.All_Items.emplace_back(built.root);
     shows.push_back({built.root, kind == VehicleKind::QuadBike});
   }
   dressing = content::dress_garage(s, canvas, shows, showroom);
