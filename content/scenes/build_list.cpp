@@ -7,6 +7,7 @@
 #include "content/scenes/landscape.h"
 #include "content/scenes/language.h"
 #include "content/scenes/level_selection.h"
+#include "content/scenes/levels.h"
 #include "content/scenes/menus.h"
 #include "content/scenes/passthrough.h"
 #include "content/scenes/results.h"
@@ -29,6 +30,7 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "StartUp") build_startup(scene);
       if (name == "Home" || name == "MAinMenu") build_main_menu(scene);
       if (name == "LevelSelection2") build_level_selection(scene);
+      if (name == "Levels") build_levels(scene);
       if (const PassThroughSpec* spec = pass_through_spec(name)) build_pass_through(scene, *spec);
       if (name == "CarChooseScene") build_weapon_selection(scene);
       if (name == "GamePlay") build_gameplay(scene);

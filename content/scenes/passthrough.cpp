@@ -37,10 +37,7 @@ void PassThroughScreen::Load(const std::string& scene) {
 const PassThroughSpec* pass_through_spec(std::string_view scene) {
   static const PassThroughSpec garage{PassThroughPicture::Jeep, "garage_title", "garage_text",
                                       "CarChooseScene", "LevelSelection2"};
-  static const PassThroughSpec modes{PassThroughPicture::Jeep, "modes_title", "modes_text",
-                                     "GamePlay", "Garage"};
   if (scene == "Garage") return &garage;
-  if (scene == "Levels") return &modes;
   return nullptr;
 }
 

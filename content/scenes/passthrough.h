@@ -1,11 +1,10 @@
-// The showroom screens until the showroom itself is built: each says what
-// it is for and leads on ("Continue") or back, as the showroom will. (The
-// weapon showroom "CarChooseScene" is built: weapon_selection.h.)
+// The vehicle showroom until it is built: it says what it is for and leads
+// on ("Continue") or back, as the showroom will. (The weapon showroom
+// "CarChooseScene" is built: weapon_selection.h; the mode screen "Levels":
+// levels.h.)
 //
 //   "Garage" (build index 6, the vehicle showroom): on to "CarChooseScene",
 //     back to "LevelSelection2".
-//   "Levels" (the showroom's mode screen): on to "GamePlay", back to
-//     "Garage".
 #pragma once
 
 #include <string>

@@ -121,8 +121,8 @@ TEST_F(MenuScreens, TheShowroomStandInsLeadOnAndBack) {
     const char* button;
     const char* to;
   } cases[] = {
-      {"Garage", "ContinueButton", "CarChooseScene"}, {"Garage", "BackButton", "LevelSelection2"},
-      {"Levels", "ContinueButton", "GamePlay"},       {"Levels", "BackButton", "Garage"},
+      {"Garage", "ContinueButton", "CarChooseScene"},
+      {"Garage", "BackButton", "LevelSelection2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " " + c.button);
