@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "content/scenes/autoplay.h"
 #include "content/scenes/build_list.h"
 #include "content/scenes/survival.h"
 #include "engine/core/engine.h"
@@ -115,6 +116,29 @@ TEST_F(LevelsScreenTest, BackLeadsToTheGarageBehindTheLoadingOverlay) {
   EXPECT_TRUE(Shown("Loading"));
   engine.run_frames(1, test::kFrame);
   EXPECT_EQ(Scene(), "Garage");
+}
+
+// The scripted player of --autoplay, when the walk reaches "Levels", plays
+// the newest open hunt of the tab shown, tapping its card where it is drawn.
+TEST_F(LevelsScreenTest, TheScriptedPlayerPlaysTheNewestOpenHuntOfTheTabShown) {
+  engine.input().set_source(nullptr);  // the scripted fingers of a headless run
+  struct Case {
+    LevelsMode mode;
+    const char* hunt;
+    std::string_view key;
+    int level;
+  } cases[] = {{LevelsMode::Career, "GamePlay", PrefsKeys::Level, 3},
+               {LevelsMode::Free, "Survival", PrefsKeys::SurvivalLevel, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hunt);
+    Open(c.mode);
+    auto& walker = engine.create("FlowWalker").add_component<content::FlowWalker>();
+    for (int i = 0; i < 3 * 60 && Scene() == "Levels"; ++i) engine.run_frames(1, test::kFrame);
+    EXPECT_EQ(Scene(), c.hunt);
+    EXPECT_EQ(engine.prefs().get_int(c.key), c.level);
+    EXPECT_FALSE(walker.failed());
+    engine.destroy(walker.game_object());
+  }
 }
 
 }  // namespace
