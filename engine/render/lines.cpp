@@ -16,9 +16,13 @@ namespace eng {
 
 namespace {
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
-float width_or_zero(float w) { return std::isfinite(w) && w > 0.0f ? w : 0.0f; }
+float width_or_zero(float w) {
+  return std::isfinite(w) && w > 0.0f ? w : 0.0f;
+}
 
 // Any direction square to `v` (v not zero).
 Vec3 perpendicular(Vec3 v) {
@@ -29,7 +33,8 @@ Vec3 perpendicular(Vec3 v) {
 // Appends a ribbon through `pts` (world space), turned toward `eye`, with
 // width and colour picked at each point's fraction of the length.
 template <class Width, class Tint>
-void append_ribbon(MeshData& d, const Vec3* pts, size_t n, Vec3 eye, Width width_at, Tint color_at) {
+void append_ribbon(MeshData& d, const Vec3* pts, size_t n, Vec3 eye, Width width_at,
+                   Tint color_at) {
   if (n < 2) return;
   float total = 0.0f;
   for (size_t i = 1; i < n; ++i) total += glm::length(pts[i] - pts[i - 1]);
@@ -109,7 +114,9 @@ Vec3 LineRenderer::position(int index) const {
   return index >= 0 && index < position_count() ? points_[static_cast<size_t>(index)] : kVecZero;
 }
 
-MeshRenderer* LineRenderer::renderer() const { return renderer_.get(); }
+MeshRenderer* LineRenderer::renderer() const {
+  return renderer_.get();
+}
 
 void LineRenderer::awake() {
   if (!mesh_) mesh_ = Mesh::create(MeshData{"Line", {}, {}, {}, {}});
@@ -124,7 +131,9 @@ void LineRenderer::awake() {
   renderer_ = r;
 }
 
-void LineRenderer::on_disable() { write_empty(); }
+void LineRenderer::on_disable() {
+  write_empty();
+}
 
 void LineRenderer::late_update() {
   if (Camera* cam = detail::frame_camera(engine())) write_mesh(cam->transform().position());
@@ -140,8 +149,8 @@ void LineRenderer::write_empty() {
 void LineRenderer::write_mesh(Vec3 eye) {
   if (!mesh_) return;
   const Transform& tf = transform();
-  Snapshot now{eye, tf.local_to_world(), start_width, end_width, start_color, end_color,
-               use_world_space};
+  Snapshot now{eye,         tf.local_to_world(), start_width,    end_width,
+               start_color, end_color,           use_world_space};
   if (!mesh_empty_ && now == drawn_ && points_ == drawn_points_) return;
   bool usable = points_.size() >= 2 && !degenerate(tf) &&
                 std::all_of(points_.begin(), points_.end(), [](Vec3 p) { return finite(p); });

@@ -20,9 +20,13 @@ constexpr float kGravity = 9.81f;
 constexpr float kMinDuration = 0.001f;
 constexpr float kTwoPi = 2.0f * kPi;
 
-float finite_or(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+float finite_or(float v, float fallback) {
+  return std::isfinite(v) ? v : fallback;
+}
 
-Color operator*(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color operator*(Color a, Color b) {
+  return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 struct FrameCameraCache : Service {
   uint64_t frame = ~0ull;
@@ -60,8 +64,8 @@ ColorGradient::ColorGradient(std::initializer_list<Key> list) {
 
 void ColorGradient::add(float t, Color c) {
   t = clamp01(finite_or(t, 0.0f));
-  auto at = std::upper_bound(keys.begin(), keys.end(), t,
-                             [](float v, const Key& k) { return v < k.t; });
+  auto at =
+      std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.t; });
   keys.insert(at, Key{t, c});
 }
 
@@ -123,7 +127,9 @@ void ParticleSystem::follow_target() {
     transform().set_position(target->transform().position() + follow_offset);
 }
 
-void ParticleSystem::on_disable() { write_empty(); }
+void ParticleSystem::on_disable() {
+  write_empty();
+}
 
 void ParticleSystem::late_update() {
   follow_target();
@@ -148,8 +154,8 @@ void ParticleSystem::play() {
   if (emitting_) return;
   restart_cycle();
   if (prewarm && looping) {
-    float span = std::max(finite_or(duration, 0.0f),
-                          std::max(start_lifetime.min, start_lifetime.max));
+    float span =
+        std::max(finite_or(duration, 0.0f), std::max(start_lifetime.min, start_lifetime.max));
     span = std::clamp(finite_or(span, 0.0f), 0.0f, 600.0f);
     // In steps short enough for the forces to stay smooth.
     constexpr float kStep = 1.0f / 20.0f;
@@ -180,8 +186,8 @@ void ParticleSystem::begin_step() {
   }
   Vec3 a = Vec3(0.0f, -kGravity * finite_or(gravity_modifier, 0.0f), 0.0f);
   if (std::isfinite(wind.x) && std::isfinite(wind.y) && std::isfinite(wind.z)) a += wind;
-  accel_ = simulation_space == SimulationSpace::Local ? transform().inverse_transform_direction(a)
-                                                      : a;
+  accel_ =
+      simulation_space == SimulationSpace::Local ? transform().inverse_transform_direction(a) : a;
 }
 
 void ParticleSystem::emit(int count) {
@@ -394,7 +400,9 @@ void ParticleSystem::write_mesh(Vec3 eye, Vec3 right, Vec3 up, Vec3 forward) {
   mesh_->set_data(std::move(d));
 }
 
-MeshRenderer* ParticleSystem::renderer() const { return renderer_.get(); }
+MeshRenderer* ParticleSystem::renderer() const {
+  return renderer_.get();
+}
 
 void ParticleSystem::set_tint(Color c) {
   if (MeshRenderer* r = renderer_.get()) r->material().set_color("_TintColor", c);
@@ -628,12 +636,24 @@ std::shared_ptr<Material> preset_material(ParticlePreset preset) {
       m->shading = Shading::Additive;
       m->set_main_texture(star_texture());
       break;
-    case ParticlePreset::Smoke: m->name = "Smoke"; break;
-    case ParticlePreset::MuzzleSmoke: m->name = "Muzzle Smoke"; break;
-    case ParticlePreset::BarrelSmoke: m->name = "Barrel Smoke"; break;
-    case ParticlePreset::Snowfall: m->name = "Snow"; break;
-    case ParticlePreset::Dust: m->name = "Dust"; break;
-    case ParticlePreset::Blood: m->name = "Blood"; break;
+    case ParticlePreset::Smoke:
+      m->name = "Smoke";
+      break;
+    case ParticlePreset::MuzzleSmoke:
+      m->name = "Muzzle Smoke";
+      break;
+    case ParticlePreset::BarrelSmoke:
+      m->name = "Barrel Smoke";
+      break;
+    case ParticlePreset::Snowfall:
+      m->name = "Snow";
+      break;
+    case ParticlePreset::Dust:
+      m->name = "Dust";
+      break;
+    case ParticlePreset::Blood:
+      m->name = "Blood";
+      break;
   }
   return m;
 }

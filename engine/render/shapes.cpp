@@ -9,11 +9,14 @@ namespace {
 
 constexpr float kTau = 6.28318530718f;
 
-glm::vec4 rgba(Color c) { return c.to_vec4(); }
+glm::vec4 rgba(Color c) {
+  return c.to_vec4();
+}
 
 // A quad facing `n`, counter-clockwise seen from that side: with v as up,
 // the right-hand edge is cross(n, v) in our left-handed frame.
-void quad(MeshData& d, glm::vec3 c, glm::vec3 n, glm::vec3 v, float half_u, float half_v, Color col) {
+void quad(MeshData& d, glm::vec3 c, glm::vec3 n, glm::vec3 v, float half_u, float half_v,
+          Color col) {
   glm::vec3 u = glm::cross(n, v) * half_u;
   v *= half_v;
   uint32_t base = static_cast<uint32_t>(d.vertices.size());
@@ -24,7 +27,8 @@ void quad(MeshData& d, glm::vec3 c, glm::vec3 n, glm::vec3 v, float half_u, floa
 }
 
 // Triangle a, b, c counter-clockwise seen from outside; normal given.
-void tri(MeshData& d, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 na, glm::vec3 nb, glm::vec3 nc, Color col) {
+void tri(MeshData& d, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 na, glm::vec3 nb,
+         glm::vec3 nc, Color col) {
   uint32_t base = static_cast<uint32_t>(d.vertices.size());
   d.vertices.push_back({a, na, {0, 0}, rgba(col)});
   d.vertices.push_back({b, nb, {1, 0}, rgba(col)});
@@ -63,8 +67,10 @@ MeshData sphere(float radius, int segments, Color color) {
     for (int s = 0; s <= seg; ++s) {
       float th = kTau * static_cast<float>(s) / static_cast<float>(seg);
       glm::vec3 n{std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th)};
-      d.vertices.push_back({n * radius, n,
-                            {static_cast<float>(s) / static_cast<float>(seg), 1.0f - static_cast<float>(r) / static_cast<float>(rings)},
+      d.vertices.push_back({n * radius,
+                            n,
+                            {static_cast<float>(s) / static_cast<float>(seg),
+                             1.0f - static_cast<float>(r) / static_cast<float>(rings)},
                             rgba(color)});
     }
   }
@@ -108,7 +114,8 @@ MeshData cone(float radius, float height, int segments, Color color) {
     float t0 = kTau * static_cast<float>(s) / static_cast<float>(seg);
     float t1 = kTau * static_cast<float>(s + 1) / static_cast<float>(seg);
     float tm = (t0 + t1) * 0.5f;
-    glm::vec3 d0{std::sin(t0), 0, std::cos(t0)}, d1{std::sin(t1), 0, std::cos(t1)}, dm{std::sin(tm), 0, std::cos(tm)};
+    glm::vec3 d0{std::sin(t0), 0, std::cos(t0)}, d1{std::sin(t1), 0, std::cos(t1)},
+        dm{std::sin(tm), 0, std::cos(tm)};
     auto nrm = [&](glm::vec3 dir) { return glm::normalize(dir + glm::vec3(0, slope, 0)); };
     glm::vec3 a = d0 * radius, b = d1 * radius, top{0, height, 0};
     tri(d, b, a, top, nrm(d1), nrm(d0), nrm(dm), color);
