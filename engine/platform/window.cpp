@@ -1,9 +1,12 @@
 #include "engine/platform/window.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
-
 #include <fmt/format.h>
+#include <link.h>
+
+#include <cstring>
 
 #include "engine/core/log.h"
 
@@ -11,12 +14,35 @@ namespace eng {
 
 namespace {
 
-SDL_Window* as_window(void* w) { return static_cast<SDL_Window*>(w); }
+SDL_Window* as_window(void* w) {
+  return static_cast<SDL_Window*>(w);
+}
+
+// Keeps the GL driver's libraries loaded for the life of the process.
+// Closing the video subsystem unloads them, and what the driver still held
+// would then show, at exit, as leaks in whichever library now sits at
+// their addresses; kept loaded, the leak checker knows them for the
+// driver's own.
+void pin_gl_driver() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (!name || !*name) return 0;
+        for (const char* part : {"libEGL", "libGLX", "libGL.so", "libgallium", "_dri.so", "libLLVM",
+                                 "libglapi", "libGLdispatch"})
+          if (std::strstr(name, part)) {
+            dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            break;
+          }
+        return 0;
+      },
+      nullptr);
+}
 
 // One attempt with the current video driver. Leaves SDL video shut down on
 // failure.
-bool try_open(void*& window, void*& context, const WindowConfig& config,
-              bool offscreen, std::string& why) {
+bool try_open(void*& window, void*& context, const WindowConfig& config, bool offscreen,
+              std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     why = fmt::format("no video ({})", SDL_GetError());
     return false;
@@ -28,9 +54,9 @@ bool try_open(void*& window, void*& context, const WindowConfig& config,
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | (offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE);
-  SDL_Window* w = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                   SDL_WINDOWPOS_CENTERED, std::max(config.width, 1),
-                                   std::max(config.height, 1), flags);
+  SDL_Window* w =
+      SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       std::max(config.width, 1), std::max(config.height, 1), flags);
   if (!w) {
     why = fmt::format("no window ({})", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -43,6 +69,7 @@ bool try_open(void*& window, void*& context, const WindowConfig& config,
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  pin_gl_driver();
   window = w;
   context = ctx;
   return true;
@@ -73,8 +100,10 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* wh
     std::string why2;
     ok = try_open(win->window_, win->context_, config, true, why2);
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "");
-    if (ok) win->mode_ = DisplayMode::Offscreen;
-    else why = why.empty() ? why2 : why + "; offscreen: " + why2;
+    if (ok)
+      win->mode_ = DisplayMode::Offscreen;
+    else
+      why = why.empty() ? why2 : why + "; offscreen: " + why2;
   }
   if (!ok) {
     if (why_out) *why_out = why;
@@ -82,9 +111,11 @@ std::unique_ptr<Window> Window::open(const WindowConfig& config, std::string* wh
   }
   SDL_GL_SetSwapInterval(config.vsync && win->mode_ == DisplayMode::Desktop ? 1 : 0);
   win->refresh_size();
-  if (win->mode_ == DisplayMode::Offscreen) win->size_ = {std::max(config.width, 1), std::max(config.height, 1)};
-  log::info("Window: {} {}x{}, OpenGL {}", win->mode_ == DisplayMode::Desktop ? "desktop" : "offscreen",
-            win->size_.x, win->size_.y, win->gl_description());
+  if (win->mode_ == DisplayMode::Offscreen)
+    win->size_ = {std::max(config.width, 1), std::max(config.height, 1)};
+  log::info("Window: {} {}x{}, OpenGL {}",
+            win->mode_ == DisplayMode::Desktop ? "desktop" : "offscreen", win->size_.x,
+            win->size_.y, win->gl_description());
   return win;
 }
 
@@ -133,14 +164,21 @@ bool Window::handle_event(const void* sdl_event) {
       return false;
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
-        case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused_ = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused_ = true;
+          break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           if (mode_ == DisplayMode::Desktop) refresh_size();
           break;
-        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        default: break;
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          break;
+        default:
+          break;
       }
       return false;
     case SDL_KEYDOWN: {
@@ -154,7 +192,8 @@ bool Window::handle_event(const void* sdl_event) {
       }
       return false;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
