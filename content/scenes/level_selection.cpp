@@ -124,7 +124,6 @@ std::vector<MissionSelection::LevelObject> build_hunt_cards(GameObject& grid, in
   if (drawn) thumbnailKey = thumbnail_key(levelsFile), thumbnailDir = thumbnail_dir(engine);
   std::vector<LevelView> toRender;
   std::vector<eng::Ref<ui::Image>> cardPictures;
-  auto pressed = std::make_shared<std::function<void(int)>>(std::move(chosen));
   for (int i = 0; i < levels::kLevelCount; ++i) {
     const levels::LevelRecord* record = nullptr;
     if (static_cast<size_t>(i) < loaded.levels.size() && loaded.levels[static_cast<size_t>(i)])
@@ -145,8 +144,8 @@ std::vector<MissionSelection::LevelObject> build_hunt_cards(GameObject& grid, in
     auto& card = level_card(grid, "Level" + std::to_string(i + 1), i + 1,
                             level_card_position(slot, columns), sprite);
     cardPictures.push_back(card.child(0)->child(0)->get_component<ui::Image>());
-    card.get_component<ui::Toggle>()->on_value_changed.subscribe([pressed, i](bool) {
-      if (*pressed) (*pressed)(i);
+    card.get_component<ui::Toggle>()->on_value_changed.subscribe([chosen, i](bool) {
+      if (chosen) chosen(i);
     });
     MissionSelection::LevelObject level;
     level.levelBtn = &card;
