@@ -27,6 +27,7 @@
 #include "content/scenes/screen_ui.h"
 #include "content/scenes/vehicle_build.h"
 #include "content/scenes/weapon_selection.h"
+#include "content/weapons/body_weapon.h"
 #include "content/weapons/weapon_rig.h"
 #include "content/weapons/weapon_table.h"
 #include "engine/anim/animation.h"
@@ -38,7 +39,6 @@
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/transform.h"
-#include "engine/prefs/prefs_store.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
@@ -61,8 +61,8 @@
 #include "engine/ui/style.h"
 #include "engine/ui/text.h"
 #include "game/animals/Animal.h"
-#include "game/animals/AnimalNavigator.h"
 #include "game/animals/AnimalHealthBar.h"
+#include "game/animals/AnimalNavigator.h"
 #include "game/animals/AnimalSoundManager.h"
 #include "game/animals/AnimalSpawnTransformPoint.h"
 #include "game/animals/Damageable.h"
@@ -104,8 +104,8 @@
 namespace content {
 namespace {
 
-using eng::GameObject;
 using eng::Color;
+using eng::GameObject;
 namespace ui = eng::ui;
 
 // --- Interface building blocks, laid out for 1280x720 and scaled ------------
@@ -128,13 +128,18 @@ GameObject& MakeCanvas(eng::Scene& s, const char* name, int order) {
 }
 
 // The screens' shared builders, under the names this file uses.
-GameObject& Box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
+GameObject& Box(GameObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos,
+                glm::vec2 size) {
   return screens::box(parent, name, anchor, pos, size);
 }
 
 GameObject& Fill(GameObject& parent, const std::string& name, float inset = 0.0f) {
   return screens::fill(parent, name, inset);
 }
+
+// A dialog's panel hides what lies under it: the touch controls stay up
+// behind the objective and the pause, and would show through.
+constexpr Color kDialogPanel{ui::style::kPanel.r, ui::style::kPanel.g, ui::style::kPanel.b, 1.0f};
 
 ui::Image& Panel(GameObject& o, Color color = ui::style::kPanel) {
   auto& img = o.add_component<ui::Image>();
@@ -214,7 +219,8 @@ GameObject* MakeAnimalTemplate(GameObject& parent, const Kind& kind, uint32_t se
   root.set_tag("Animal");
   // Its attack, damaged and death states voice it (AnimalSoundManager).
   auto& animator = root.add_component<eng::Animator>(content::audio::voiced_animal_controller());
-  for (const char* b : {"walk", "idle", "attack", "getHit", "action"}) animator.add_parameter(b, eng::ParamType::Bool);
+  for (const char* b : {"walk", "idle", "attack", "getHit", "action"})
+    animator.add_parameter(b, eng::ParamType::Bool);
   animator.add_parameter("speed", eng::ParamType::Float);
   animator.add_parameter("actionNumber", eng::ParamType::Int);
   animator.add_parameter("death", eng::ParamType::Trigger);
@@ -475,11 +481,19 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   body.bodyShadowMesh =
       &shadow.add_component<eng::MeshRenderer>(eng::Mesh::create(art::make_hunter(4)), held);
   auto& tpRifle = s.create("ThirdPersonWeapon", &shadow);
-  tpRifle.transform().set_local_pose({0.22f, 1.12f, 0.28f}, eng::quat_from_euler({10.0f, 0.0f, 0.0f}));
+  tpRifle.transform().set_local_pose({0.22f, 1.12f, 0.28f},
+                                     eng::quat_from_euler({10.0f, 0.0f, 0.0f}));
   tpRifle.transform().set_local_scale(glm::vec3(0.7f));
   body.tpWeaponMesh = &tpRifle.add_component<eng::MeshRenderer>(
       eng::Mesh::create(art::make_weapon(art::WeaponModel::SniperRifle, 3)), held);
   body.tpWeaponModel = &tpRifle;
+  // ... and it is the one in his hands, whichever he switches to.
+  auto& carried = tpRifle.add_component<weapons::BodyWeapon>();
+  carried.switcher = &switcher;
+  carried.shown = body.tpWeaponMesh;
+  for (WeaponBehavior* w : armed.weapons)
+    carried.models.emplace_back(w->weaponMesh ? w->weaponMesh->get_component<eng::MeshRenderer>()
+                                              : nullptr);
   body.show_first_person();
   p.painFlash = &BuildPainFlash(dialogs, *rig.fps);
   p.fpsHud = &BuildFpsHud(controlsCanvas, dialogs, *rig.fps);
@@ -539,7 +553,8 @@ class ObjectiveIconOnShow : public eng::Component {
  protected:
   void on_enable() override {
     auto* safari = SafariController::Instance;
-    if (!safari || !safari->selectedLevelInfo || safari->selectedLevelInfo->animalsToKill.empty()) return;
+    if (!safari || !safari->selectedLevelInfo || safari->selectedLevelInfo->animalsToKill.empty())
+      return;
     auto* image = game_object().get_component<ui::Image>();
     if (!image) return;
     AnimalName target = safari->selectedLevelInfo->animalsToKill.front().animalType;
@@ -552,12 +567,12 @@ class ObjectiveIconOnShow : public eng::Component {
 // Children by position: 0 header (title, message), 1 icon, 2 OK, 3 objective text.
 GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
   auto& dialog = Box(canvas, "ObjectiveDialogue", {0.5f, 0.5f}, {0, 0}, {760, 420});
-  Panel(dialog);
+  Panel(dialog, kDialogPanel);
   auto& header = Box(dialog, "Header", {0.5f, 1.0f}, {0, -16}, {720, 110});
   auto& title = Box(header, "Title", {0.5f, 1.0f}, {0, 0}, {720, 56});
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_objective_title");
-  Label(Box(header, "Message", {0.5f, 0.0f}, {0, 0}, {720, 44}), "", 24, ui::TextAnchor::MiddleCenter,
-        Color{1.0f, 0.8f, 0.35f, 1.0f});
+  Label(Box(header, "Message", {0.5f, 0.0f}, {0, 0}, {720, 44}), "", 24,
+        ui::TextAnchor::MiddleCenter, Color{1.0f, 0.8f, 0.35f, 1.0f});
   auto& icon = Box(dialog, "Icon", {0.0f, 1.0f}, {20, -20}, {96, 96});
   Panel(icon, Color{0.84f, 0.49f, 0.14f, 1.0f});
   icon.add_component<ObjectiveIconOnShow>();
@@ -576,10 +591,10 @@ GameObject& BuildObjectiveDialog(GameObject& canvas, ui::Button*& ok) {
 // Children by position: 0 panel, 1 target-missed text, 2 ending text.
 GameObject& BuildFailDialog(GameObject& canvas) {
   auto& dialog = Box(canvas, "FailDialogue", {0.5f, 0.5f}, {0, 0}, {640, 260});
-  Panel(dialog);
+  Panel(dialog, kDialogPanel);
   Fill(dialog, "Panel", 12);
-  Label(Box(dialog, "TargetMissed", {0.5f, 0.0f}, {0, 30}, {600, 50}), "", 26, ui::TextAnchor::MiddleCenter,
-        Color{1.0f, 0.8f, 0.35f, 1.0f});
+  Label(Box(dialog, "TargetMissed", {0.5f, 0.0f}, {0, 30}, {600, 50}), "", 26,
+        ui::TextAnchor::MiddleCenter, Color{1.0f, 0.8f, 0.35f, 1.0f});
   Label(Box(dialog, "EndingText", {0.5f, 0.5f}, {0, 20}, {600, 90}), "", 52);
   dialog.set_active(false);
   return dialog;
@@ -587,7 +602,7 @@ GameObject& BuildFailDialog(GameObject& canvas) {
 
 GameObject& BuildTutorial(GameObject& canvas) {
   auto& tutorial = Box(canvas, "Tutorial", {0.5f, 0.5f}, {0, 0}, {820, 460});
-  Panel(tutorial);
+  Panel(tutorial, kDialogPanel);
   auto& title = Box(tutorial, "Title", {0.5f, 1.0f}, {0, -20}, {780, 60});
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_tutorial_title");
   Localize(Label(Box(tutorial, "Text", {0.5f, 0.5f}, {0, 10}, {760, 250}), "", 24),
@@ -600,7 +615,7 @@ GameObject& BuildTutorial(GameObject& canvas) {
 
 GameObject& BuildPause(GameObject& canvas) {
   auto& pause = Box(canvas, "PauseDialogue", {0.5f, 0.5f}, {0, 0}, {520, 420});
-  Panel(pause);
+  Panel(pause, kDialogPanel);
   auto& title = Box(pause, "Title", {0.5f, 1.0f}, {0, -20}, {480, 60});
   Localize(Label(title, "", ui::style::kTitleTextSize), "hunt_paused");
   ButtonBox(pause, "Resume", "hunt_resume", {0.5f, 0.5f}, {0, 50}, {300, 72},
@@ -640,10 +655,12 @@ QuestManager& BuildQuestPanel(GameObject& canvas) {
   Localize(Label(Box(panel, "Heading", {0.5f, 1.0f}, {0, -8}, {220, 34}), "", 22), "hunt_targets");
   for (const Kind& k : kRoster) {
     // Children: 0 kills so far, 1 "/ total", 2 the kind.
-    auto& row = Box(panel, std::string(to_string(k.name)) + "Quest", {0.0f, 1.0f}, {14, -60}, {212, 40});
-    row.get_component<ui::RectTransform>()->pivot = {0.0f, 0.5f};  // rows are placed by their middle
-    Label(Box(row, "Killed", {1.0f, 0.5f}, {-64, 0}, {44, 40}), "0", 28, ui::TextAnchor::MiddleRight,
-          Color{1.0f, 0.8f, 0.35f, 1.0f});
+    auto& row =
+        Box(panel, std::string(to_string(k.name)) + "Quest", {0.0f, 1.0f}, {14, -60}, {212, 40});
+    row.get_component<ui::RectTransform>()->pivot = {0.0f,
+                                                     0.5f};  // rows are placed by their middle
+    Label(Box(row, "Killed", {1.0f, 0.5f}, {-64, 0}, {44, 40}), "0", 28,
+          ui::TextAnchor::MiddleRight, Color{1.0f, 0.8f, 0.35f, 1.0f});
     Label(Box(row, "Total", {1.0f, 0.5f}, {0, 0}, {62, 40}), "/ 0", 28, ui::TextAnchor::MiddleLeft);
     auto& name = Box(row, "Name", {0.0f, 0.5f}, {0, 0}, {130, 40});
     Localize(Label(name, "", 22, ui::TextAnchor::MiddleLeft), NameKey(k.name));
@@ -712,7 +729,8 @@ Shell BuildShell(eng::Scene& scene, const GameplayOptions& options) {
   // HUD: the switch and pause buttons, the quest panel, the clock, the map.
   auto& switchObject = Box(mainCanvas, "SwitchControl", {1.0f, 0.5f}, {-24, 150}, {110, 110});
   auto& switchImage = Panel(switchObject, Color{0.23f, 0.33f, 0.2f, 0.92f});
-  switchObject.add_component<ui::Button>().on_click.subscribe(Call(&GameController::SwitchControls));
+  switchObject.add_component<ui::Button>().on_click.subscribe(
+      Call(&GameController::SwitchControls));
   Localize(Label(Fill(switchObject, "Text"), "", 22), "hunt_switch");
   auto& pauseButton = ButtonBox(mainCanvas, "Pause", nullptr, {1.0f, 1.0f}, {-24, -24}, {84, 84},
                                 Call(&GameController::PauseAction));
@@ -798,8 +816,8 @@ Shell BuildShell(eng::Scene& scene, const GameplayOptions& options) {
   // The hunter's one voice, for both bodies: every loss the health bar
   // shows cries out through it, the fatal one with the death cry (the
   // controller and the level controller are left without clips of their own).
-  auto& voice = scene.create("PlayerVoice").add_component<eng::Animator>(
-      content::audio::voiced_player_controller());
+  auto& voice = scene.create("PlayerVoice")
+                    .add_component<eng::Animator>(content::audio::voiced_player_controller());
   bar.playerAnimator = &voice;
   health.playerAnimator = &voice;
   return {p, &map, &flow, &mainCanvas, &generalCanvas, &mapCanvas, &objective};
@@ -829,7 +847,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   templates.set_active(false);
   uint32_t seed = 11;
   for (const Kind& k : kRoster)
-    if (GameObject* t = MakeAnimalTemplate(templates, k, seed++)) safari.opponentAnimalsArray.push_back({k.name, t});
+    if (GameObject* t = MakeAnimalTemplate(templates, k, seed++))
+      safari.opponentAnimalsArray.push_back({k.name, t});
   // The sniper's kill shot, shown from behind the bullet: the controls,
   // the targets, the clock and the map make way for it while it flies.
   BulletCameraSetup killShot;
@@ -854,13 +873,15 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     }
   }
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
-  switcher.objectsToEnableWhenDriving.push_back(&kit::VehiclePedals::create(mainCanvas).game_object());
+  switcher.objectsToEnableWhenDriving.push_back(
+      &kit::VehiclePedals::create(mainCanvas).game_object());
 
   // The twenty levels, from the levels file.
   auto file = options.levels_file.empty() ? levels::default_levels_file() : options.levels_file;
   levels::LoadResult loaded = levels::load(file);
   for (const auto& e : loaded.errors) eng::log::error("levels: {}", e);
-  auto place = [&](GameObject& parent, const std::string& name, const levels::Placement& at) -> GameObject& {
+  auto place = [&](GameObject& parent, const std::string& name,
+                   const levels::Placement& at) -> GameObject& {
     auto& o = scene.create(name, &parent);
     o.transform().set_position(map.ground(at.x, at.z));
     o.transform().set_euler_angles({0.0f, at.yaw, 0.0f});
@@ -873,7 +894,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     root.set_active(false);
     info.levelObject = &root;
     const std::optional<levels::LevelRecord> none;
-    const auto& record = static_cast<size_t>(n) <= loaded.levels.size() ? loaded.levels[n - 1] : none;
+    const auto& record =
+        static_cast<size_t>(n) <= loaded.levels.size() ? loaded.levels[n - 1] : none;
     if (!record) {
       // Refused by the loader (the reason is in the log): open ground with
       // nothing to hunt, so the game still runs.
@@ -889,17 +911,21 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
     info.timeInMinutes = static_cast<float>(record->time_minutes);
     info.objectiveLocalizedText = record->objective_key;
     // A start inside a trunk or a boulder moves to the nearest free ground.
-    info.playerTransform = &place(root, "PlayerStart", levels::clear_start(map, record->player_start));
+    info.playerTransform =
+        &place(root, "PlayerStart", levels::clear_start(map, record->player_start));
     info.playerVehicleTransform = &place(root, "VehicleStart", record->vehicle_start);
     auto& targets = scene.create("AnimalsToKill", &root);
     targets.set_tag("AnimalsToKill");
     for (const auto& t : record->target_spawns)
-      place(targets, "Spawn", t.at).add_component<AnimalSpawnTransformPoint>().animalName = t.animal;
+      place(targets, "Spawn", t.at).add_component<AnimalSpawnTransformPoint>().animalName =
+          t.animal;
     auto& traffic = scene.create("TrafficAnimals", &root);
     traffic.set_tag("TrafficAnimals");
     for (const auto& t : record->traffic_spawns)
-      place(traffic, "Spawn", t).add_component<AnimalSpawnTransformPoint>().animalName = AnimalName::RandomAnimal;
-    for (const auto& k : record->animals_to_kill) info.animalsToKill.push_back({k.animal, k.count, 0});
+      place(traffic, "Spawn", t).add_component<AnimalSpawnTransformPoint>().animalName =
+          AnimalName::RandomAnimal;
+    for (const auto& k : record->animals_to_kill)
+      info.animalsToKill.push_back({k.animal, k.count, 0});
     for (const auto& name : record->objects_to_enable) {
       GameObject* found = nullptr;
       for (const auto& o : scene.objects())
@@ -937,7 +963,8 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
   driving.character = p.character;
   driving.characterCamera = p.characterCamera;
   driving.switchButton = mainCanvas.find_child("SwitchControl");
-  if (auto* walker = p.character->get_component<kit::ThirdPersonCharacter>(); walker && walker->input)
+  if (auto* walker = p.character->get_component<kit::ThirdPersonCharacter>();
+      walker && walker->input)
     if (auto* touch = walker->input->touch.get()) driving.onFootControls = &touch->game_object();
   driving.minimap = mapCanvas.get_component_in_children<kit::Minimap>(true);
   driving.switcher = &switcher;

@@ -9,6 +9,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 #include "kits/colorpicker/color_picker_look.h"
+#include "kits/player/touch_controls.h"
 
 namespace kit {
 
@@ -16,13 +17,6 @@ namespace {
 
 bool finite(glm::vec2 v) {
   return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-const eng::ui::Canvas* root_canvas(const eng::GameObject& element) {
-  const eng::ui::Canvas* found = nullptr;
-  for (const eng::GameObject* o = &element; o; o = o->parent())
-    if (auto* c = o->get_component<eng::ui::Canvas>()) found = c;
-  return found;
 }
 
 eng::ui::RectTransform* rect_of(const eng::Ref<eng::GameObject>& o) {
@@ -141,18 +135,17 @@ ColorPicker::Part ColorPicker::part_under(const eng::GameObject* pressed) const 
 
 bool ColorPicker::place(Part part) {
   const eng::ui::Image* image = part == Part::Square ? square.get() : hue_bar.get();
-  eng::Engine* engine = engine_if_running();
-  const eng::ui::Canvas* canvas = image ? root_canvas(image->game_object()) : nullptr;
-  if (!engine || !canvas || canvas->render_mode == eng::ui::RenderMode::World) return false;
-  glm::vec2 screen{1280.0f, 720.0f};
-  if (auto* events = engine->find_object_of_type<eng::ui::EventSystem>())
-    screen = events->screen_size;
-  const eng::ui::CanvasLayout layout = eng::ui::layout_canvas(*canvas, screen);
-  const eng::ui::LayoutNode* node = layout.find(image->game_object());
-  if (!node || node->rect.empty()) return false;
-  placement_.from_screen = node->transformed ? glm::inverse(node->to_canvas) : glm::mat3(1.0f);
-  placement_.min = node->rect.min;
-  placement_.size = node->rect.size();
+  if (!image || !engine_if_running()) return false;
+  // A world canvas would need the press's ray; the picker lives on the screen.
+  for (const eng::GameObject* o = &image->game_object(); o; o = o->parent())
+    if (auto* c = o->get_component<eng::ui::Canvas>();
+        c && c->render_mode == eng::ui::RenderMode::World)
+      return false;
+  const ScreenPlacement at = ScreenPlacement::of(image->game_object());
+  if (!at.valid) return false;
+  placement_.from_screen = at.from_output;
+  placement_.min = at.center - at.half_size;
+  placement_.size = at.half_size * 2.0f;
   return true;
 }
 

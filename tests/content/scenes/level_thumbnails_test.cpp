@@ -21,6 +21,7 @@
 #include "engine/ui/sprite.h"
 #include "game/flow/MissionSelection.h"
 #include "support/engine_fixture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -29,11 +30,8 @@ namespace fs = std::filesystem;
 class LevelThumbnailsTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string why;
-    // Kept open until the process ends (the GL driver's own allocations).
-    window_ = eng::Window::open({"thumbnails test", 640, 360, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   LevelThumbnailsTest()

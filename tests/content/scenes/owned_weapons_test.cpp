@@ -13,9 +13,11 @@
 #include "content/weapons/weapon_table.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
+#include "engine/render/mesh_renderer.h"
 #include "game/flow/GameController.h"
 #include "game/flow/PrefsKeys.h"
 #include "game/weapons/WeaponBehavior.h"
+#include "kits/fps/fps_body.h"
 #include "kits/fps/fps_weapon_switcher.h"
 #include "kits/player/first_person_player.h"
 #include "kits/player/touch_controls.h"
@@ -168,6 +170,27 @@ TEST_F(OwnedWeapons, AnUnlockedGrenadeStillGoesOffHand) {
   Key(SDL_SCANCODE_G, false);
   Run(3.0);  // thrown, and the rifle back
   EXPECT_EQ(Held(), "sniper");
+}
+
+// The body seen in third person (and its shadow in first) carries the
+// weapon in his hands, not always the rifle.
+TEST_F(OwnedWeapons, TheBodyCarriesTheWeaponInHisHands) {
+  Hunt({{"pistol", false}});
+  auto* body = engine.find_object_of_type<kit::FpsBody>();
+  ASSERT_TRUE(body && body->tpWeaponMesh);
+  auto model_of = [&](const std::string& name) -> std::shared_ptr<eng::Mesh> {
+    for (WeaponBehavior* w : engine.find_objects_of_type<WeaponBehavior>())
+      if (w->weaponName == name && w->weaponMesh)
+        return w->weaponMesh->get_component<eng::MeshRenderer>()->mesh;
+    return nullptr;
+  };
+  ASSERT_EQ(Held(), "sniper");
+  EXPECT_EQ(body->tpWeaponMesh->mesh.get(), model_of("sniper").get());
+  Tap(SDL_SCANCODE_TAB);
+  Settle();
+  ASSERT_EQ(Held(), "pistol");
+  ASSERT_TRUE(model_of("pistol"));
+  EXPECT_EQ(body->tpWeaponMesh->mesh.get(), model_of("pistol").get());
 }
 
 }  // namespace

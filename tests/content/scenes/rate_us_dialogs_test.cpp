@@ -15,6 +15,7 @@
 #include "engine/ui/layout.h"
 #include "game/flow/PrefsKeys.h"
 #include "support/engine_fixture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -23,10 +24,8 @@ constexpr glm::ivec2 kSize{1280, 720};
 class RateUsDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    if (window_) return;
     std::string why;
-    window_ = eng::Window::open({"rate-us test", kSize.x, kSize.y, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   // The window stays open until the process ends (see the renderer's tests).

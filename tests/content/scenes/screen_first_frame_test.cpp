@@ -15,6 +15,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/text.h"
 #include "support/engine_fixture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -25,13 +26,8 @@ constexpr glm::ivec2 kSize{640, 360};
 class ScreenFirstFrame : public ::testing::TestWithParam<const char*> {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (window_) return;
     std::string why;
-    // Kept open until the process ends (the GL driver's own allocations).
-    window_ =
-        eng::Window::open({"first frame test", kSize.x, kSize.y, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   static inline eng::Window* window_ = nullptr;

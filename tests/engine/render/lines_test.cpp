@@ -14,6 +14,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/renderer.h"
 #include "support/engine_fixture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -57,7 +58,8 @@ TEST_F(LinesTest, RibbonFacesTheEyeWithWidthAndColourAlongItsLength) {
     Vec3 mid = (a + b) * 0.5f;
     EXPECT_NEAR(glm::length(mid - l.position(static_cast<int>(i))), 0.0f, 1e-4f);
     // Flat toward the eye: the width runs square to the line of sight.
-    EXPECT_NEAR(glm::dot(glm::normalize(b - a), glm::normalize(cam.transform().position() - mid)), 0.0f, 1e-4f);
+    EXPECT_NEAR(glm::dot(glm::normalize(b - a), glm::normalize(cam.transform().position() - mid)),
+                0.0f, 1e-4f);
     if (i != 1) {
       EXPECT_NEAR(glm::length(b - a), want_width[i], 1e-4f);
     }
@@ -209,11 +211,8 @@ TEST(DebugLines, ShownForTheirDurationInDevelopmentBuildsOnly) {
 }
 
 TEST(DebugLines, ALineDrawnOffScreenShowsInItsColour) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::string why;
-  // Left open until the process ends (see render_test.cpp).
-  static eng::Window* window = eng::Window::open({"lines test", 64, 48, true, false}, &why).release();
+  static eng::Window* window = test::offscreen_window(&why);
   ASSERT_NE(window, nullptr) << "no offscreen OpenGL: " << why;
   for (bool debug : {true, false}) {
     SCOPED_TRACE(debug ? "development" : "release");

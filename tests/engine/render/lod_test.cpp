@@ -18,6 +18,7 @@
 #include "engine/render/shapes.h"
 #include "engine/render/terrain.h"
 #include "engine/render/terrain_lod.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -122,10 +123,8 @@ class LodRender : public ::testing::Test {
  protected:
   static constexpr int kW = 320, kH = 240;
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string why;
-    window_ = eng::Window::open({"lod test", kW, kH, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   void SetUp() override {

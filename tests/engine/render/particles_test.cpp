@@ -24,6 +24,7 @@
 #include "engine/render/shapes.h"
 #include "support/engine_fixture.h"
 #include "support/golden_picture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -266,23 +267,27 @@ TEST_F(ParticlesTest, ShapesBirthParticlesInsideAndHeadThemTheirWay) {
     std::function<void(Vec3 offset, Vec3 dir)> check;
   };
   const Case cases[] = {
-      {"point", {eng::EmitShape::Point, 0, 0, Vec3(1)},
+      {"point",
+       {eng::EmitShape::Point, 0, 0, Vec3(1)},
        [&](Vec3 o, Vec3 d) {
          EXPECT_LT(glm::length(o), 1e-4f);
          EXPECT_LT(eng::angle(d, forward), 0.1f);
        }},
-      {"cone", {eng::EmitShape::Cone, 30.0f, 0.5f, Vec3(1)},
+      {"cone",
+       {eng::EmitShape::Cone, 30.0f, 0.5f, Vec3(1)},
        [&](Vec3 o, Vec3 d) {
          EXPECT_LE(glm::length(o), 0.5f + 1e-4f);
          EXPECT_NEAR(glm::dot(o, forward), 0.0f, 1e-4f);
          EXPECT_LE(eng::angle(d, forward), 30.01f);
        }},
-      {"sphere", {eng::EmitShape::Sphere, 0, 2.0f, Vec3(1)},
+      {"sphere",
+       {eng::EmitShape::Sphere, 0, 2.0f, Vec3(1)},
        [&](Vec3 o, Vec3 d) {
          EXPECT_LE(glm::length(o), 2.0f + 1e-4f);
          EXPECT_GE(glm::dot(o, d), -1e-5f);
        }},
-      {"box", {eng::EmitShape::Box, 0, 0, Vec3(4, 2, 6)},
+      {"box",
+       {eng::EmitShape::Box, 0, 0, Vec3(4, 2, 6)},
        [&](Vec3 o, Vec3 d) {
          // Turned with the emitter: its depth (6) lies along world X.
          EXPECT_LE(std::abs(o.x), 3.0f + 1e-4f);
@@ -551,12 +556,19 @@ TEST_F(ParticlesTest, NonsenseSettingsNeitherHangNorPoisonTheParticles) {
       {"nan rate", [&](ParticleSettings& s) { s.rate_over_time = nan; }},
       {"huge rate", [&](ParticleSettings& s) { s.rate_over_time = 1e12f; }},
       {"negative max", [&](ParticleSettings& s) { s.max_particles = -5; }},
-      {"zero duration", [&](ParticleSettings& s) { s.duration = 0, s.bursts = {{0, 1}}; }},
+      {"zero duration",
+       [&](ParticleSettings& s) {
+         s.duration = 0, s.bursts = {{0, 1}};
+       }},
       {"nan duration", [&](ParticleSettings& s) { s.duration = nan; }},
       {"nan lifetime", [&](ParticleSettings& s) { s.start_lifetime = nan; }},
       {"infinite speed", [&](ParticleSettings& s) { s.start_speed = inf; }},
-      {"nan forces", [&](ParticleSettings& s) { s.gravity_modifier = nan, s.drag = nan, s.wind = Vec3(nan); }},
-      {"nan shape", [&](ParticleSettings& s) { s.shape = {eng::EmitShape::Box, nan, nan, Vec3(nan)}; }},
+      {"nan forces",
+       [&](ParticleSettings& s) { s.gravity_modifier = nan, s.drag = nan, s.wind = Vec3(nan); }},
+      {"nan shape",
+       [&](ParticleSettings& s) {
+         s.shape = {eng::EmitShape::Box, nan, nan, Vec3(nan)};
+       }},
       {"nan speed-up", [&](ParticleSettings& s) { s.simulation_speed = nan; }},
   };
   camera({0, 0, -10});
@@ -588,10 +600,8 @@ TEST_F(ParticlesTest, NonsenseSettingsNeitherHangNorPoisonTheParticles) {
 class ParticlesRenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     std::string why;
-    window_ = eng::Window::open({"particles test", 64, 48, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   // The window stays open until the process ends (see render_test.cpp).
@@ -712,9 +722,11 @@ TEST_F(ParticlesRenderTest, SnowSmokeFlashAndTracerMatchTheirPicture) {
       eng::Material::create("snow", Color::from_rgba8(222, 228, 238)));
   for (int i = 0; i < 7; ++i) {
     auto& tree = engine().create("Tree");
-    tree.transform().set_position({-14.0f + 5.0f * static_cast<float>(i), 0, 22.0f + 3.0f * static_cast<float>(i % 3)});
-    tree.add_component<eng::MeshRenderer>(eng::Mesh::create(eng::shapes::cone(1.4f, 5.0f, 10)),
-                                          eng::Material::create("pine", Color::from_rgba8(38, 70, 52)));
+    tree.transform().set_position(
+        {-14.0f + 5.0f * static_cast<float>(i), 0, 22.0f + 3.0f * static_cast<float>(i % 3)});
+    tree.add_component<eng::MeshRenderer>(
+        eng::Mesh::create(eng::shapes::cone(1.4f, 5.0f, 10)),
+        eng::Material::create("pine", Color::from_rgba8(38, 70, 52)));
   }
 
   auto& snow = eng::add_particles(engine().create("Snow"), eng::ParticlePreset::Snowfall);

@@ -28,6 +28,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "support/golden_picture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -39,11 +40,8 @@ class RenderTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // No X server needed: Mesa through EGL.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (window_) return;  // one window for every suite of this file
     std::string why;
-    window_ = eng::Window::open({"render test", kW, kH, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
   // The window stays open until the process ends: closing it unloads the

@@ -16,6 +16,7 @@
 #include "engine/ui/layout.h"
 #include "kits/colorpicker/color_picker.h"
 #include "support/engine_fixture.h"
+#include "support/offscreen_window.h"
 
 namespace {
 
@@ -24,12 +25,8 @@ using eng::Color;
 class PickerLook : public ::testing::TestWithParam<glm::ivec2> {
  protected:
   static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (window_) return;
     std::string why;
-    // Kept open until the process ends (the GL driver's own allocations).
-    window_ = eng::Window::open({"picker test", 64, 64, true, false}, &why).release();
+    window_ = test::offscreen_window(&why);
     if (!window_) FAIL() << "no offscreen OpenGL: " << why;
   }
 
