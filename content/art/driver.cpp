@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "content/art/hunter.h"
 #include "content/art/mesh_builder.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -131,7 +132,12 @@ eng::MeshData make_driver(uint32_t seed) {
     mb.add_box(palm, Vec3(0.035f, 0.05f, 0.03f), along);
     mb.add_box(palm + along * Vec3(-sx * 0.03f, 0.02f, 0.0f), Vec3(0.012f, 0.03f, 0.012f), along);
   }
-  return mb.finish();
+  eng::MeshData mesh = mb.finish();
+  const GarmentColor garments[] = {{c.shirt, Garment::Shirt},       {c.shirt_dark, Garment::Shirt},
+                                   {c.trousers, Garment::Trousers}, {c.boots, Garment::Leather},
+                                   {c.band, Garment::Leather},      {c.hat, Garment::Hat}};
+  mark_garments(mesh, garments);
+  return mesh;
 }
 
 DriverRig make_driver_rig(const eng::MeshData& mesh) {

@@ -58,6 +58,22 @@ constexpr float kHipX = 0.095f, kShoulderX = 0.215f;
 
 }  // namespace
 
+eng::Vec2 garment_uv(Garment garment) {
+  return {(static_cast<float>(garment) + 0.5f) / static_cast<float>(kGarmentTexels), 0.5f};
+}
+
+void mark_garments(eng::MeshData& mesh, std::span<const GarmentColor> colors) {
+  for (eng::MeshVertex& v : mesh.vertices) {
+    Garment g = Garment::None;
+    for (const GarmentColor& c : colors)
+      if (glm::all(glm::lessThan(glm::abs(v.color - c.color), Vec4(1e-4f)))) {
+        g = c.garment;
+        break;
+      }
+    v.uv = garment_uv(g);
+  }
+}
+
 eng::MeshData make_hunter(uint32_t seed) {
   const Outfit o = outfit_for(seed);
   MeshBuilder mb("Hunter");
@@ -157,7 +173,15 @@ eng::MeshData make_hunter(uint32_t seed) {
     mb.set_color(rgb(0.12f, 0.09f, 0.07f));
     mb.add_box(at(sx * kHipX, 0.012f, 0.035f), Vec3(0.058f, 0.012f, 0.13f) * h);  // sole
   }
-  return mb.finish();
+  eng::MeshData mesh = mb.finish();
+  const GarmentColor garments[] = {
+      {o.shirt, Garment::Shirt},       {o.shirt_dark, Garment::Shirt},
+      {o.trousers, Garment::Trousers}, {shade(Vec3(o.trousers), 0.85f), Garment::Trousers},
+      {o.boots, Garment::Leather},     {o.belt, Garment::Leather},
+      {o.band, Garment::Leather},      {o.hat, Garment::Hat},
+      {o.pack, Garment::Pack},         {o.pack_dark, Garment::Pack}};
+  mark_garments(mesh, garments);
+  return mesh;
 }
 
 eng::MeshData make_fp_arms(uint32_t seed) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "content/art/pose.h"
 #include "engine/render/mesh_data.h"
@@ -21,6 +22,22 @@ namespace content::art {
 //   leg_l leg_r                thighs, pivot at the hip joint
 //   shin_l shin_r              pivot at the knee (with the boot)
 eng::MeshData make_hunter(uint32_t seed);
+
+// Outfits. The figures' faces (make_hunter, make_driver) say in their
+// texture coordinates which garment they belong to, so that an outfit, a
+// material whose texture is kGarmentTexels across and one high, recolours
+// the clothes texel by texel and leaves the skin (texel 0, white) alone.
+// Without a texture the figure wears the colours it was made in.
+enum class Garment { None = 0, Shirt = 1, Trousers = 2, Leather = 3, Hat = 4, Pack = 5 };
+inline constexpr int kGarmentTexels = 8;
+eng::Vec2 garment_uv(Garment garment);
+// Gives each vertex of `mesh` the coordinate of the garment its colour is
+// listed with (any other colour: None).
+struct GarmentColor {
+  eng::Vec4 color;
+  Garment garment;
+};
+void mark_garments(eng::MeshData& mesh, std::span<const GarmentColor> colors);
 
 // Two forearms with rolled-up sleeves and hands, in the frame of the held
 // weapons of make_weapon (origin at the grip, muzzle along +Z): the right

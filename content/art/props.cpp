@@ -228,10 +228,19 @@ void wheel(MeshBuilder& mb, int body, const char* name, Vec3 hub, float radius, 
 
 }  // namespace
 
-eng::MeshData make_jeep(uint32_t seed) {
+eng::Vec4 jeep_paint(uint32_t seed) {
   Dice d(seed, 0x6a656570u);
+  return d.tint(rgb(0.35f, 0.42f, 0.25f), 0.12f);
+}
+
+eng::Vec4 quad_bike_paint(uint32_t seed) {
+  Dice d(seed, 0x71756164u);
+  return d.tint(rgb(0.75f, 0.2f, 0.12f), 0.12f);
+}
+
+eng::MeshData make_jeep(uint32_t seed) {
   MeshBuilder mb("Jeep");
-  const Vec4 paint = d.tint(rgb(0.35f, 0.42f, 0.25f), 0.12f);
+  const Vec4 paint = jeep_paint(seed);
   const Vec4 dark = rgb(0.1f, 0.1f, 0.1f), metal = rgb(0.55f, 0.55f, 0.55f),
              seat = rgb(0.25f, 0.18f, 0.12f);
   const float wheel_r = 0.4f, track = 0.8f, axle_f = 1.35f, axle_r = -1.3f;
@@ -309,14 +318,12 @@ eng::MeshData make_jeep(uint32_t seed) {
   }
   mb.add_tube(hub - v * rim, hub + v * rim, 0.012f, 0.012f, 4);
   mb.add_tube(hub - kColumn * 0.02f, hub + kColumn * 0.02f, 0.04f, 0.04f, 6);
-  (void)d;
   return grounded(mb);
 }
 
 eng::MeshData make_quad_bike(uint32_t seed) {
-  Dice d(seed, 0x71756164u);
   MeshBuilder mb("QuadBike");
-  const Vec4 paint = d.tint(rgb(0.75f, 0.2f, 0.12f), 0.12f);
+  const Vec4 paint = quad_bike_paint(seed);
   const Vec4 dark = rgb(0.1f, 0.1f, 0.1f), metal = rgb(0.6f, 0.6f, 0.6f);
   const float wheel_r = 0.3f, track = 0.5f, axle_f = 0.62f, axle_r = -0.62f;
 

@@ -31,6 +31,10 @@ eng::MeshData make_jeep(uint32_t seed);
 // The quad bike: "body", the four wheels as on the jeep and "handlebar"
 // (pivot on the steering head, turns about Y).
 eng::MeshData make_quad_bike(uint32_t seed);
+// The colour of each one's paintwork (the faces a paint job or a skin
+// covers carry exactly this vertex colour).
+eng::Vec4 jeep_paint(uint32_t seed);
+eng::Vec4 quad_bike_paint(uint32_t seed);
 
 // What a vehicle is doing, for vehicle_pose.
 struct VehicleState {

@@ -49,6 +49,52 @@ eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name, Fac
   return out;
 }
 
+eng::MeshData paint_faces(const eng::MeshData& part, eng::Vec4 paint, eng::Vec4 dark,
+                          bool painted) {
+  // How far toward `dark` a vertex colour is mixed from `paint` (below 0: not a shade of it).
+  auto shade = [&](const Vec4& c) {
+    float t = -1.0f;
+    for (int k = 0; k < 3; ++k) {
+      const float span = paint[k] - dark[k];
+      if (std::fabs(span) < 1e-3f) continue;
+      t = (paint[k] - c[k]) / span;
+      break;
+    }
+    if (t < -1e-4f || t > 0.75f || std::fabs(c.w - paint.w) > 1e-4f) return -1.0f;
+    for (int k = 0; k < 3; ++k)
+      if (std::fabs(paint[k] + (dark[k] - paint[k]) * t - c[k]) > 1e-3f) return -1.0f;
+    return std::max(t, 0.0f);
+  };
+  eng::MeshData out;
+  out.name = part.name + (painted ? "_paint" : "_trim");
+  std::unordered_map<uint32_t, uint32_t> remap;
+  for (size_t t = 0; t + 2 < part.indices.size(); t += 3) {
+    const uint32_t a = part.indices[t], b = part.indices[t + 1], c = part.indices[t + 2];
+    if (a >= part.vertices.size() || b >= part.vertices.size() || c >= part.vertices.size())
+      continue;
+    const bool paint_face = shade(part.vertices[a].color) >= 0.0f &&
+                            shade(part.vertices[b].color) >= 0.0f &&
+                            shade(part.vertices[c].color) >= 0.0f;
+    if (paint_face != painted) continue;
+    for (uint32_t v : {a, b, c}) {
+      auto [it, fresh] = remap.try_emplace(v, static_cast<uint32_t>(out.vertices.size()));
+      if (fresh) {
+        eng::MeshVertex mv = part.vertices[v];
+        if (painted) {
+          // Its share of the paint, so the art's own paint gives back the
+          // art's colours exactly.
+          for (int k = 0; k < 3; ++k)
+            mv.color[k] = paint[k] > 1e-3f ? std::min(1.0f, mv.color[k] / paint[k]) : 1.0f;
+          mv.color.w = 1.0f;
+        }
+        out.vertices.push_back(mv);
+      }
+      out.indices.push_back(it->second);
+    }
+  }
+  return out;
+}
+
 eng::MeshData make_gauge_face(float r) {
   MeshBuilder mb("GaugeFace");
   mb.set_color(rgb(0.06f, 0.06f, 0.07f));

@@ -19,6 +19,13 @@ namespace content::art {
 enum class Faces { All, Solid, SeeThrough };
 eng::MeshData part_mesh(const eng::MeshData& vehicle, std::string_view name,
                         Faces faces = Faces::All);
+// The faces of `part` (from part_mesh) painted in the vertex colour
+// `paint`, or in a shade of it mixed toward `dark` (wings, a dash), so
+// that their material gives them their colour (a paint job, a skin): the
+// paint itself turns white, a shade its share of the paint. With
+// `painted` false: every other face, as it was.
+eng::MeshData paint_faces(const eng::MeshData& part, eng::Vec4 paint, eng::Vec4 dark,
+                          bool painted);
 // The pivot of part `name` in mesh space (zero for an unknown part).
 eng::Vec3 part_pivot(const eng::MeshData& vehicle, std::string_view name);
 

@@ -37,17 +37,9 @@
 #include "kits/minimap/minimap.h"
 
 namespace content {
-namespace {
-
-using eng::Color;
-using eng::GameObject;
-namespace ui = eng::ui;
-
 // --- The character ------------------------------------------------------------
 
-// The character's states: on foot, and the two door sequences, each step
-// of which plays its state through once (a second a step).
-std::shared_ptr<const eng::AnimatorController> CharacterController() {
+std::shared_ptr<const eng::AnimatorController> character_controller() {
   static const auto controller = [] {
     auto c = std::make_shared<eng::AnimatorController>("ThirdPersonCharacter");
     c->add_parameter("Forward", eng::ParamType::Float);
@@ -66,6 +58,12 @@ std::shared_ptr<const eng::AnimatorController> CharacterController() {
   }();
   return controller;
 }
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+namespace ui = eng::ui;
 
 // --- Vehicles -----------------------------------------------------------------
 
@@ -332,7 +330,7 @@ void build_driving(eng::Scene& scene, const DrivingScene& d) {
   // The character walks to the door and climbs in.
   if (d.character) {
     if (auto* animator = d.character->get_component<eng::Animator>())
-      animator->set_controller(CharacterController());
+      animator->set_controller(character_controller());
     auto& walker = d.character->add_component<DriveVehicle>();
     if (d.characterCamera) walker.playerCamera = d.characterCamera->get_component<eng::Camera>();
     walker.followCamera = &chase;

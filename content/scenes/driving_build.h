@@ -18,9 +18,11 @@
 // "WheelCamera"); a part it lacks is made here.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace eng {
+class AnimatorController;
 class GameObject;
 class Scene;
 }  // namespace eng
@@ -49,5 +51,11 @@ struct DrivingScene {
 };
 
 void build_driving(eng::Scene& scene, const DrivingScene& d);
+
+// The character's states: on foot, and the two door sequences ("Drive
+// Car", "Drive Bike" with "CarStatus"/"DriveCar", "BikeStatus"/"DriveBike"),
+// each step of which plays its state through once (a second a step). The
+// garage's driver figures walk in by the same.
+std::shared_ptr<const eng::AnimatorController> character_controller();
 
 }  // namespace content

@@ -12,6 +12,7 @@
 #include "content/art/hunter.h"
 #include "content/art/props.h"
 #include "content/art/puppet.h"
+#include "content/vehicles/skins.h"
 #include "content/audio/animal_sounds.h"
 #include "content/audio/sounds.h"
 #include "content/levels/level_table.h"
@@ -79,9 +80,11 @@
 #include "game/presentation/LocalizedText.h"
 #include "game/presentation/ScreenResolutionHandler.h"
 #include "game/presentation/TextEffects.h"
+#include "game/vehicles/ChangeSkin.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/vehicles/GUIController.h"
 #include "game/vehicles/Map.h"
+#include "game/vehicles/Temporary_Change_Color.h"
 #include "game/vehicles/VehicleEnterExit.h"
 #include "game/weapons/CameraControl.h"
 #include "game/weapons/WeaponBehavior.h"
@@ -514,6 +517,7 @@ Players BuildPlayers(eng::Scene& s, GameObject& controlsCanvas, GameObject& dial
   animator.add_parameter("Grounded", eng::ParamType::Bool);
   animator.add_parameter("die", eng::ParamType::Trigger);
   p.character->add_component<art::HumanPuppet>(5);
+  skins::dress_figure(*p.character);  // the outfit chosen in the garage
   p.character->add_component<Damageable>();
   auto& walker = p.character->add_component<kit::ThirdPersonCharacter>();
   walker.input = &input;
@@ -870,7 +874,15 @@ void build_gameplay(eng::Scene& scene, const GameplayOptions& options) {
       switcher.ikDriver = driver.driver;
       switcher.objectsToEnableWhenDriving.push_back(driver.driver);
       driver.driver->set_active(false);
+      if (auto* outfit = p.character->get_component<ChangeSkin>())
+        skins::dress_along(*outfit, *driver.driver);  // he wears the character's outfit
     }
+    // The skins and the paint picked in the garage: one colour for both.
+    skins::skin_vehicle(built);
+    auto& paint = built.root->add_component<Temporary_Change_Color>();
+    for (const char* part : {"Body", "Door"})
+      if (GameObject* o = built.root->find_child(part))
+        if (auto* r = o->get_component<eng::MeshRenderer>()) paint.renderer_.emplace_back(r);
   }
   switcher.objectsToEnableWhenDriving.push_back(&build_dashboard(mainCanvas, {}).game_object());
   switcher.objectsToEnableWhenDriving.push_back(

@@ -36,6 +36,8 @@ using eng::Vec3;
 
 constexpr float kGravity = 9.81f;
 const eng::Color kVehicleMarker{0.3f, 0.75f, 1.0f, 1.0f};
+// The art's black, which its darker shades of paint are mixed toward.
+const eng::Vec4 kDark{0.1f, 0.1f, 0.1f, 1.0f};
 
 // Where each kind keeps the places that are not parts of its art.
 struct Layout {
@@ -141,8 +143,17 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
   out.root = &root;
 
   // The body: the art's root part, its origin where the art has its pivot.
+  // Its paintwork is a model of its own on a material of this vehicle's
+  // ("Jeep_body"), which a paint job or a skin changes; the rest ("Trim":
+  // bumpers, seats, lamps) keeps the art's colours.
+  const eng::Vec4 paint = jeep ? art::jeep_paint(L.seed) : art::quad_bike_paint(L.seed);
+  auto paintwork = eng::Material::create(std::string(L.name) + "_body",
+                                         eng::Color{paint.x, paint.y, paint.z, 1.0f});
   auto& body = Place(s, "Body", root, art::part_pivot(art, "body"));
-  Model(body, art::part_mesh(art, "body", art::Faces::Solid));
+  const eng::MeshData solid = art::part_mesh(art, "body", art::Faces::Solid);
+  body.add_component<eng::MeshRenderer>(
+      eng::Mesh::create(art::paint_faces(solid, paint, kDark, true)), paintwork);
+  Model(Place(s, "Trim", body, {0.0f, 0.0f, 0.0f}), art::paint_faces(solid, paint, kDark, false));
   if (auto glass = art::part_mesh(art, "body", art::Faces::SeeThrough); !glass.vertices.empty()) {
     // The windscreen, see-through from the driver's seat.
     static auto clear =
@@ -197,7 +208,10 @@ BuiltVehicle build_vehicle(eng::Scene& s, VehicleKind kind, const kit::VehicleTu
 
   if (jeep) {
     auto& door = Place(s, "Door", root, art::part_pivot(art, "door_l"));
-    Model(door, art::part_mesh(art, "door_l"));
+    const eng::MeshData panel = art::part_mesh(art, "door_l");
+    door.add_component<eng::MeshRenderer>(
+        eng::Mesh::create(art::paint_faces(panel, paint, kDark, true)), paintwork);
+    Model(Place(s, "Trim", door, {0.0f, 0.0f, 0.0f}), art::paint_faces(panel, paint, kDark, false));
   }
   auto& handle = Place(s, "DoorHandle", root, L.handle, L.handleYaw);
   handle.set_tag("HandleTrigger");

@@ -20,12 +20,16 @@
 //                         or kit::BikeController (quad, also a CarController),
 //                         VehicleSounds with the engine's AudioSource,
 //                         GUIController-readable read-outs, a MinimapMarker
-//   "Body"                the body's model (on the quad it leans into turns)
+//   "Body"                the body's model (on the quad it leans into turns):
+//                         its paintwork on the vehicle's own material
+//                         "Jeep_body" / "QuadBike_body" (what a paint job or
+//                         a skin changes), the rest in its child "Trim"
 //   "Wheel_FL", "Wheel_FR", "Wheel_RL", "Wheel_RR"
 //                         WheelColliders at the suspension's mounts; each has
 //                         a child "Tyre", the wheel's model, which the car
 //                         puts where its collider says every frame
-//   "Door"                jeep only: the driver's door (left), its origin on
+//   "Door"                jeep only: the driver's door (left; its paintwork on
+//                         the body's material, its handle in "Trim"), its origin on
 //                         the front hinge; a local turn about Y opens it
 //                         (positive swings it out, 45 degrees is open)
 //   "DoorHandle"          a trigger (BoxCollider) tagged "HandleTrigger" on

@@ -32,6 +32,8 @@
 //                                      "LevelEnd" holds
 //   SurvivalLevel         int     1    survival level being played, from 1
 //   SurvivalUnlocked      int     1    survival levels 1..this are playable
+//   VehicleColor          string  ""   the body colour picked in the garage, "#RRGGBB";
+//                                      absent: the vehicles keep their own colours
 //
 // Integer flags hold 1 for "yes"; absent means "no". Counts saturate (CountedUp).
 #pragma once
@@ -71,6 +73,7 @@ inline constexpr std::string_view Reward = "Reward";
 inline constexpr std::string_view GameMode = "GameMode";
 inline constexpr std::string_view SurvivalLevel = "SurvivalLevel";
 inline constexpr std::string_view SurvivalUnlocked = "SurvivalUnlocked";
+inline constexpr std::string_view VehicleColor = "VehicleColor";
 
 // Values of "GameMode".
 inline constexpr std::string_view GameModeSafari = "safari";

@@ -1,8 +1,10 @@
 // Paints a vehicle on show with the colour picker's colour, and remembers
 // the last colour picked for the vehicles of later scenes
-// (Temporary_Change_Color).
+// (Temporary_Change_Color): in memory for the run, and under
+// "VehicleColor" so that a restart keeps it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,8 @@
 
 namespace eng {
 class MeshRenderer;
-}
+class PrefsStore;
+}  // namespace eng
 namespace kit {
 class ColorPicker;
 }
@@ -41,4 +44,16 @@ class ColorPickerTester : public eng::Component {
 
  private:
   void OnColorChanged(eng::Color color);
+  void HidePicker();
 };
+
+// Paints `renderers` with `color`: with `extraMatName` empty, each one's
+// own first material; otherwise every material of theirs whose name holds
+// "_body". Each renderer gets its own copies, so nothing else shares the paint.
+void PaintVehicle(const std::vector<eng::Ref<eng::MeshRenderer>>& renderers,
+                  const std::string& extraMatName, eng::Color color);
+
+// The colour kept under "VehicleColor", when one is and it reads as one
+// (a broken one is ignored, with a log line).
+std::optional<eng::Color> StoredVehicleColor(const eng::PrefsStore& prefs);
+void StoreVehicleColor(eng::PrefsStore& prefs, eng::Color color);

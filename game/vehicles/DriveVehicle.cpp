@@ -22,6 +22,7 @@
 #include "game/presentation/SoundsManager.h"
 #include "game/vehicles/CharacterSwitcher.h"
 #include "game/vehicles/GameControl.h"
+#include "game/vehicles/SeatMoves.h"
 #include "game/vehicles/VehicleEnterExit.h"
 #include "game/vehicles/VehicleLink.h"
 #include "game/vehicles/VehicleParts.h"
@@ -30,8 +31,6 @@
 
 namespace {
 
-constexpr float kReachedMetres = 1e-3f;
-constexpr float kReachedDegrees = 0.5f;
 constexpr float kStandRadius = 0.35f;
 constexpr double kTellEvery = 2.0;  // seconds between two notices of a refusal
 
@@ -182,25 +181,15 @@ bool DriveVehicle::Seated() const {
 }
 
 bool DriveVehicle::MoveToward(glm::vec3 position, glm::quat rotation, float dt) {
-  eng::Transform& t = transform();
-  t.set_position(eng::move_towards(t.position(), position, kMoveSpeed * dt));
-  t.set_rotation(eng::rotate_towards(t.rotation(), rotation, kTurnSpeed * dt));
-  const bool there = glm::distance(t.position(), position) <= kReachedMetres &&
-                     eng::angle(t.rotation(), rotation) <= kReachedDegrees;
-  if (there) t.set_pose(position, rotation);
-  return there;
+  return seat_moves::MoveToward(transform(), position, rotation, dt);
 }
 
 bool DriveVehicle::MoveToward(const eng::GameObject& target, float dt) {
-  return MoveToward(target.transform().position(), target.transform().rotation(), dt);
+  return seat_moves::MoveToward(transform(), target, dt);
 }
 
 void DriveVehicle::SwingDoor(float angle, float speed, float dt) {
-  if (!door) return;
-  doorAngle_ = eng::move_towards(doorAngle_, angle, speed * dt);
-  // A door on the left swings out to the left, one on the right to the right.
-  const float side = door->transform().local_position().x <= 0.0f ? 1.0f : -1.0f;
-  door->transform().set_local_rotation(eng::angle_axis(side * doorAngle_, eng::kVecUp));
+  if (door) doorAngle_ = seat_moves::SwingDoor(*door, doorAngle_, angle, speed, dt);
 }
 
 void DriveVehicle::DoorSound(bool opening) {

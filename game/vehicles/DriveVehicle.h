@@ -28,6 +28,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+#include "game/vehicles/SeatMoves.h"
 
 namespace eng {
 class Camera;
@@ -99,9 +100,9 @@ class DriveVehicle : public eng::Component {
   std::function<bool(glm::vec3)> groundBlocked;
   float maxExitSlope = 40.0f;  // degrees
 
-  static constexpr float kMoveSpeed = 3.0f;       // metres per second
-  static constexpr float kTurnSpeed = 250.0f;     // degrees per second
-  static constexpr float kDoorOpenAngle = 45.0f;  // degrees
+  static constexpr float kMoveSpeed = seat_moves::kMoveSpeed;  // metres per second
+  static constexpr float kTurnSpeed = seat_moves::kTurnSpeed;  // degrees per second
+  static constexpr float kDoorOpenAngle = seat_moves::kDoorOpenAngle;
   static constexpr float kHelpSeconds = 8.0f;
 
   // Switches the character's own components (the vehicle takes over).
