@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/scenes/levels.h"
 #include "content/scenes/survival.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -452,13 +453,16 @@ void FlowWalker::update() {
     scene_ = name;
     entered_ = now;
     acted_ = false;
+    act_at_ = 0.0;
+    chose_ = false;
+    pages_ = 0;
     if (name == "GamePlay" || name == "Survival") {
       ++hunts_;
       if (hunts_ == 1) engine().create("AutoHunter").add_component<AutoHunter>().ending = ending;
     }
   }
   if (SeeToHouseAd(now)) return;
-  if (now - entered_ < dwell) return;
+  if (now - entered_ < dwell || now < act_at_) return;
   if (name == "GamePlay" || name == "Survival") {
     if (hunts_ > 1 && name == "Survival")
       Finish(true, fmt::format("survival level {} begins",
@@ -519,7 +523,8 @@ bool FlowWalker::SeeToHouseAd(double now) {
 bool FlowWalker::Press(std::string_view object_name) {
   eng::GameObject* o = engine().find(object_name);
   auto* button = o ? o->get_component<eng::ui::Button>() : nullptr;
-  if (!button || !button->click()) {
+  auto* toggle = o ? o->get_component<eng::ui::Toggle>() : nullptr;
+  if (!(button ? button->click() : toggle && toggle->click())) {
     eng::log::error("autoplay: cannot press {}", object_name);
     return false;
   }
@@ -555,16 +560,30 @@ void FlowWalker::Act(const std::string& scene) {
   if (scene == "Home" || scene == "MAinMenu") {
     Press("PlayButton");
   } else if (scene == "LevelSelection2") {
-    // The newest open level, turning pages until its card shows.
+    // The newest open level, turning pages until its card shows. After a
+    // win's Next the screen opens on it, already chosen.
     int level = std::max(1, engine().prefs().get_int(PrefsKeys::unlocking_no_pref));
     std::string card = "Level" + std::to_string(level);
-    for (int page = 0; page < 3 && !engine().find(card); ++page) Press("BottomButton");
     eng::GameObject* o = engine().find(card);
     auto* toggle = o ? o->get_component<eng::ui::Toggle>() : nullptr;
-    if (toggle && !toggle->is_on()) toggle->click();
-    eng::log::info("autoplay: chose level {} (Level {})", level,
-                   engine().prefs().get_int(PrefsKeys::Level));
-    Press("NextButton");
+    if (!o && pages_ < 3) {
+      ++pages_;
+      Tap("BottomButton");
+      ActAgain();
+      return;
+    }
+    if (toggle && !toggle->is_on() && !chose_) {
+      chose_ = true;
+      Tap(card);
+      ActAgain();
+      return;
+    }
+    const int chosen = engine().prefs().get_int(PrefsKeys::Level);
+    if (chose_)
+      eng::log::info("autoplay: chose level {} (Level {})", level, chosen);
+    else
+      eng::log::info("autoplay: the level selection opened on level {} (Level {})", level, chosen);
+    Tap("NextButton");
   } else if (scene == "CarChooseScene") {
     // The weapon the screen opens on is one the player owns: play it.
     Tap("PlayButton");
@@ -579,17 +598,33 @@ void FlowWalker::Act(const std::string& scene) {
     // The vehicle the garage opens on is one the player owns: on with it.
     Tap("PlayButton");
   } else if (scene == "Levels") {
-    Press("ContinueButton");
+    // The newest open hunt of the tab the screen opened on.
+    auto* screen = engine().find_object_of_type<LevelsScreen>();
+    if (!screen) {
+      Finish(false, "no Levels screen on Levels");
+      return;
+    }
+    const bool career = screen->mode() == LevelsMode::Career;
+    const int level = career ? MissionSelection::OpenLevels(engine().prefs())
+                             : (screen->survival ? screen->survival->Unlocked() : 1);
+    eng::log::info("autoplay: chose {} level {} on Levels", career ? "career" : "free", level);
+    Tap((career ? "Level" : "FreeLevel") + std::to_string(level));
   } else if (scene == "LevelComplet") {
-    if (eng::GameObject* rate = engine().find("RateDialog")) {
-      (void)rate;
-      Press("NoButton");
+    if (engine().find("RateDialog")) {
+      Tap("NoButton");
+      ActAgain();
+      return;
     }
     bool won = engine().prefs().get_string(PrefsKeys::LevelEnd) == PrefsKeys::LevelEndComplete;
-    Press(won ? "NextButton" : "RefreshButton");
+    Tap(won ? "NextButton" : "RefreshButton");
   } else {
     Finish(false, fmt::format("no way on from {}", scene));
   }
+}
+
+void FlowWalker::ActAgain() {
+  acted_ = false;
+  act_at_ = engine().time().unscaled_time() + kStepGap;
 }
 
 void FlowWalker::Finish(bool ok, std::string why) {

@@ -125,7 +125,9 @@ class AutoHunter : public eng::Component {
 // presses Play on the main menu, chooses the newest open level and goes on
 // through the showroom screens into the hunt, which an AutoHunter plays to
 // `ending`; on the results it goes on with Next after a win (Retry after a
-// loss) into the next hunt, where the walk ends. It keeps itself across
+// loss) into the next hunt, where the walk ends. On "Levels" it plays the
+// newest open hunt of the tab shown. On the level choices and the results it
+// taps through the input where the screen is drawn, one tap at a time. It keeps itself across
 // scene loads. A house ad over a screen is closed first, by a finger on its
 // close button (a rewarded video once it has played to its end, so that its
 // reward is earned), and the screen under it waits its dwell again.
@@ -152,11 +154,18 @@ class FlowWalker : public eng::Component {
   // the event system (as Press where a real device drives the game).
   bool Tap(std::string_view object_name);
   void Act(const std::string& scene);
+  // One step of a screen done (a tap): the next after a short pause, once
+  // the tap has been taken.
+  void ActAgain();
   void Finish(bool ok, std::string why);
 
   std::string scene_;
   double entered_ = 0.0;
   bool acted_ = false;
+  double act_at_ = 0.0;
+  static constexpr double kStepGap = 0.25;  // seconds between two taps on one screen
+  bool chose_ = false;                      // the level selection: a level card tapped
+  int pages_ = 0;                           // the level selection: pages turned
   int hunts_ = 0;
   bool finished_ = false;
   bool failed_ = false;

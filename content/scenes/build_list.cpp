@@ -8,8 +8,8 @@
 #include "content/scenes/landscape.h"
 #include "content/scenes/language.h"
 #include "content/scenes/level_selection.h"
+#include "content/scenes/levels.h"
 #include "content/scenes/menus.h"
-#include "content/scenes/passthrough.h"
 #include "content/scenes/results.h"
 #include "content/scenes/startup.h"
 #include "content/scenes/survival.h"
@@ -30,7 +30,7 @@ void register_build_scenes(eng::Engine& engine) {
       if (name == "StartUp") build_startup(scene);
       if (name == "Home" || name == "MAinMenu") build_main_menu(scene);
       if (name == "LevelSelection2") build_level_selection(scene);
-      if (const PassThroughSpec* spec = pass_through_spec(name)) build_pass_through(scene, *spec);
+      if (name == "Levels") build_levels(scene);
       if (name == "Garage") build_garage(scene);
       if (name == "CarChooseScene") build_weapon_selection(scene);
       if (name == "GamePlay") build_gameplay(scene);

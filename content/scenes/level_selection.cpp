@@ -29,8 +29,8 @@ using eng::GameObject;
 namespace ui = eng::ui;
 using namespace screens;
 
-constexpr glm::vec2 kTile{150, 170};
-constexpr float kGap = 14.0f;
+constexpr glm::vec2 kTile = kLevelCardSize;
+constexpr float kGap = kLevelCardGap;
 constexpr int kColumns = 4;
 // The panels' middle, below the screen's: clear of the title and of the
 // buttons in the top corners, with the same room under the tallest.
@@ -62,11 +62,17 @@ class PageLabel : public eng::Component {
   }
 };
 
-GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const ui::Sprite>& picture,
-                      eng::Engine& engine) {
-  int row = (index % 8) / kColumns, column = index % kColumns;
-  glm::vec2 at{column * (kTile.x + kGap), -row * (kTile.y + kGap)};
-  auto& card = box(grid, "Level" + std::to_string(index + 1), {0.0f, 1.0f}, at, kTile);
+}  // namespace
+
+glm::vec2 level_card_position(int slot, int columns) {
+  const int row = slot / columns, column = slot % columns;
+  return {column * (kTile.x + kGap), -row * (kTile.y + kGap)};
+}
+
+GameObject& level_card(GameObject& grid, const std::string& name, int number, glm::vec2 at,
+                       const std::shared_ptr<const ui::Sprite>& picture) {
+  eng::Engine& engine = *grid.scene().engine();
+  auto& card = box(grid, name, {0.0f, 1.0f}, at, kTile);
   card.add_component<ui::Toggle>().set_is_on_without_notify(false);
   // 0: the face, covering the toggle's own box, with the level's picture.
   auto& face = fill(card, "Face");
@@ -75,7 +81,7 @@ GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const u
   auto& image = pictureObject.add_component<ui::Image>();
   image.sprite = picture;
   // 1: the number.
-  label(box(card, "Number", {0.5f, 0.0f}, {0, 16}, {134, 56}), std::to_string(index + 1), 44);
+  label(box(card, "Number", {0.5f, 0.0f}, {0, 16}, {134, 56}), std::to_string(number), 44);
   // 2: the underline of the chosen card.
   auto& chosen = box(card, "Chosen", {0.5f, 0.0f}, {0, 8}, {110, 8});
   rounded_panel(chosen, {110, 8}, kAccent);
@@ -100,10 +106,72 @@ GameObject& LevelCard(GameObject& grid, int index, const std::shared_ptr<const u
   return card;
 }
 
-}  // namespace
+std::vector<MissionSelection::LevelObject> build_hunt_cards(GameObject& grid, int columns,
+                                                            int perPage,
+                                                            std::function<void(int)> chosen,
+                                                            GameObject& owner,
+                                                            eng::Ref<MissionSelection> selection) {
+  eng::Engine& engine = *grid.scene().engine();
+  std::vector<MissionSelection::LevelObject> cards;
+  // Each level's picture: its start view when one has been rendered, the
+  // painted card until then (and whenever there is no renderer).
+  const auto levelsFile = levels::default_levels_file();
+  levels::LoadResult loaded = levels::load(levelsFile);
+  for (const auto& e : loaded.errors) eng::log::error("levels: {}", e);
+  const bool drawn = engine.find_service<eng::Renderer>() != nullptr;
+  std::string thumbnailKey;
+  std::filesystem::path thumbnailDir;
+  if (drawn) thumbnailKey = thumbnail_key(levelsFile), thumbnailDir = thumbnail_dir(engine);
+  std::vector<LevelView> toRender;
+  std::vector<eng::Ref<ui::Image>> cardPictures;
+  for (int i = 0; i < levels::kLevelCount; ++i) {
+    const levels::LevelRecord* record = nullptr;
+    if (static_cast<size_t>(i) < loaded.levels.size() && loaded.levels[static_cast<size_t>(i)])
+      record = &*loaded.levels[static_cast<size_t>(i)];
+    std::vector<AnimalName> targets;
+    if (record)
+      for (const auto& k : record->animals_to_kill) targets.push_back(k.animal);
+    std::shared_ptr<eng::Texture> texture;
+    if (drawn && record) {
+      texture = cached_thumbnail(thumbnailDir, thumbnailKey, i + 1);
+      if (!texture)
+        toRender.push_back(
+            {i + 1, record->player_start.x, record->player_start.z, record->player_start.yaw});
+    }
+    if (!texture) texture = level_picture(i + 1, targets);
+    auto sprite = use_texture(engine, texture->name(), texture);
+    const int slot = perPage > 0 ? i % perPage : i;
+    auto& card = level_card(grid, "Level" + std::to_string(i + 1), i + 1,
+                            level_card_position(slot, columns), sprite);
+    cardPictures.push_back(card.child(0)->child(0)->get_component<ui::Image>());
+    card.get_component<ui::Toggle>()->on_value_changed.subscribe([chosen, i](bool) {
+      if (chosen) chosen(i);
+    });
+    MissionSelection::LevelObject level;
+    level.levelBtn = &card;
+    level.levelImage = sprite;
+    level.localizedLevelDescription = "level_description_" + std::to_string(i + 1);
+    // A level the file refused (the log says why) is not offered: its lock
+    // stays on, in red, so it reads as broken rather than not yet won.
+    level.available = record != nullptr;
+    if (!record)
+      if (auto* padlock = card.child(3)->child(0)->get_component<ui::Image>())
+        padlock->color = Color::from_rgba8(226, 84, 64, 255);
+    cards.push_back(std::move(level));
+  }
+
+  if (!toRender.empty()) {
+    auto& thumbnails = owner.add_component<LevelThumbnails>();
+    thumbnails.views = std::move(toRender);
+    thumbnails.selection = selection;
+    thumbnails.cardPictures = std::move(cardPictures);
+    thumbnails.key = thumbnailKey;
+    thumbnails.dir = thumbnailDir;
+  }
+  return cards;
+}
 
 void build_level_selection(eng::Scene& scene) {
-  eng::Engine& engine = *scene.engine();
   auto& selection = start_screen<MissionSelection>(scene, "MissionSelection");
   eng::Ref<MissionSelection> ms = &selection;
   // A banner at the middle of the bottom edge, below the cards and the
@@ -134,59 +202,12 @@ void build_level_selection(eng::Scene& scene) {
   rounded_panel(gridPanel, gridSize + glm::vec2(40, 40), Color::from_rgba8(24, 28, 24, 200));
   auto& grid = box(gridPanel, "Grid", {0.5f, 0.5f}, {0, 0}, gridSize);
 
-  // Each level's picture: its start view when one has been rendered, the
-  // painted card until then (and whenever there is no renderer).
-  const auto levelsFile = levels::default_levels_file();
-  levels::LoadResult loaded = levels::load(levelsFile);
-  for (const auto& e : loaded.errors) eng::log::error("levels: {}", e);
-  const bool drawn = engine.find_service<eng::Renderer>() != nullptr;
-  std::string thumbnailKey;
-  std::filesystem::path thumbnailDir;
-  if (drawn) thumbnailKey = thumbnail_key(levelsFile), thumbnailDir = thumbnail_dir(engine);
-  std::vector<LevelView> toRender;
-  std::vector<eng::Ref<ui::Image>> cardPictures;
-  for (int i = 0; i < levels::kLevelCount; ++i) {
-    const levels::LevelRecord* record = nullptr;
-    if (static_cast<size_t>(i) < loaded.levels.size() && loaded.levels[static_cast<size_t>(i)])
-      record = &*loaded.levels[static_cast<size_t>(i)];
-    std::vector<AnimalName> targets;
-    if (record)
-      for (const auto& k : record->animals_to_kill) targets.push_back(k.animal);
-    std::shared_ptr<eng::Texture> texture;
-    if (drawn && record) {
-      texture = cached_thumbnail(thumbnailDir, thumbnailKey, i + 1);
-      if (!texture)
-        toRender.push_back(
-            {i + 1, record->player_start.x, record->player_start.z, record->player_start.yaw});
-    }
-    if (!texture) texture = level_picture(i + 1, targets);
-    auto sprite = use_texture(engine, texture->name(), texture);
-    auto& card = LevelCard(grid, i, sprite, engine);
-    cardPictures.push_back(card.child(0)->child(0)->get_component<ui::Image>());
-    card.get_component<ui::Toggle>()->on_value_changed.subscribe([ms, i](bool) {
-      if (ms) ms->myBtnUpFunctions(i);
-    });
-    MissionSelection::LevelObject level;
-    level.levelBtn = &card;
-    level.levelImage = sprite;
-    level.localizedLevelDescription = "level_description_" + std::to_string(i + 1);
-    // A level the file refused (the log says why) is not offered: its lock
-    // stays on, in red, so it reads as broken rather than not yet won.
-    level.available = record != nullptr;
-    if (!record)
-      if (auto* padlock = card.child(3)->child(0)->get_component<ui::Image>())
-        padlock->color = Color::from_rgba8(226, 84, 64, 255);
-    selection.levelObjects.push_back(std::move(level));
-  }
-
-  if (!toRender.empty()) {
-    auto& thumbnails = selection.game_object().add_component<LevelThumbnails>();
-    thumbnails.views = std::move(toRender);
-    thumbnails.selection = ms;
-    thumbnails.cardPictures = std::move(cardPictures);
-    thumbnails.key = thumbnailKey;
-    thumbnails.dir = thumbnailDir;
-  }
+  selection.levelObjects = build_hunt_cards(
+      grid, kColumns, 8,
+      [ms](int i) {
+        if (ms) ms->myBtnUpFunctions(i);
+      },
+      selection.game_object(), ms);
 
   // Between the cards and the details: the page buttons.
   const float pagesX = 24 + gridSize.x + 40 + 12;

@@ -1,10 +1,7 @@
-// The showroom screens until the showroom itself is built: each says what
-// it is for and leads on ("Continue") or back, as the showroom will. (The
-// garage "Garage" and the weapon showroom "CarChooseScene" are built:
-// garage.h, weapon_selection.h.)
-//
-//   "Levels" (the showroom's mode screen): on to "GamePlay", back to
-//     "Garage".
+// A screen that leads on ("Continue") or back to a scene by name, with the
+// loading overlay up while the next one loads: the script of the small
+// screens that only say something and lead on (multiplayer, the coin
+// store's way back).
 #pragma once
 
 #include <string>
@@ -12,10 +9,6 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
-
-namespace eng {
-class Scene;
-}
 
 namespace content {
 
@@ -33,20 +26,5 @@ class PassThroughScreen : public eng::Component {
  private:
   void Load(const std::string& scene);
 };
-
-enum class PassThroughPicture { Jeep, Rifle };
-
-struct PassThroughSpec {
-  PassThroughPicture picture;
-  const char* titleKey;
-  const char* textKey;
-  const char* continueScene;
-  const char* backScene;
-};
-
-// The screen of each pass-through scene by name; null for other scenes.
-const PassThroughSpec* pass_through_spec(std::string_view scene);
-
-void build_pass_through(eng::Scene& scene, const PassThroughSpec& spec);
 
 }  // namespace content

@@ -48,7 +48,8 @@ void build_results(eng::Scene& scene) {
   rounded_panel(dialogue, size, Color::from_rgba8(24, 28, 24, 225));
   // "Level 3": the level just played.
   auto& levelTitle = box(dialogue, "Level", {0.5f, 1.0f}, {0, -26}, {720, 44});
-  // A survival hunt's results lead back to the survival levels.
+  // A survival hunt's results lead back to the survival levels, or straight
+  // into the next one after a win (no vehicle or weapon to choose there).
   const bool survival =
       engine.prefs().get_string(PrefsKeys::GameMode) == PrefsKeys::GameModeSurvival;
   if (survival) {
@@ -58,6 +59,7 @@ void build_results(eng::Scene& scene) {
     results.maxUnlocked = survival_level_count();
     results.retryScene = "Survival";
     results.nextScene = "SurvivalSelection";
+    results.nextLevelScene = "Survival";
   } else {
     level_title_label(levelTitle, 30, kMuted);
   }

@@ -638,16 +638,11 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
         30, open ? Color::from_rgba8(58, 84, 52, 240) : Color::from_rgba8(40, 40, 40, 200));
     card.interactable = open;
     GameObject& face = card.game_object();
-    if (loaded.levels[i] && !loaded.levels[i]->objectives.empty()) {
-      const K first = loaded.levels[i]->objectives.front().targets.front().kind;
-      auto icon = art::make_animal_icon(KindOf(first).art, 128);
+    if (auto sprite =
+            loaded.levels[i] ? survival_card_picture(engine, *loaded.levels[i]) : nullptr) {
       auto& picture = screens::box(face, "Picture", {0.5f, 1.0f}, {0, -8}, {100, 86});
       auto& img = picture.add_component<ui::Image>();
-      img.sprite =
-          screens::use_texture(engine, "survival.card." + std::to_string(static_cast<int>(first)),
-                               std::make_shared<eng::Texture>(
-                                   icon.width, icon.height, icon.rgba,
-                                   "survival.card." + std::to_string(static_cast<int>(first))));
+      img.sprite = sprite;
       img.raycast_target = false;
       if (!open) img.color = Color::from_rgba8(90, 90, 90, 160);
       const size_t chain = loaded.levels[i]->objectives.size();
@@ -660,6 +655,16 @@ void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options)
                    36, ui::TextAnchor::MiddleCenter, open ? Color::white : screens::kMuted);
   }
   selection.loading = &screens::loading_overlay(canvas);
+}
+
+std::shared_ptr<const eng::ui::Sprite> survival_card_picture(eng::Engine& engine,
+                                                             const survival::SurvivalLevel& level) {
+  if (level.objectives.empty() || level.objectives.front().targets.empty()) return nullptr;
+  const K first = level.objectives.front().targets.front().kind;
+  const std::string name = "survival.card." + std::to_string(static_cast<int>(first));
+  auto icon = art::make_animal_icon(KindOf(first).art, 128);
+  return screens::use_texture(
+      engine, name, std::make_shared<eng::Texture>(icon.width, icon.height, icon.rgba, name));
 }
 
 int survival_level_count() {

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -20,7 +21,14 @@ namespace eng {
 class Engine;
 class GameObject;
 class Scene;
+namespace ui {
+struct Sprite;
+}
 }  // namespace eng
+
+namespace content::survival {
+struct SurvivalLevel;
+}
 
 namespace content {
 
@@ -36,6 +44,11 @@ void build_survival(eng::Scene& scene, const SurvivalOptions& options = {});
 void build_survival_selection(eng::Scene& scene, const SurvivalOptions& options = {});
 // Levels in the shipped survival file (at least 1).
 int survival_level_count();
+// The picture on a survival level's card (the selection's and the "Levels"
+// screen's): the first kind its first objective asks for; null when it
+// asks for none.
+std::shared_ptr<const eng::ui::Sprite> survival_card_picture(eng::Engine& engine,
+                                                             const survival::SurvivalLevel& level);
 
 // The survival level selection: a card per level of the file, the open
 // ones playable.

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/prefs/prefs_store.h"
 #include "game/ads/StoreLinks.h"
+#include "game/flow/MissionSelection.h"
 #include "game/flow/PrefsKeys.h"
 
 namespace {
@@ -43,7 +44,8 @@ void LevelCompleteScript::start() {
   // "Level 0" is no level: a screen opened before any level was chosen
   // leaves the title out.
   SetActive(levelTitle, prefs.get_int(levelKey) >= 1);
-  if (ending == PrefsKeys::LevelEndComplete) {
+  won_ = ending == PrefsKeys::LevelEndComplete;
+  if (won_) {
     int completed = prefs.get_int(PrefsKeys::RateUsDialogCount, 0);
     SetActive(RateDialog, completed % 3 == 1);
     prefs.set_int(PrefsKeys::RateUsDialogCount, PrefsKeys::CountedUp(completed));
@@ -104,7 +106,18 @@ void LevelCompleteScript::RefreshButton_OnClickListener() {
 }
 
 void LevelCompleteScript::NextButton_OnClickListener() {
-  Load(nextScene);
+  eng::PrefsStore& prefs = engine().prefs();
+  const int played = prefs.get_int(levelKey);
+  const int next = played + 1;
+  // Only a level played and won leads on, and only to a level that is open.
+  if (!won_ || played < 1 || next > maxUnlocked || next > prefs.get_int(unlockKey)) {
+    Load(nextScene);
+    return;
+  }
+  prefs.set_int(levelKey, next);
+  prefs.flush();
+  if (nextLevelScene == "LevelSelection2") engine().add_service<NextLevelChoice>().level = next;
+  Load(nextLevelScene);
 }
 
 void LevelCompleteScript::RateDialogYesButton_YesButton_OnClickListener() {

@@ -2,7 +2,9 @@
 // lost, or lost to the clock) from the stored "LevelEnd" (only "complete" is
 // a win: no ending, or one it does not know, shows the loss), raises the number
 // of unlocked levels when the newest level was won, asks for a rating on the
-// 2nd, 5th, 8th... completed level, and offers home, retry and next.
+// 2nd, 5th, 8th... completed level, and offers home, retry and next. After
+// a win, Next goes on toward the level after the one played when it is
+// open (stored as the level to play); otherwise to the level choice.
 #pragma once
 
 #include <memory>
@@ -45,7 +47,14 @@ class LevelCompleteScript : public eng::Component {
   std::string unlockKey = "unlocking_no_pref";
   int maxUnlocked = 20;
   std::string retryScene = "GamePlay";
+  // Where Next leads when there is no level after this one to go on to
+  // (the last level, or a loss).
   std::string nextScene = "LevelSelection2";
+  // Where Next leads once the level after the one won is open and stored:
+  // the safari's level selection opens on it, chosen (the showroom screens
+  // after it open on the stored vehicle and weapon); the survival hunt
+  // starts it.
+  std::string nextLevelScene = "LevelSelection2";
 
   void homeButton_OnClickListener();
   void RefreshButton_OnClickListener();
@@ -62,4 +71,6 @@ class LevelCompleteScript : public eng::Component {
  private:
   void Load(const std::string& scene);
   eng::Routine PlaySoundLater();
+
+  bool won_ = false;
 };

@@ -49,8 +49,7 @@ eng::ui::Toggle* MissionSelection::ToggleOf(int i) const {
   return button ? button->get_component<eng::ui::Toggle>() : nullptr;
 }
 
-void MissionSelection::start() {
-  eng::PrefsStore& prefs = engine().prefs();
+int MissionSelection::OpenLevels(eng::PrefsStore& prefs) {
   if (prefs.get_int(PrefsKeys::unlocking_no_pref) == 0)
     prefs.set_int(PrefsKeys::unlocking_no_pref, 1);
   // A hand-edited or damaged count would lock every level while the hunt
@@ -62,25 +61,46 @@ void MissionSelection::start() {
                    stored, kLevelCount, clamped);
     prefs.set_int(PrefsKeys::unlocking_no_pref, clamped);
   }
-  unlocking_no = clamped;
+  return clamped;
+}
+
+void MissionSelection::start() {
+  eng::PrefsStore& prefs = engine().prefs();
+  unlocking_no = OpenLevels(prefs);
   unlockLevels(unlocking_no);
-  prefs.set_int(PrefsKeys::Level, 1);  // the first level is the default choice
-  // The screen opens on the first page with the first level chosen.
+  // The first level is the default choice; the results screen's Next asks
+  // for the level after the one just won.
+  int chosen = 1;
+  if (auto* next = engine().find_service<NextLevelChoice>(); next && next->level != 0) {
+    const int asked = next->level;
+    next->level = 0;
+    if (asked >= 1 && asked <= std::min(unlocking_no, static_cast<int>(levelObjects.size())) &&
+        levelObjects[static_cast<size_t>(asked - 1)].available)
+      chosen = asked;
+    else
+      eng::log::warn("MissionSelection: level {} asked for is not open; choosing level 1", asked);
+  }
+  prefs.set_int(PrefsKeys::Level, chosen);
   for (int i = 0; i < static_cast<int>(levelObjects.size()); ++i)
-    if (auto* t = ToggleOf(i)) t->set_is_on_without_notify(i == 0);
-  currentLevelBtnIndex = 0;
+    if (auto* t = ToggleOf(i)) t->set_is_on_without_notify(i == chosen - 1);
+  currentLevelBtnIndex = (chosen - 1) / std::max(1, levelChunksNumbers);
   ShowPageButtons();
-  ShowLevel(0);
+  ShowLevel(chosen - 1);
+}
+
+void MissionSelection::ShowLocks(const std::vector<LevelObject>& levels, int num) {
+  for (int i = 0; i < static_cast<int>(levels.size()); ++i) {
+    const auto& level = levels[static_cast<size_t>(i)];
+    const bool open = i < num && level.available;
+    SetActive(ChildOf(level.levelBtn, kLockChild), !open);
+    if (level.levelBtn)
+      if (auto* t = level.levelBtn->get_component<eng::ui::Toggle>()) t->interactable = open;
+    SetActive(ChildOf(level.levelBtn, kMarkerChild), open && i != 0);
+  }
 }
 
 void MissionSelection::unlockLevels(int num) {
-  for (int i = 0; i < static_cast<int>(levelObjects.size()); ++i) {
-    const auto& level = levelObjects[static_cast<size_t>(i)];
-    const bool open = i < num && level.available;
-    SetActive(ChildOf(level.levelBtn, kLockChild), !open);
-    if (auto* t = ToggleOf(i)) t->interactable = open;
-    SetActive(ChildOf(level.levelBtn, kMarkerChild), open && i != 0);
-  }
+  ShowLocks(levelObjects, num);
   if (levelObjects.empty()) return;
   if (levelImage) levelImage->sprite = levelObjects.front().levelImage;
   if (levelDescriptionText) levelDescriptionText->set_text(levelObjects.front().levelDescription);

@@ -11,8 +11,13 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/object.h"
+
+namespace eng {
+class PrefsStore;
+}
 
 namespace eng::ui {
 class Button;
@@ -21,6 +26,14 @@ class Text;
 class Toggle;
 struct Sprite;
 }  // namespace eng::ui
+
+// The results screen's Next hands the level selection the next hunt here
+// (already stored as "Level"): the next opening shows that level's page
+// with the level chosen, instead of the first. One opening uses it up, so
+// the menu's Play still opens on level 1.
+struct NextLevelChoice : eng::Service {
+  int level = 0;  // from 1; 0: none
+};
 
 class MissionSelection : public eng::Component {
  public:
@@ -51,6 +64,12 @@ class MissionSelection : public eng::Component {
 
   // Locks the levels from `num` on (counted from 1) and every unavailable one.
   void unlockLevels(int num);
+  // The same locks and markers on any row of level cards (the "Levels"
+  // screen's too).
+  static void ShowLocks(const std::vector<LevelObject>& levels, int num);
+  // Levels 1..this are open: the stored count, put back within 1..20 in
+  // the store when it is not.
+  static int OpenLevels(eng::PrefsStore& prefs);
   // Bound to every level toggle with its index from 0.
   void myBtnUpFunctions(int btn);
   void bottomBtnPressed();

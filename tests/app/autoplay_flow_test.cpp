@@ -109,7 +109,10 @@ TEST_F(AutoplayFlow, AFreshGameWalksFromStartUpIntoLevelTwo) {
   EXPECT_EQ(SceneLoads(run.out), expected) << run.out;
   EXPECT_NE(run.out.find("unlocking_no_pref: 0"), std::string::npos);  // a fresh install
   EXPECT_NE(run.out.find("Game Completed"), std::string::npos);
-  EXPECT_NE(run.out.find("autoplay: chose level 2"), std::string::npos);
+  // The results' Next opened the level selection on level 2, chosen.
+  EXPECT_NE(run.out.find("autoplay: the level selection opened on level 2 (Level 2)"),
+            std::string::npos)
+      << run.out;
   EXPECT_NE(run.out.find("unlocking_no_pref: 2\nLevel: 2\n"), std::string::npos) << run.out;
   EXPECT_EQ(Stored(PrefsKeys::unlocking_no_pref), 2);
 }

@@ -115,25 +115,6 @@ TEST_F(MenuScreens, TheLevelSelectionHasTwentyCardsWithLocksMarkersAndPictures) 
   EXPECT_EQ(engine.active_scene().build_index(), 6);
 }
 
-TEST_F(MenuScreens, TheShowroomStandInsLeadOnAndBack) {
-  struct Case {
-    const char* scene;
-    const char* button;
-    const char* to;
-  } cases[] = {
-      {"Levels", "ContinueButton", "GamePlay"},
-      {"Levels", "BackButton", "Garage"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.scene) + " " + c.button);
-    Open(c.scene);
-    ASSERT_TRUE(engine.find(c.button)->get_component<eng::ui::Button>()->click());
-    EXPECT_NE(engine.find("Loading"), nullptr);
-    engine.run_frames(1, test::kFrame);
-    EXPECT_EQ(engine.active_scene().name(), c.to);
-  }
-}
-
 TEST_F(MenuScreens, AFingerFindsEachButtonWhereItIsDrawn) {
   engine.prefs().set_int(PrefsKeys::unlocking_no_pref, 2);
   engine.prefs().set_int(PrefsKeys::RateUsDialogCount, 1);  // this win asks for a rating

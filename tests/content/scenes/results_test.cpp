@@ -1,6 +1,7 @@
 // The results screen of the build, "LevelComplet", as the hunt (or
-// --scene) opens it: what an ending it does not know shows, and the rate-us
-// question standing over the results.
+// --scene) opens it: what an ending it does not know shows, the rate-us
+// question standing over the results, and Next going on to the level after
+// the one won.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,11 +9,16 @@
 
 #include "content/audio/sounds.h"
 #include "content/scenes/build_list.h"
+#include "content/scenes/survival.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/prefs/prefs_store.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/image.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/toggle.h"
+#include "game/flow/LevelCompleteScript.h"
+#include "game/flow/MissionSelection.h"
 #include "game/flow/PrefsKeys.h"
 #include "support/engine_fixture.h"
 #include "support/sdl_mouse.h"
@@ -21,7 +27,17 @@ namespace {
 
 class ResultsScreen : public ::testing::Test {
  protected:
-  ResultsScreen() { content::register_build_scenes(engine); }
+  ResultsScreen() {
+    content::register_build_scenes(engine);
+    // The survival hunt without the grass and far scenery nobody looks at.
+    content::SurvivalOptions options;
+    options.grass = 0;
+    options.scenery = false;
+    engine.register_scene("Survival", [options](eng::Scene& s) {
+      s.create("Survival");
+      content::build_survival(s, options);
+    });
+  }
 
   void Open() {
     ASSERT_TRUE(engine.load_scene_now("LevelComplet"));
@@ -34,6 +50,35 @@ class ResultsScreen : public ::testing::Test {
     Open();
   }
   bool Shown(const char* name) const { return engine.find(name) != nullptr; }
+  std::string Scene() { return engine.active_scene().name(); }
+  // The results of `level` of the safari, won or lost, with `unlocked`
+  // levels open before them (and no rating asked for).
+  void Ended(bool won, int level, int unlocked) {
+    auto& prefs = engine.prefs();
+    prefs.set_string(PrefsKeys::GameMode, PrefsKeys::GameModeSafari);
+    prefs.set_string(PrefsKeys::LevelEnd,
+                     won ? PrefsKeys::LevelEndComplete : PrefsKeys::LevelEndGameOver);
+    prefs.set_int(PrefsKeys::Level, level);
+    prefs.set_int(PrefsKeys::unlocking_no_pref, unlocked);
+    prefs.set_int(PrefsKeys::RateUsDialogCount, 0);
+    Open();
+  }
+  // The level the level selection shows chosen: its toggle the only one on,
+  // its card on the page shown, its picture the big one; 0 when that is
+  // not so.
+  int ChosenOnTheLevelSelection() {
+    auto* selection = engine.find_object_of_type<MissionSelection>();
+    if (!selection) return 0;
+    int chosen = 0;
+    for (size_t i = 0; i < selection->levelObjects.size(); ++i)
+      if (selection->levelObjects[i].levelBtn->get_component<eng::ui::Toggle>()->is_on()) {
+        if (chosen) return 0;
+        chosen = static_cast<int>(i) + 1;
+      }
+    if (!chosen || !Shown(("Level" + std::to_string(chosen)).c_str())) return 0;
+    if (selection->levelImage->sprite != selection->levelObjects[chosen - 1].levelImage) return 0;
+    return chosen;
+  }
 
   eng::Engine engine;
   test::SdlMouse mouse{engine};
@@ -107,6 +152,81 @@ TEST_F(ResultsScreen, TheRateDialogKeepsClicksFromTheButtonsUnderIt) {
   mouse.click("HomeButton");
   engine.run_frames(1, test::kFrame);
   EXPECT_EQ(engine.active_scene().name(), "Home");
+}
+
+// Next after a win goes on toward the level after the one played: the
+// level selection opens on it, chosen and on its page, and goes on from
+// there with it. After the last level, or a loss (whose results leave Next
+// out), it opens on level 1 as it does from the menu.
+TEST_F(ResultsScreen, NextOpensTheLevelSelectionOnTheLevelAfterTheOneWon) {
+  struct Case {
+    const char* name;
+    bool won;
+    int played, unlocked;
+    int chosen;
+  } cases[] = {
+      {"the newest level won", true, 3, 3, 4},
+      {"an older level won", true, 2, 6, 3},
+      {"the last level of a page won", true, 8, 8, 9},
+      {"the last level won", true, 20, 20, 1},
+      {"a loss", false, 3, 5, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ended(c.won, c.played, c.unlocked);
+    ASSERT_EQ(Shown("NextButton"), c.won);
+    if (c.won)
+      mouse.click("NextButton");
+    else  // bound by name all the same
+      engine.find_object_of_type<LevelCompleteScript>()->NextButton_OnClickListener();
+    engine.run_frames(2, test::kFrame);
+    ASSERT_EQ(Scene(), "LevelSelection2");
+    EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), c.chosen);
+    EXPECT_EQ(ChosenOnTheLevelSelection(), c.chosen);
+    EXPECT_EQ(engine.find_object_of_type<MissionSelection>()->currentPage(), (c.chosen - 1) / 8);
+  }
+  // On with that level to the vehicle showroom.
+  Ended(true, 5, 5);
+  mouse.click("NextButton");
+  mouse.click("NextButton");  // the level selection's: on to the showroom
+  engine.run_frames(2, test::kFrame);
+  EXPECT_EQ(engine.active_scene().build_index(), 6);
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), 6);
+  // From the menu the level selection opens on level 1 again.
+  ASSERT_TRUE(engine.load_scene_now("Home"));
+  engine.run_frames(1, test::kFrame);
+  mouse.click("PlayButton");
+  engine.run_frames(2, test::kFrame);
+  ASSERT_EQ(Scene(), "LevelSelection2");
+  EXPECT_EQ(ChosenOnTheLevelSelection(), 1);
+  EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), 1);
+}
+
+// The survival hunt has no showroom between its levels: Next after a win
+// starts the next survival level; after the last one it leads to the
+// survival levels.
+TEST_F(ResultsScreen, ASurvivalWinsNextStartsTheNextSurvivalLevel) {
+  const int last = content::survival_level_count();
+  struct Case {
+    int played;
+    const char* to;
+    int level;
+  } cases[] = {{2, "Survival", 3}, {last, "SurvivalSelection", last}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.played);
+    auto& prefs = engine.prefs();
+    prefs.set_string(PrefsKeys::GameMode, PrefsKeys::GameModeSurvival);
+    prefs.set_string(PrefsKeys::LevelEnd, PrefsKeys::LevelEndComplete);
+    prefs.set_int(PrefsKeys::SurvivalLevel, c.played);
+    prefs.set_int(PrefsKeys::SurvivalUnlocked, c.played);
+    prefs.set_int(PrefsKeys::Level, 4);
+    prefs.set_int(PrefsKeys::RateUsDialogCount, 0);
+    Open();
+    mouse.click("NextButton");
+    EXPECT_EQ(Scene(), c.to);
+    EXPECT_EQ(prefs.get_int(PrefsKeys::SurvivalLevel), c.level);
+    EXPECT_EQ(prefs.get_int(PrefsKeys::Level), 4);  // the safari's choice untouched
+  }
 }
 
 }  // namespace

@@ -162,19 +162,22 @@ TEST_F(Results, TheRateDialogsAnswers) {
 
 TEST_F(Results, ButtonsLeadHomeToARetryOrToTheNextChoice) {
   // By name, as the buttons are bound.
-  const std::pair<const char*, const char*> buttons[] = {
-      {"homeButton_OnClickListener", "Home"},
-      {"RefreshButton_OnClickListener", "GamePlay"},
-      {"NextButton_OnClickListener", "LevelSelection2"},
+  struct Case {
+    const char *press, *scene;
+    int level;
+  } buttons[] = {
+      {"homeButton_OnClickListener", "Home", 2},
+      {"RefreshButton_OnClickListener", "GamePlay", 2},      // the same level again
+      {"NextButton_OnClickListener", "LevelSelection2", 3},  // on to the next, open, level
   };
-  for (auto [press, scene] : buttons) {
-    SCOPED_TRACE(scene);
+  for (const Case& c : buttons) {
+    SCOPED_TRACE(c.scene);
     Show(PrefsKeys::LevelEndComplete, 2, 5);
-    ASSERT_TRUE(results->call(press));
+    ASSERT_TRUE(results->call(c.press));
     EXPECT_TRUE(Shown(results->Loading));
     engine.run_frames(1, test::kFrame);
-    EXPECT_EQ(engine.active_scene().name(), scene);
-    EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), 2);  // a retry plays the same level
+    EXPECT_EQ(engine.active_scene().name(), c.scene);
+    EXPECT_EQ(engine.prefs().get_int(PrefsKeys::Level), c.level);
   }
 }
 
