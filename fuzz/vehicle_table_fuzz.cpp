@@ -62,6 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (size_t i = 1; i < t.torqueCurve.size(); ++i)
       if (!(t.torqueCurve[i].x > t.torqueCurve[i - 1].x)) fuzz::fail("a torque curve out of order");
     if (!(t.fuel >= 0.0f && t.fuel <= 100.0f)) fuzz::fail("a tank past empty or full");
+    // What the garage sells it for: a price only on a coin vehicle, one a
+    // wallet can hold.
+    if (!(record.price >= 0.0f && record.price <= 1e6f) ||
+        (record.unlock == content::vehicles::Unlock::Coins) != (record.price > 0.0f))
+      fuzz::fail("a price the garage cannot show");
   }
   for (const auto& error : out.errors)
     if (error.empty()) fuzz::fail("an empty error");
