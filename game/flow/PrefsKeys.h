@@ -34,6 +34,7 @@
 //   SurvivalUnlocked      int     1    survival levels 1..this are playable
 //   VehicleColor          string  ""   the body colour picked in the garage, "#RRGGBB";
 //                                      absent: the vehicles keep their own colours
+//   ColorHelpShown        int     0    the garage's colour-picker help has shown once
 //
 // Integer flags hold 1 for "yes"; absent means "no". Counts saturate (CountedUp).
 #pragma once
@@ -74,6 +75,7 @@ inline constexpr std::string_view GameMode = "GameMode";
 inline constexpr std::string_view SurvivalLevel = "SurvivalLevel";
 inline constexpr std::string_view SurvivalUnlocked = "SurvivalUnlocked";
 inline constexpr std::string_view VehicleColor = "VehicleColor";
+inline constexpr std::string_view ColorHelpShown = "ColorHelpShown";
 
 // Values of "GameMode".
 inline constexpr std::string_view GameModeSafari = "safari";

@@ -232,7 +232,9 @@ void CarSelectionScript::colorPickButton() {
 void CarSelectionScript::showColorHelp() {
   if (!colorHelpDialog || isWeaponSelection) return;
   eng::PrefsStore& prefs = engine().prefs();
-  if (prefs.get_int(PrefsKeys::ColorPickedOnce) == 1 || prefs.get_int(kColorHelpShown) == 1) return;
+  if (prefs.get_int(PrefsKeys::ColorPickedOnce) == 1 ||
+      prefs.get_int(PrefsKeys::ColorHelpShown) == 1)
+    return;
   if (loading_) return;
   // Never over the wallet's dialog or the loading overlay: later, once
   // they are gone.
@@ -242,7 +244,7 @@ void CarSelectionScript::showColorHelp() {
     return;
   }
   colorHelpDialog->set_active(true);
-  prefs.set_int(kColorHelpShown, 1);
+  prefs.set_int(PrefsKeys::ColorHelpShown, 1);
 }
 
 void CarSelectionScript::Click_Sound() {

@@ -23,7 +23,6 @@
 
 #include <functional>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
@@ -43,8 +42,6 @@ class CarSelectionScript : public eng::Component {
  public:
   // The mode the last mode button asked "Levels" for; kept for the run.
   static LevelsMode levelsMode;
-  // 1 once the colour picker's help has shown: it shows once per install.
-  static constexpr std::string_view kColorHelpShown = "ColorHelpShown";
 
   std::vector<eng::Ref<eng::GameObject>> All_Items;
   std::vector<eng::Ref<Items_>> Item_Buttons;

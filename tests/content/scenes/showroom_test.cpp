@@ -281,7 +281,7 @@ TEST_F(Showroom, PlayAsksForAnInterstitialOnTheWayOn) {
 // he started; coming back to a vehicle, its driver walks in again.
 TEST_F(Showroom, EveryMoveInTheGarageSeatsTheDriverOfTheVehicleOnShow) {
   // The colour help seen: it would take the clicks while it is up.
-  engine->prefs().set_int(CarSelectionScript::kColorHelpShown, 1);
+  engine->prefs().set_int(PrefsKeys::ColorHelpShown, 1);
   Open("Garage");
   std::vector<SitInVehicleGarage*> drivers;
   for (const auto& slot : carousel->All_Items)
