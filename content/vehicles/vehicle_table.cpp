@@ -10,6 +10,7 @@
 #include <optional>
 #include <variant>
 
+#include "content/data/json_table.h"
 #include "engine/core/data_files.h"
 #include "engine/core/log.h"
 
@@ -19,9 +20,6 @@ namespace {
 
 using kit::VehicleTuning;
 using nlohmann::json;
-
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-constexpr double kMaxPrice = 1000000;
 
 using FloatField = float VehicleTuning::*;
 using BoolField = bool VehicleTuning::*;
@@ -129,25 +127,18 @@ class Reader {
 
  private:
   void unlock(const json& v, VehicleRecord& r) {
-    const std::string* s = v.is_string() ? &v.get_ref<const std::string&>() : nullptr;
-    if (s && *s == "free") {
-      r.unlock = Unlock::Free;
-    } else if (s && *s == "coins") {
-      r.unlock = Unlock::Coins;
-    } else if (s && *s == "video") {
-      r.unlock = Unlock::Video;
-    } else {
-      fail("unlock", "must be one of: free coins video");
-    }
+    if (auto u = data::unlock_from(v))
+      r.unlock = *u;
+    else
+      fail("unlock", data::kUnlockChoices);
   }
 
   void shop_price(const json& v, VehicleRecord& r) {
     priced_ = true;
-    const double d = v.is_number() ? v.get<double>() : NAN;
-    if (!std::isfinite(d) || d != std::floor(d) || d < 1 || d > kMaxPrice)
-      return fail("price", fmt::format("must be a whole number of coins from 1 to {} (found {})",
-                                       kMaxPrice, v.dump()));
-    r.price = static_cast<float>(d);
+    if (auto p = data::price_from(v))
+      r.price = *p;
+    else
+      fail("price", data::price_problem(v));
   }
 
   std::optional<float> number(const FieldDef& f, const json& v, std::string_view what = "") {
@@ -266,44 +257,22 @@ std::vector<FieldRange> field_ranges() {
 
 LoadResult parse(std::string_view text, std::string_view source) {
   LoadResult out;
-  json doc = json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded()) {
-    out.errors.push_back(fmt::format("{}: not valid JSON", source));
-    return out;
-  }
-  const json* list = doc.is_object() && doc.contains("vehicles") ? &doc["vehicles"] : nullptr;
-  if (!list || !list->is_array()) {
-    out.errors.push_back(fmt::format("{}: needs a list \"vehicles\"", source));
-    return out;
-  }
-  for (size_t i = 0; i < list->size(); ++i) {
-    const json& entry = (*list)[i];
-    if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string() ||
-        entry["name"].get_ref<const std::string&>().empty()) {
-      out.errors.push_back(fmt::format("{}: vehicles[{}] needs a \"name\"", source, i));
-      continue;
-    }
-    const std::string name = entry["name"].get<std::string>();
-    Reader reader(source, name, out.errors);
-    if (out.find(name)) {
-      reader.fail("name", "is listed twice: the first entry is kept");
-      continue;
-    }
-    if (auto r = reader.read(entry)) out.vehicles.push_back(std::move(*r));
-  }
+  data::for_each_named(text, source, "vehicles", out.errors,
+                       [&](const data::json& entry, const std::string& name) {
+                         Reader reader(source, name, out.errors);
+                         if (out.find(name))
+                           reader.fail("name", "is listed twice: the first entry is kept");
+                         else if (auto r = reader.read(entry))
+                           out.vehicles.push_back(std::move(*r));
+                       });
   return out;
 }
 
 LoadResult load(const std::filesystem::path& file) {
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(file, ec);
-  if (ec) return {{}, {fmt::format("{}: cannot be read ({})", file.string(), ec.message())}};
-  if (size > kMaxFileBytes)
-    return {{}, {fmt::format("{}: too large for a vehicle file ({} bytes)", file.string(), size)}};
-  std::ifstream in(file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) return {{}, {fmt::format("{}: cannot be read", file.string())}};
-  return parse(text, file.filename().string());
+  LoadResult out;
+  if (auto text = data::read_file(file, "vehicle", out.errors))
+    return parse(*text, file.filename().string());
+  return out;
 }
 
 std::filesystem::path default_vehicles_file() {

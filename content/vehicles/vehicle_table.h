@@ -26,11 +26,12 @@
 #include <string_view>
 #include <vector>
 
+#include "content/data/unlock.h"
 #include "kits/vehicle/vehicle_controller.h"
 
 namespace content::vehicles {
 
-enum class Unlock { Free, Coins, Video };
+using Unlock = content::Unlock;
 
 struct VehicleRecord {
   std::string name;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "content/art/props.h"
+#include "content/data/unlock.h"
 #include "engine/audio/audio_clip.h"
 
 class WeaponBehavior;
@@ -49,7 +50,7 @@ struct SoundSetting {
 };
 
 // How a player comes to own a weapon.
-enum class Unlock { Free, Coins, Video };
+using Unlock = content::Unlock;
 
 struct WeaponRecord {
   std::string name;
