@@ -57,6 +57,27 @@ class SdlMouse {
     }
     engine_.run_frames(1, kFrame);
   }
+  // Left button down at `from`, the mouse moved to `to` with it held, and
+  // up there: a frame each.
+  void drag(glm::vec2 from, glm::vec2 to) {
+    auto push = [&](Uint32 type, glm::vec2 p) {
+      SDL_Event e{};
+      e.type = type;
+      const int x = static_cast<int>(p.x), y = static_cast<int>(screen_.y - p.y);
+      if (type == SDL_MOUSEMOTION) {
+        e.motion.x = x, e.motion.y = y;
+        e.motion.state = SDL_BUTTON_LMASK;
+      } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x, e.button.y = y;
+      }
+      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+      engine_.run_frames(1, kFrame);
+    };
+    push(SDL_MOUSEBUTTONDOWN, from);
+    push(SDL_MOUSEMOTION, to);
+    push(SDL_MOUSEBUTTONUP, to);
+  }
   // A click on the middle of `name` where it is drawn.
   void click(const char* name) {
     eng::ui::Rect r;

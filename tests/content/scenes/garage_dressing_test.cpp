@@ -241,22 +241,8 @@ TEST_F(Garage, ThePaintAndTheSkinsPickedHereAreOnTheHuntsVehiclesAfterARestart) 
     ASSERT_TRUE(mouse.bounds("HueBar", &bar));
     ASSERT_TRUE(mouse.bounds("Square", &square));
     mouse.click(bar.min + glm::vec2(bar.size().x * 0.5f, 2.0f));
-    auto push = [&](Uint32 type, glm::vec2 p) {
-      SDL_Event e{};
-      e.type = type;
-      if (type == SDL_MOUSEMOTION) {
-        e.motion.x = static_cast<int>(p.x), e.motion.y = static_cast<int>(720.0f - p.y);
-        e.motion.state = SDL_BUTTON_LMASK;
-      } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(p.x), e.button.y = static_cast<int>(720.0f - p.y);
-      }
-      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-      engine->run_frames(1, kStep);
-    };
-    push(SDL_MOUSEBUTTONDOWN, square.min + square.size() * 0.5f);
-    push(SDL_MOUSEMOTION, square.min + square.size() * glm::vec2(0.85f, 0.7f));
-    push(SDL_MOUSEBUTTONUP, square.min + square.size() * glm::vec2(0.85f, 0.7f));
+    mouse.drag(square.min + square.size() * 0.5f,
+               square.min + square.size() * glm::vec2(0.85f, 0.7f));
     picked = picker->CurrentColor();
     EXPECT_GT(picked.r, 0.4f) << "a red";
     EXPECT_LT(picked.g, 0.2f);

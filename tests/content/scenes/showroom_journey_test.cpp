@@ -79,24 +79,6 @@ class ShowroomJourney : public ::testing::Test {
     mouse->click("HouseAdClose");
     EXPECT_FALSE(AdUp());
   }
-  void Drag(glm::vec2 from, glm::vec2 to) {
-    auto push = [&](Uint32 type, glm::vec2 p) {
-      SDL_Event e{};
-      e.type = type;
-      if (type == SDL_MOUSEMOTION) {
-        e.motion.x = static_cast<int>(p.x), e.motion.y = static_cast<int>(720.0f - p.y);
-        e.motion.state = SDL_BUTTON_LMASK;
-      } else {
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.x = static_cast<int>(p.x), e.button.y = static_cast<int>(720.0f - p.y);
-      }
-      ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
-      engine->run_frames(1, test::kFrame);
-    };
-    push(SDL_MOUSEBUTTONDOWN, from);
-    push(SDL_MOUSEMOTION, to);
-    push(SDL_MOUSEBUTTONUP, to);
-  }
   static std::string Worn(const eng::GameObject& o) {
     return o.get_component<eng::MeshRenderer>()->shared_material()->name;
   }
@@ -146,7 +128,8 @@ TEST_F(ShowroomJourney, BoughtPaintedAndDressedThenHuntedAndStillSoAfterARestart
   ASSERT_TRUE(mouse->bounds("HueBar", &bar));
   ASSERT_TRUE(mouse->bounds("Square", &square));
   mouse->click(bar.min + glm::vec2(bar.size().x * 0.5f, bar.size().y * 0.35f));
-  Drag(square.min + square.size() * 0.5f, square.min + square.size() * glm::vec2(0.9f, 0.8f));
+  mouse->drag(square.min + square.size() * 0.5f,
+              square.min + square.size() * glm::vec2(0.9f, 0.8f));
   const eng::Color picked = engine->find_object_of_type<kit::ColorPicker>()->CurrentColor();
   mouse->click("PaintButton");  // closed again
   mouse->click("SkinsButton");
