@@ -3,6 +3,7 @@
 // and the store fields of a thing the player unlocks.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,23 @@ std::optional<std::string> read_file(const std::filesystem::path& file, std::str
 void for_each_named(std::string_view text, std::string_view source, std::string_view list_key,
                     std::vector<std::string>& errors,
                     const std::function<void(const json& entry, const std::string& name)>& entry);
+
+// for_each_named() with a `Reader(source, name, errors)` for each entry:
+// its read(entry) result goes into `records` unless the name is already
+// there (the first entry of a name is kept, and the second told so).
+template <class Reader, class Record>
+void read_named(std::string_view text, std::string_view source, std::string_view list_key,
+                std::vector<std::string>& errors, std::vector<Record>& records) {
+  for_each_named(text, source, list_key, errors, [&](const json& entry, const std::string& name) {
+    Reader reader(source, name, errors);
+    const bool seen = std::any_of(records.begin(), records.end(),
+                                  [&](const Record& r) { return r.name == name; });
+    if (seen)
+      reader.fail("name", "is listed twice: the first entry is kept");
+    else if (auto r = reader.read(entry))
+      records.push_back(std::move(*r));
+  });
+}
 
 // "free", "coins" or "video"; nothing for anything else (kUnlockChoices).
 std::optional<Unlock> unlock_from(const json& v);

@@ -257,14 +257,7 @@ std::vector<FieldRange> field_ranges() {
 
 LoadResult parse(std::string_view text, std::string_view source) {
   LoadResult out;
-  data::for_each_named(text, source, "vehicles", out.errors,
-                       [&](const data::json& entry, const std::string& name) {
-                         Reader reader(source, name, out.errors);
-                         if (out.find(name))
-                           reader.fail("name", "is listed twice: the first entry is kept");
-                         else if (auto r = reader.read(entry))
-                           out.vehicles.push_back(std::move(*r));
-                       });
+  data::read_named<Reader>(text, source, "vehicles", out.errors, out.vehicles);
   return out;
 }
 

@@ -465,14 +465,7 @@ std::vector<FieldRange> field_ranges() {
 
 LoadResult parse(std::string_view text, std::string_view source) {
   LoadResult out;
-  data::for_each_named(text, source, "weapons", out.errors,
-                       [&](const data::json& entry, const std::string& name) {
-                         WeaponReader reader(source, name, out.errors);
-                         if (out.find(name))
-                           reader.fail("name", "is listed twice: the first entry is kept");
-                         else if (auto r = reader.read(entry))
-                           out.weapons.push_back(std::move(*r));
-                       });
+  data::read_named<WeaponReader>(text, source, "weapons", out.errors, out.weapons);
   return out;
 }
 
